@@ -1,0 +1,80 @@
+// The build of a contact form: the HTML snippet, the PHP handler script,
+// and the build operation that checks the settings, asks for the script's
+// path and writes both outputs. Free of any user interface: the caller
+// supplies what the build needs through BuildHost.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mailvane {
+
+using StringList = std::vector<std::string>;
+
+enum class RecipientMode { Single, Choice };
+
+struct Recipient {
+    std::string Name;
+    std::string Address;
+};
+
+// Which form fields must be filled before a mail goes out; always taken in
+// the order name, address, subject, message.
+struct RequireFlags {
+    bool Name = true;
+    bool Address = true;
+    bool Subject = true;
+    bool Message = true;
+};
+
+struct BuildInputs {
+    RecipientMode Mode = RecipientMode::Single;
+    std::string SingleAddress;
+    std::vector<Recipient> Recipients;
+    RequireFlags Require;
+    std::string SubjectPrefix = "[webform]";
+};
+
+// The exact refusal texts shown to the user.
+inline constexpr const char* kNoRecipientsMessage =
+    "You have chossen to use a list of emails, but havn't put any emails in the list";
+inline constexpr const char* kNoValidationMessage =
+    "You must have at least one 'validation' ticked, preferbly there email address";
+
+// Text after the last '/', '\\' or drive colon.
+std::string ScriptFileName(const std::string& path);
+
+StringList BuildFormSnippet(RecipientMode mode, const std::vector<Recipient>& recipients,
+                            const std::string& scriptFileName);
+StringList BuildHandlerScript(const BuildInputs& inputs);
+
+// Script lines as saved: CR LF after every line, no byte-order mark.
+std::string JoinScriptLines(const StringList& lines);
+
+// What the window (or the command-line tool) provides to a build.
+class BuildHost {
+public:
+    virtual ~BuildHost() = default;
+    virtual BuildInputs CurrentInputs() = 0;
+    // A refusal the user can fix (modal error box in the program).
+    virtual void ShowError(const std::string& message) = 0;
+    // The script path, or nothing when the user cancels.
+    virtual std::optional<std::string> AskScriptPath() = 0;
+    virtual void ClearSnippetView() = 0;
+    virtual void AppendSnippetLine(const std::string& line) = 0;
+    virtual void ShowFormCodePage() = 0;
+};
+
+enum class BuildOutcome { Built, RefusedNoRecipients, RefusedNoValidation, Cancelled, FileError };
+
+struct BuildResult {
+    BuildOutcome Outcome = BuildOutcome::Built;
+    // For FileError: the message, naming the file. The caller shows it.
+    std::string ErrorMessage;
+    std::string ScriptPath;
+};
+
+BuildResult Build(BuildHost& host);
+
+} // namespace mailvane

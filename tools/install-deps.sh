@@ -1,0 +1,44 @@
+#!/bin/sh
+# Installs the Debian packages listed in tools/packages.txt that are not yet
+# installed. Runs `apt-get update` once, and only when something is missing.
+set -eu
+
+here=$(dirname "$0")
+list="$here/packages.txt"
+wanted=$(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$list" | grep -v '^$')
+
+missing=""
+if command -v dpkg-query >/dev/null 2>&1; then
+    for p in $wanted; do
+        status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+        case "$status" in
+            *"install ok installed"*) ;;
+            *) missing="$missing $p" ;;
+        esac
+    done
+else
+    missing=" $(echo $wanted)"
+fi
+
+[ -z "$missing" ] && exit 0
+
+if ! command -v apt-get >/dev/null 2>&1 || [ ! -f /etc/debian_version ]; then
+    echo "This is not a Debian machine, so the packages can't be installed automatically." >&2
+    echo "Install these (or your system's equivalents) and run the command again:" >&2
+    echo "  $missing" >&2
+    exit 1
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+    sudo=""
+elif command -v sudo >/dev/null 2>&1; then
+    sudo="sudo"
+else
+    echo "Installing needs root. Run as root, or install:$missing" >&2
+    exit 1
+fi
+
+echo "Installing:$missing"
+$sudo apt-get update -q
+# shellcheck disable=SC2086
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing
