@@ -1,0 +1,574 @@
+// The snippet and script line lists, compared line for line against the
+// texts the generated files must hold.
+#include "generator/FormGenerator.h"
+
+#include <algorithm>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mailvane {
+namespace {
+
+using ::testing::ElementsAreArray;
+
+// ---------------------------------------------------------------------------
+// The fixed texts.
+
+const StringList kSnippetHead = {
+    R"(<font face="verdana" size="1">)",
+};
+const StringList kSnippetChoiceOpen = {
+    R"(Send to:<br>)",
+    R"(<select size="1" name="sendto" style="border: 1px solid #cccccc; background-color: #ffffff;" size="26">)",
+};
+const StringList kSnippetChoiceClose = {
+    R"(</select>)",
+    R"(<p>)",
+};
+const StringList kSnippetFields = {
+    R"(Your Name:<br>)",
+    R"(<input type="text" name="name" style="border: 1px solid #cccccc; background-color: #ffffff;" size="26"><br><br>)",
+    R"(Your E-mail Address:<br>)",
+    R"(<input type="text" name="email" style="border: 1px solid #cccccc; background-color: #ffffff;" size="26"><br><br>)",
+    R"(Subject:<br>)",
+    R"(<input type="text" name="subject" style="border: 1px solid #cccccc; background-color: #ffffff;" size="48"><br><br>)",
+    R"(Message:<br>)",
+    R"(<textarea name="message" cols="40" rows="10" style="border: 1px solid #cccccc; background-color: #ffffff;"></textarea>)",
+    R"(<br><br>)",
+    R"(<input type="submit" value="send" style="border: 1px solid #cccccc; background-color: #ffffff;">)",
+    R"(</p>)",
+    R"(</form>)",
+    R"(</font>)",
+};
+
+// The whole script for single mode, all four fields required, the default
+// prefix. Every other case differs from it only where noted below.
+const StringList kSingleAllFlagsScript = {
+    "<?php",
+    "$name=$_POST['name'];",
+    "$email=$_POST['email'];",
+    "$subject1=$_POST['subject'];",
+    "$message=$_POST['message'];",
+    R"(if ($_POST['name'] != "" && $_POST['email'] && $_POST['subject'] && $_POST['message']) {)",
+    R"($ip=$_SERVER["REMOTE_ADDR"];)",
+    "$host = gethostbyaddr($_SERVER['REMOTE_ADDR']);",
+    R"($host = $ip.".".$host;)",
+    "$mon=date('m');",
+    "$day=date('j');",
+    "$year=date('y');",
+    "$hour=date('g');",
+    "$min=date('i');",
+    "$sec=date('s');",
+    "$hour=$hour-2;",
+    "if($hour<=0) { $hour+=12; }",
+    R"($ts = "$hour:$min:$sec on $day/$mon/$year";)",
+    "",
+    // recipient
+    "",
+    R"($to="owner@example.com";)",
+    // subject, body, sending
+    R"($subject="[webform]"." $subject1";)",
+    "",
+    R"($body=")",
+    "Message from: $name",
+    "Subject: $subject1",
+    "E-mail: $email",
+    "",
+    "Message: ",
+    "$message",
+    "",
+    "Host: $host",
+    R"(Time: $ts";)",
+    "",
+    R"($email = "From: " . str_replace(array("\r", "\n"), '', $name) . " <" . str_replace(array("\r", "\n"), '', $email) . ">";)",
+    "$sent = mail($to, $subject, $body, $email);",
+    "?>",
+    "",
+    // confirmation page
+    "<html>",
+    "<head>",
+    "<title>Email Sent</title>",
+    "</head>",
+    R"(<body bgcolor="#ffffff" text="#666666">)",
+    "",
+    "<p>&nbsp;</p>",
+    "<center>",
+    R"(<table border="1" cellpadding="3" cellspacing="0" width="400" bordercolor="#919191" bgcolor="#E6E6E6">)",
+    "  <tr>",
+    R"(    <td width="100%">)",
+    R"(      <p><center><b><font color="#000000"><?php if ($sent) { echo "Email was sucesfully sent to: " . $to; } else { echo "Email message wasn't sent"; } ?></font></b></center><p>)",
+    R"(      <b>Subject:</b> <?php echo htmlspecialchars($subject1, ENT_COMPAT, 'ISO-8859-1'); ?><br>)",
+    R"(      <b>From:</b> <?php echo htmlspecialchars($_POST['email'], ENT_COMPAT, 'ISO-8859-1'); ?> <br>)",
+    "      <b>Message:</b> <br>",
+    R"(      <?php echo htmlspecialchars($message, ENT_COMPAT, 'ISO-8859-1'); ?>)",
+    "      ",
+    "    </td>",
+    "  </tr>",
+    "</table>",
+    "",
+    "</body>",
+    "</html>",
+    "",
+    // error page
+    "<?php",
+    "} else {",
+    "?>",
+    "",
+    "<html>",
+    "<head>",
+    "\t<title>Contact email error</title>",
+    "</head>",
+    "",
+    R"(<body bgcolor="#ffffff" text="#666666">)",
+    "<p>",
+    R"(<table border="1" cellpadding="3" cellspacing="0" width="400" bordercolor="#919191" bgcolor="#E6E6E6">)",
+    "  <tr>",
+    R"(    <td width="100%">)",
+    "\t\t\t<center>",
+    "\t\t\t<b>There was an error with processing the email.</b><br>",
+    "\t\t\t<p>",
+    "\t\t\t<font color=\"#FF0000\">Errors where:</font><br>",
+    "\t\t\t<?php",
+    "\t\t\t\tIf ($name == \"\")",
+    "\t\t\t\t\techo \"Name feild is empty<br>\";",
+    "\t",
+    "\t\t\t\tIf ($email == \"\") ",
+    "\t\t\t\t\techo \"Email feild is empty<br>\";",
+    "",
+    "\t\t\t\tif ($subject1 == \"\") ",
+    "\t\t\t\t\techo \"Subject feild is empty<br>\";",
+    "\t\t",
+    "\t\t\t\tif ($message == \"\") ",
+    "\t\t\t\t\techo \"Message feild is empty<br>\";\t",
+    "\t\t\t?>",
+    "\t\t<p>",
+    "\t\tEmail message wasn't sent",
+    "      ",
+    "    </td>",
+    "  </tr>",
+    "</table>",
+    "</body>",
+    "</html>",
+    "",
+    "<?php",
+    "}",
+    "?>",
+};
+
+// Positions in kSingleAllFlagsScript (0-based).
+constexpr std::size_t kTestLine = 5;
+constexpr std::size_t kRecipientStart = 19; // the empty line before $to
+
+std::size_t IndexOf(const std::string& line) {
+    return std::size_t(std::find(kSingleAllFlagsScript.begin(), kSingleAllFlagsScript.end(), line) -
+                       kSingleAllFlagsScript.begin());
+}
+// The field checks lie between these two lines of the error page.
+const std::size_t kChecksStart = IndexOf("\t\t\t<?php") + 1;
+const std::size_t kChecksEnd = IndexOf("\t\t\t?>");
+
+const StringList kNameCheck = {"\t\t\t\tIf ($name == \"\")",
+                               "\t\t\t\t\techo \"Name feild is empty<br>\";", "\t"};
+const StringList kAddressCheck = {"\t\t\t\tIf ($email == \"\") ",
+                                  "\t\t\t\t\techo \"Email feild is empty<br>\";", ""};
+const StringList kSubjectCheck = {"\t\t\t\tif ($subject1 == \"\") ",
+                                  "\t\t\t\t\techo \"Subject feild is empty<br>\";", "\t\t"};
+const StringList kMessageCheck = {"\t\t\t\tif ($message == \"\") ",
+                                  "\t\t\t\t\techo \"Message feild is empty<br>\";\t"};
+
+StringList Concat(std::initializer_list<StringList> parts) {
+    StringList out;
+    for (const StringList& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// The reference script with the recipient section and the field checks
+// swapped for the given ones, and the test line replaced.
+StringList ExpectedScript(const StringList& recipientSection, const std::string& testLine,
+                          const StringList& checks) {
+    StringList out(kSingleAllFlagsScript.begin(), kSingleAllFlagsScript.begin() + kRecipientStart);
+    out[kTestLine] = testLine;
+    out.insert(out.end(), recipientSection.begin(), recipientSection.end());
+    out.insert(out.end(), kSingleAllFlagsScript.begin() + kRecipientStart + 2,
+               kSingleAllFlagsScript.begin() + kChecksStart);
+    out.insert(out.end(), checks.begin(), checks.end());
+    out.insert(out.end(), kSingleAllFlagsScript.begin() + kChecksEnd, kSingleAllFlagsScript.end());
+    return out;
+}
+
+std::size_t FormulaLineCount(const BuildInputs& in) {
+    const RequireFlags& f = in.Require;
+    const std::size_t flags = std::size_t(f.Name) + f.Address + f.Subject + f.Message;
+    const std::size_t recipient =
+        in.Mode == RecipientMode::Single ? 2 : 7 + 3 * in.Recipients.size();
+    return 19 + recipient + 17 + 24 + 32 + 3 * flags - (f.Message ? 1 : 0);
+}
+
+BuildInputs SingleInputs() {
+    BuildInputs in;
+    in.SingleAddress = "owner@example.com";
+    return in;
+}
+
+// ---------------------------------------------------------------------------
+// Snippet.
+
+struct SnippetCase {
+    const char* Label;
+    RecipientMode Mode;
+    std::vector<Recipient> Recipients;
+    std::string FileName;
+    StringList Expected;
+};
+
+void PrintTo(const SnippetCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+class SnippetTest : public ::testing::TestWithParam<SnippetCase> {};
+
+TEST_P(SnippetTest, LinesMatch) {
+    const SnippetCase& c = GetParam();
+    const StringList lines = BuildFormSnippet(c.Mode, c.Recipients, c.FileName);
+    EXPECT_THAT(lines, ElementsAreArray(c.Expected));
+    const std::size_t expectedCount =
+        c.Mode == RecipientMode::Single ? 15 : 19 + c.Recipients.size();
+    EXPECT_EQ(lines.size(), expectedCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Snippet, SnippetTest,
+    ::testing::Values(
+        SnippetCase{"SingleMode",
+                    RecipientMode::Single,
+                    {},
+                    "contact.php",
+                    Concat({kSnippetHead,
+                            {R"(<form method="post" action="contact.php">)"},
+                            kSnippetFields})},
+        SnippetCase{"SingleModeIgnoresRecipients",
+                    RecipientMode::Single,
+                    {{"Sales", "sales@example.com"}, {"Support", "help@example.com"}},
+                    "contact.php",
+                    Concat({kSnippetHead,
+                            {R"(<form method="post" action="contact.php">)"},
+                            kSnippetFields})},
+        SnippetCase{"FileNameWithSpacesStaysAsItIs",
+                    RecipientMode::Single,
+                    {},
+                    "my contact form.php",
+                    Concat({kSnippetHead,
+                            {R"(<form method="post" action="my contact form.php">)"},
+                            kSnippetFields})},
+        SnippetCase{"FileNameMarkupIsEscaped",
+                    RecipientMode::Single,
+                    {},
+                    R"(a&b "<x>".php)",
+                    Concat({kSnippetHead,
+                            {R"(<form method="post" action="a&amp;b &quot;&lt;x&gt;&quot;.php">)"},
+                            kSnippetFields})},
+        SnippetCase{"ChoiceModeOneRecipient",
+                    RecipientMode::Choice,
+                    {{"Sales", "sales@example.com"}},
+                    "contact.php",
+                    Concat({kSnippetHead,
+                            {R"(<form method="post" action="contact.php">)"},
+                            kSnippetChoiceOpen,
+                            {"<option selected>Sales</option>"},
+                            kSnippetChoiceClose,
+                            kSnippetFields})},
+        SnippetCase{"ChoiceModeSeveralRecipientsFirstSelected",
+                    RecipientMode::Choice,
+                    {{"Sales", "sales@example.com"},
+                     {"Support desk", "help@example.com"},
+                     {"Press", "press@example.com"}},
+                    "form.php",
+                    Concat({kSnippetHead,
+                            {R"(<form method="post" action="form.php">)"},
+                            kSnippetChoiceOpen,
+                            {"<option selected>Sales</option>", "<option>Support desk</option>",
+                             "<option>Press</option>"},
+                            kSnippetChoiceClose,
+                            kSnippetFields})},
+        SnippetCase{"RecipientNameMarkupIsEscaped",
+                    RecipientMode::Choice,
+                    {{R"(Sales "EU" & <Co>)", "sales@example.com"}, {"$Ops\\", "ops@example.com"}},
+                    "contact.php",
+                    Concat({kSnippetHead,
+                            {R"(<form method="post" action="contact.php">)"},
+                            kSnippetChoiceOpen,
+                            {"<option selected>Sales &quot;EU&quot; &amp; &lt;Co&gt;</option>",
+                             "<option>$Ops\\</option>"},
+                            kSnippetChoiceClose,
+                            kSnippetFields})}),
+    [](const ::testing::TestParamInfo<SnippetCase>& info) { return info.param.Label; });
+
+// ---------------------------------------------------------------------------
+// Script: whole lists.
+
+TEST(HandlerScriptTest, SingleModeAllFlagsIsTheReferenceScript) {
+    const StringList lines = BuildHandlerScript(SingleInputs());
+    EXPECT_THAT(lines, ElementsAreArray(kSingleAllFlagsScript));
+    EXPECT_EQ(lines.size(), 105u);
+}
+
+TEST(HandlerScriptTest, SingleModeIgnoresRecipients) {
+    BuildInputs in = SingleInputs();
+    in.Recipients = {{"Sales", "sales@example.com"}};
+    EXPECT_THAT(BuildHandlerScript(in), ElementsAreArray(kSingleAllFlagsScript));
+}
+
+TEST(HandlerScriptTest, ChoiceModeOneRecipientDefaultsToIt) {
+    BuildInputs in;
+    in.Mode = RecipientMode::Choice;
+    in.SingleAddress = "unused@example.com";
+    in.Recipients = {{"Sales", "sales@example.com"}};
+    const StringList recipient = {
+        "",
+        "switch ($_POST['sendto'])",
+        "{",
+        R"(case "Sales":)",
+        R"(  $to="sales@example.com";)",
+        "  break;",
+        "default:",
+        R"(  $to="sales@example.com";)",
+        "}",
+        " ",
+    };
+    const StringList lines = BuildHandlerScript(in);
+    EXPECT_THAT(lines, ElementsAreArray(ExpectedScript(
+                           recipient, kSingleAllFlagsScript[kTestLine],
+                           Concat({kNameCheck, kAddressCheck, kSubjectCheck, kMessageCheck}))));
+    EXPECT_EQ(lines.size(), FormulaLineCount(in));
+}
+
+TEST(HandlerScriptTest, ChoiceModeSeveralRecipientsInListOrder) {
+    BuildInputs in;
+    in.Mode = RecipientMode::Choice;
+    in.Recipients = {{"Sales", "sales@example.com"},
+                     {"Support desk", "help@example.com"},
+                     {"Press", "press@example.com"}};
+    const StringList recipient = {
+        "",
+        "switch ($_POST['sendto'])",
+        "{",
+        R"(case "Sales":)",
+        R"(  $to="sales@example.com";)",
+        "  break;",
+        R"(case "Support desk":)",
+        R"(  $to="help@example.com";)",
+        "  break;",
+        R"(case "Press":)",
+        R"(  $to="press@example.com";)",
+        "  break;",
+        "default:",
+        R"(  $to="sales@example.com";)",
+        "}",
+        " ",
+    };
+    const StringList lines = BuildHandlerScript(in);
+    EXPECT_THAT(lines, ElementsAreArray(ExpectedScript(
+                           recipient, kSingleAllFlagsScript[kTestLine],
+                           Concat({kNameCheck, kAddressCheck, kSubjectCheck, kMessageCheck}))));
+    EXPECT_EQ(lines.size(), 19u + 16u + 17u + 24u + 32u + 11u);
+}
+
+// ---------------------------------------------------------------------------
+// Script: the require flags.
+
+struct FlagCase {
+    const char* Label;
+    RequireFlags Flags;
+    const char* TestLine;
+};
+
+void PrintTo(const FlagCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+class RequireFlagsTest : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(RequireFlagsTest, TestLineAndErrorChecksFollowTheFlags) {
+    const FlagCase& c = GetParam();
+    BuildInputs in = SingleInputs();
+    in.Require = c.Flags;
+    StringList checks;
+    if (c.Flags.Name)
+        checks = Concat({checks, kNameCheck});
+    if (c.Flags.Address)
+        checks = Concat({checks, kAddressCheck});
+    if (c.Flags.Subject)
+        checks = Concat({checks, kSubjectCheck});
+    if (c.Flags.Message)
+        checks = Concat({checks, kMessageCheck});
+
+    const StringList lines = BuildHandlerScript(in);
+    EXPECT_THAT(lines, ElementsAreArray(ExpectedScript({"", R"($to="owner@example.com";)"},
+                                                       c.TestLine, checks)));
+    EXPECT_EQ(lines.size(), FormulaLineCount(in));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, RequireFlagsTest,
+    ::testing::Values(
+        FlagCase{
+            "All",
+            {true, true, true, true},
+            R"(if ($_POST['name'] != "" && $_POST['email'] && $_POST['subject'] && $_POST['message']) {)"},
+        FlagCase{"NameOnly", {true, false, false, false}, R"(if ($_POST['name'] != "") {)"},
+        FlagCase{"AddressOnly", {false, true, false, false}, R"(if ($_POST['email'] != "") {)"},
+        FlagCase{"SubjectOnly", {false, false, true, false}, R"(if ($_POST['subject'] != "") {)"},
+        FlagCase{"MessageOnly", {false, false, false, true}, R"(if ($_POST['message'] != "") {)"},
+        FlagCase{"AddressAndMessage",
+                 {false, true, false, true},
+                 R"(if ($_POST['email'] != "" && $_POST['message']) {)"},
+        FlagCase{"SubjectAndMessage",
+                 {false, false, true, true},
+                 R"(if ($_POST['subject'] != "" && $_POST['message']) {)"},
+        FlagCase{"NameAndSubject",
+                 {true, false, true, false},
+                 R"(if ($_POST['name'] != "" && $_POST['subject']) {)"},
+        FlagCase{"AllButName",
+                 {false, true, true, true},
+                 R"(if ($_POST['email'] != "" && $_POST['subject'] && $_POST['message']) {)"},
+        FlagCase{"AllButMessage",
+                 {true, true, true, false},
+                 R"(if ($_POST['name'] != "" && $_POST['email'] && $_POST['subject']) {)"}),
+    [](const ::testing::TestParamInfo<FlagCase>& info) { return info.param.Label; });
+
+TEST(HandlerScriptTest, MessageOnlyErrorBranchHoldsJustTheMessageCheck) {
+    BuildInputs in = SingleInputs();
+    in.Require = {false, false, false, true};
+    const StringList lines = BuildHandlerScript(in);
+    const auto open = std::find(lines.begin(), lines.end(), "\t\t\t<?php");
+    ASSERT_NE(open, lines.end());
+    ASSERT_GE(lines.end() - open, 4);
+    EXPECT_EQ(*(open + 1), kMessageCheck[0]);
+    EXPECT_EQ(*(open + 2), kMessageCheck[1]);
+    EXPECT_EQ(*(open + 3), "\t\t\t?>");
+}
+
+// The counts of every mode, recipient count and flag combination agree with
+// the section sizes, and the time-stamp block never changes.
+TEST(HandlerScriptTest, LineCountsAndTimeStampAcrossAllSettings) {
+    const StringList timeStamp(kSingleAllFlagsScript.begin() + 9,
+                               kSingleAllFlagsScript.begin() + 18);
+    for (RecipientMode mode : {RecipientMode::Single, RecipientMode::Choice}) {
+        for (std::size_t recipients : {1u, 2u, 7u}) {
+            for (unsigned bits = 1; bits < 16; ++bits) {
+                BuildInputs in = SingleInputs();
+                in.Mode = mode;
+                for (std::size_t i = 0; i < recipients; ++i)
+                    in.Recipients.push_back(
+                        {"R" + std::to_string(i), "r" + std::to_string(i) + "@example.com"});
+                in.Require = {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
+                SCOPED_TRACE("mode " + std::to_string(int(mode)) + ", recipients " +
+                             std::to_string(recipients) + ", flags " + std::to_string(bits));
+                const StringList lines = BuildHandlerScript(in);
+                EXPECT_EQ(lines.size(), FormulaLineCount(in));
+                ASSERT_GE(lines.size(), 18u);
+                EXPECT_EQ(StringList(lines.begin() + 9, lines.begin() + 18), timeStamp);
+                EXPECT_EQ(lines.front(), "<?php");
+                EXPECT_EQ(lines.back(), "?>");
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Script: owner values inside PHP strings.
+
+struct OwnerValueCase {
+    const char* Label;
+    BuildInputs Inputs;
+    // Line number (0-based) and the text it must hold.
+    std::vector<std::pair<std::size_t, std::string>> Lines;
+};
+
+BuildInputs WithSingle(const std::string& address, const std::string& prefix = "[webform]") {
+    BuildInputs in;
+    in.SingleAddress = address;
+    in.SubjectPrefix = prefix;
+    return in;
+}
+
+BuildInputs WithChoice(std::vector<Recipient> recipients) {
+    BuildInputs in;
+    in.Mode = RecipientMode::Choice;
+    in.Recipients = std::move(recipients);
+    return in;
+}
+
+void PrintTo(const OwnerValueCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+class OwnerValueTest : public ::testing::TestWithParam<OwnerValueCase> {};
+
+TEST_P(OwnerValueTest, EscapedForDoubleQuotedPhpStrings) {
+    const OwnerValueCase& c = GetParam();
+    const StringList lines = BuildHandlerScript(c.Inputs);
+    EXPECT_EQ(lines.size(), FormulaLineCount(c.Inputs));
+    for (const auto& [index, text] : c.Lines) {
+        ASSERT_LT(index, lines.size());
+        EXPECT_EQ(lines[index], text) << "line " << index;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owner, OwnerValueTest,
+    ::testing::Values(OwnerValueCase{"PlainValuesUnchanged",
+                                     WithSingle("o'brien+tag@example.com", "[web form] <&>"),
+                                     {{20, R"($to="o'brien+tag@example.com";)"},
+                                      {21, R"($subject="[web form] <&>"." $subject1";)"}}},
+                      OwnerValueCase{"QuoteDollarBackslashInSingleAddress",
+                                     WithSingle(R"(a"b$c\d<e&f@example.com)"),
+                                     {{20, R"($to="a\"b\$c\\d<e&f@example.com";)"}}},
+                      OwnerValueCase{"QuoteDollarBackslashInPrefix",
+                                     WithSingle("x@example.com", R"([web "$form" \n])"),
+                                     {{21, R"($subject="[web \"\$form\" \\n]"." $subject1";)"}}},
+                      OwnerValueCase{"EmptyValues",
+                                     WithSingle("", ""),
+                                     {{20, R"($to="";)"}, {21, R"($subject=""." $subject1";)"}}},
+                      OwnerValueCase{
+                          "RecipientNamesAndAddresses",
+                          WithChoice({{R"(Sales "EU" & <Co>)", R"(s"a$l\es@example.com)"},
+                                      {"{$x}", "b@example.com"}}),
+                          {{22, R"(case "Sales \"EU\" & <Co>":)"},
+                           {23, R"(  $to="s\"a\$l\\es@example.com";)"},
+                           {25, R"(case "{\$x}":)"},
+                           {26, R"(  $to="b@example.com";)"},
+                           {29, R"(  $to="s\"a\$l\\es@example.com";)"}}}),
+    [](const ::testing::TestParamInfo<OwnerValueCase>& info) { return info.param.Label; });
+
+// ---------------------------------------------------------------------------
+// Helpers.
+
+TEST(ScriptFileNameTest, TextAfterTheLastSeparator) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/home/me/site/contact.php", "contact.php"},
+        {R"(C:\Sites\mine\form.php)", "form.php"},
+        {"D:form.php", "form.php"},
+        {"contact.php", "contact.php"},
+        {R"(a/b\c:d e.php)", "d e.php"},
+        {"/srv/www/", ""},
+        {"", ""},
+    };
+    for (const auto& [path, name] : cases)
+        EXPECT_EQ(ScriptFileName(path), name) << path;
+}
+
+TEST(JoinScriptLinesTest, EveryLineEndsInCrLf) {
+    EXPECT_EQ(JoinScriptLines({"<?php", "", "?>"}), "<?php\r\n\r\n?>\r\n");
+    EXPECT_EQ(JoinScriptLines({""}), "\r\n");
+    EXPECT_EQ(JoinScriptLines({}), "");
+    EXPECT_EQ(JoinScriptLines({std::string("a\0b", 3)}), std::string("a\0b\r\n", 5));
+}
+
+} // namespace
+} // namespace mailvane

@@ -1,0 +1,3 @@
+# mailvane-gen: the build operation run from the command line.
+add_executable(mailvane-gen ${CMAKE_CURRENT_LIST_DIR}/MailvaneGen.cpp)
+target_link_libraries(mailvane-gen PRIVATE mailvane_generator)
