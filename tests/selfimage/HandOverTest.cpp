@@ -1,0 +1,329 @@
+// The self-rewrite and the start-up routine as real processes: copies of
+// selfimage_driver commit a changed image through the temporary copy,
+// relocate from a read-only location, clean up, and refuse to write when
+// they can't do so safely.
+#include "selfimage/BlockTestSupport.h"
+#include "selfimage/DriverHarness.h"
+#include "selfimage/ExeMod.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace mailvane::test {
+namespace {
+
+const char kProgram[] = "formtool";
+const char kTempCopy[] = "temp0a0.exe";
+
+std::vector<std::string> Names(std::initializer_list<const char*> names) {
+    return {names.begin(), names.end()};
+}
+
+struct CommitCase {
+    const char* Label;
+    std::string Carried;  // appended to the driver before the run
+    std::string Expected; // appended to the driver after the hand-over
+};
+
+std::ostream& operator<<(std::ostream& out, const CommitCase& c) {
+    return out << c.Label;
+}
+
+const std::string kNewData = "new\xB6"
+                             "banner\x01\xFF SO!# EO!#BANNE";
+
+class CommitHandOver : public ::testing::TestWithParam<CommitCase> {};
+
+TEST_P(CommitHandOver, ReplacesTheProgramAndRestartsIt) {
+    const CommitCase& c = GetParam();
+    HandOverScene scene;
+    const std::string driver = ReadFile(DriverPath());
+    const std::string program = scene.InFolder(kProgram);
+    WriteFile(program, driver + c.Carried);
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+
+    ChildProcess first({program, "--commit", "Banner", kNewData}, scene.Options());
+    const std::optional<int> code = first.Wait();
+    ASSERT_EQ(code, 0) << first.Stderr();
+
+    const DriverStart restarted = scene.WaitForStart(program, Names({"deltemp"}));
+    ASSERT_NE(restarted.Pid, 0) << "the program was not restarted with deltemp";
+
+    const std::vector<DriverStart> starts = scene.Starts();
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_EQ(starts[0].Pid, first.Pid());
+    EXPECT_EQ(starts[1].Executable, scene.InFolder(kTempCopy));
+    EXPECT_EQ(starts[1].Parameters, Names({kProgram})) << "only the file name goes over";
+    EXPECT_TRUE(starts[1].QuitRequested);
+    EXPECT_FALSE(restarted.QuitRequested);
+
+    const std::string written = ReadFile(program);
+    EXPECT_EQ(written, driver + c.Expected);
+    EXPECT_EQ(FindBlock("banner", written), kNewData);
+    EXPECT_EQ(IdentityOf(program).Mode, 0755u);
+    EXPECT_EQ(FolderEntries(scene.Folder()), Names({kProgram}))
+        << "the temporary copy and any sibling file must be gone";
+    EXPECT_TRUE(FolderEntries(scene.Home()).empty());
+
+    // Only the restarted program is left running from the folder.
+    EXPECT_TRUE(WaitUntil([&] { return !PidAlive(starts[1].Pid); }));
+    EXPECT_EQ(ProcessesRunningFrom(scene.Folder()), std::vector<int>{restarted.Pid});
+    const std::vector<int> ended = EndProcessesRunningFrom(scene.Folder());
+    EXPECT_EQ(ended, std::vector<int>{restarted.Pid});
+}
+
+std::string TrailerRecord() {
+    const std::string text = "\"Acme\",\"Home\",\"http://example.org\"";
+    std::string record = text;
+    record += static_cast<char>(text.size());
+    record += std::string(3, '\0');
+    return record;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SelfImage, CommitHandOver,
+    ::testing::Values(CommitCase{"plain program", "", ExpectedBlock("BANNER", kNewData)},
+                      CommitCase{"old block replaced and moved behind the trailer",
+                                 ExpectedBlock("BANNER", "old banner") + TrailerRecord(),
+                                 TrailerRecord() + ExpectedBlock("BANNER", kNewData)}));
+
+class TemporaryCopyName : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TemporaryCopyName, ActsAsTheTemporaryCopyInAnyLetterCase) {
+    HandOverScene scene;
+    const std::string driver = ReadFile(DriverPath());
+    const std::string program = CopyProgram(DriverPath(), scene.InFolder(kProgram), 0750);
+    const std::string image = driver + ExpectedBlock("MARKER", "fresh image");
+    const std::string copy = scene.InFolder(GetParam());
+    WriteFile(copy, image);
+    ASSERT_EQ(::chmod(copy.c_str(), 0755), 0);
+
+    // Started from elsewhere: the copy finds the program by its name alone
+    // in its own folder.
+    ProcessOptions options = scene.Options();
+    options.WorkingDirectory = "/";
+    ChildProcess temporary({copy, kProgram}, options);
+    ASSERT_EQ(temporary.Wait(), 0) << temporary.Stderr();
+
+    const DriverStart restarted = scene.WaitForStart(program, Names({"deltemp"}));
+    ASSERT_NE(restarted.Pid, 0) << "the replaced program was not started";
+    EXPECT_EQ(ReadFile(program), image);
+    EXPECT_EQ(IdentityOf(program).Mode, 0750u) << "the replaced program keeps its mode";
+    if (std::string(GetParam()) == kTempCopy) {
+        EXPECT_FALSE(Exists(copy));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SelfImage, TemporaryCopyName,
+                         ::testing::Values("temp0a0.exe", "TEMP0A0.EXE", "Temp0A0.Exe"));
+
+class TemporaryCopyWithoutTarget : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(TemporaryCopyWithoutTarget, WritesNothingAndSaysWhy) {
+    HandOverScene scene;
+    const std::string copy = CopyProgram(DriverPath(), scene.InFolder(kTempCopy));
+    const FileIdentity before = IdentityOf(copy);
+    std::vector<std::string> argv = {copy};
+    argv.insert(argv.end(), GetParam().begin(), GetParam().end());
+
+    const RunResult run = test::Run(argv, scene.Options());
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Stderr.find("without the name of the program to replace"), std::string::npos)
+        << run.Stderr;
+    EXPECT_EQ(FolderEntries(scene.Folder()), Names({kTempCopy}));
+    EXPECT_EQ(IdentityOf(copy), before);
+    EXPECT_TRUE(FolderEntries(scene.Home()).empty());
+    EXPECT_TRUE(scene.Starts().empty());
+    EXPECT_TRUE(EndProcessesRunningFrom(scene.Folder()).empty()) << "nothing may be started";
+}
+
+INSTANTIATE_TEST_SUITE_P(SelfImage, TemporaryCopyWithoutTarget,
+                         ::testing::Values(std::vector<std::string>{},
+                                           std::vector<std::string>{""}));
+
+// The temporary copy can't put the new image in place: the old program,
+// and the temporary copy with the new image, stay as they were.
+void ExpectFailedHandOverKeepsBoth(HandOverScene& scene, const RunResult& run,
+                                   const std::string& oldImage, const FileIdentity& oldIdentity,
+                                   const std::string& newImage) {
+    EXPECT_EQ(run.ExitCode, 1) << run.Stderr;
+    EXPECT_NE(run.Stderr.find(scene.InFolder(kProgram)), std::string::npos) << run.Stderr;
+    EXPECT_EQ(ReadFile(scene.InFolder(kProgram)), oldImage);
+    EXPECT_EQ(IdentityOf(scene.InFolder(kProgram)), oldIdentity);
+    EXPECT_EQ(ReadFile(scene.InFolder(kTempCopy)), newImage);
+    EXPECT_EQ(FolderEntries(scene.Folder()), Names({kProgram, kTempCopy}))
+        << "no sibling file may be left behind";
+    EXPECT_TRUE(scene.Starts().empty()) << "nothing may be started";
+    EXPECT_TRUE(EndProcessesRunningFrom(scene.Folder()).empty());
+}
+
+struct FailedScene {
+    std::string OldImage;
+    std::string NewImage;
+    FileIdentity OldIdentity;
+};
+
+FailedScene PrepareFailedHandOver(HandOverScene& scene) {
+    FailedScene prepared;
+    prepared.OldImage = ReadFile(DriverPath());
+    CopyProgram(DriverPath(), scene.InFolder(kProgram), 0755);
+    prepared.NewImage = prepared.OldImage + ExpectedBlock("MARKER", "never lands");
+    WriteFile(scene.InFolder(kTempCopy), prepared.NewImage);
+    ::chmod(scene.InFolder(kTempCopy).c_str(), 0755);
+    prepared.OldIdentity = IdentityOf(scene.InFolder(kProgram));
+    return prepared;
+}
+
+TEST(FailedHandOver, RenameRefusedKeepsTheOldProgram) {
+    const std::string reason = ReadOnlyNamespaceUnavailable();
+    if (!reason.empty())
+        GTEST_SKIP() << reason;
+    HandOverScene scene;
+    const FailedScene prepared = PrepareFailedHandOver(scene);
+    // The program's file becomes a read-only mount point: the folder stays
+    // writable, but nothing can be renamed over the program.
+    const RunResult run = test::Run(
+        InReadOnlyNamespace({scene.InFolder(kProgram)}, {scene.InFolder(kTempCopy), kProgram}),
+        scene.Options());
+    ExpectFailedHandOverKeepsBoth(scene, run, prepared.OldImage, prepared.OldIdentity,
+                                  prepared.NewImage);
+}
+
+TEST(FailedHandOver, FolderThatCantBeWrittenKeepsTheOldProgram) {
+    HandOverScene scene;
+    const FailedScene prepared = PrepareFailedHandOver(scene);
+    ImmutableFlag immutable(scene.Folder());
+    if (!immutable.Failure().empty())
+        GTEST_SKIP() << "the folder can't be made unwritable for root: " << immutable.Failure();
+    const RunResult run = test::Run({scene.InFolder(kTempCopy), kProgram}, scene.Options());
+    ExpectFailedHandOverKeepsBoth(scene, run, prepared.OldImage, prepared.OldIdentity,
+                                  prepared.NewImage);
+}
+
+class Relocation : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Relocation, FromAReadOnlyLocationCopiesOnceAndStartsTheCopy) {
+    const std::string reason = ReadOnlyNamespaceUnavailable();
+    if (!reason.empty())
+        GTEST_SKIP() << reason;
+    const bool folderExists = GetParam();
+    HandOverScene scene;
+    const std::string driver = ReadFile(DriverPath());
+    const std::string program = CopyProgram(DriverPath(), scene.InFolder(kProgram));
+    const std::string relocatedFolder = scene.Home() + "/" + kProgram;
+    const std::string relocated = relocatedFolder + "/" + kProgram;
+    if (folderExists) {
+        ASSERT_EQ(::mkdir(relocatedFolder.c_str(), 0755), 0);
+    }
+    const std::vector<std::string> command = InReadOnlyNamespace({scene.Folder()}, {program});
+
+    {
+        ChildProcess first(command, scene.Options());
+        ASSERT_EQ(first.Wait(), 0) << first.Stderr();
+    }
+    const DriverStart copyStart = scene.WaitForStart(relocated, {});
+    ASSERT_NE(copyStart.Pid, 0) << "the relocated copy was not started";
+    EXPECT_FALSE(copyStart.QuitRequested);
+    std::vector<DriverStart> starts = scene.Starts();
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0].Executable, program);
+    EXPECT_TRUE(starts[0].QuitRequested);
+    EXPECT_EQ(ReadFile(relocated), driver);
+    EXPECT_EQ(IdentityOf(relocated).Mode, 0755u);
+    EXPECT_EQ(FolderEntries(scene.Folder()), Names({kProgram}));
+    EXPECT_EQ(FolderEntries(scene.Home()), Names({kProgram}));
+    EXPECT_EQ(ProcessesRunningFrom(relocatedFolder), std::vector<int>{copyStart.Pid});
+    EXPECT_EQ(EndProcessesRunningFrom(relocatedFolder), std::vector<int>{copyStart.Pid});
+
+    // Mark the copy in place: a second start must run it as it is.
+    const std::string marked = driver + ExpectedBlock("MARKER", "relocated earlier");
+    WriteFile(relocated, marked);
+    const FileIdentity identity = IdentityOf(relocated);
+    {
+        ChildProcess second(command, scene.Options());
+        ASSERT_EQ(second.Wait(), 0) << second.Stderr();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return scene.Starts().size() == 4u; }));
+    starts = scene.Starts();
+    EXPECT_EQ(starts[2].Executable, program);
+    EXPECT_EQ(starts[3].Executable, relocated);
+    EXPECT_TRUE(starts[3].Parameters.empty());
+    EXPECT_EQ(ReadFile(relocated), marked);
+    EXPECT_EQ(IdentityOf(relocated), identity);
+    EXPECT_EQ(EndProcessesRunningFrom(relocatedFolder), std::vector<int>{starts[3].Pid});
+}
+
+INSTANTIATE_TEST_SUITE_P(SelfImage, Relocation, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "FolderAlreadyThere" : "NoFolderYet";
+                         });
+
+TEST(StartUp, WritableProgramWithoutParametersLeavesNoTrace) {
+    HandOverScene scene;
+    const std::string program = CopyProgram(DriverPath(), scene.InFolder(kProgram));
+    const FileIdentity before = IdentityOf(program);
+    ChildProcess child({program}, scene.Options());
+    const DriverStart start = scene.WaitForStart(program, {});
+    ASSERT_EQ(start.Pid, child.Pid());
+    EXPECT_FALSE(start.QuitRequested);
+    EXPECT_TRUE(child.Running());
+    EXPECT_EQ(FolderEntries(scene.Folder()), Names({kProgram}));
+    EXPECT_TRUE(FolderEntries(scene.Home()).empty());
+    EXPECT_EQ(IdentityOf(program), before);
+    EXPECT_EQ(scene.Starts().size(), 1u);
+    EXPECT_EQ(ProcessesRunningFrom(scene.Folder()), std::vector<int>{child.Pid()});
+}
+
+TEST(StartUp, ReadOnlyBitThatCanBeFlippedStaysOffAndNothingMoves) {
+    HandOverScene scene;
+    const std::string program = CopyProgram(DriverPath(), scene.InFolder(kProgram), 0555);
+    ChildProcess child({program}, scene.Options());
+    const DriverStart start = scene.WaitForStart(program, {});
+    ASSERT_EQ(start.Pid, child.Pid());
+    EXPECT_FALSE(start.QuitRequested);
+    EXPECT_EQ(IdentityOf(program).Mode, 0755u);
+    EXPECT_TRUE(FolderEntries(scene.Home()).empty()) << "a writable program is not relocated";
+    EXPECT_EQ(scene.Starts().size(), 1u);
+}
+
+struct CleanUpCase {
+    const char* Label;
+    std::string Parameter;
+    bool TempCopyThere;
+    unsigned TempCopyMode;
+    bool TempCopyRemains;
+};
+
+std::ostream& operator<<(std::ostream& out, const CleanUpCase& c) {
+    return out << c.Label;
+}
+
+class CleanUp : public ::testing::TestWithParam<CleanUpCase> {};
+
+TEST_P(CleanUp, DeltempRemovesTheTemporaryCopyAndStartsNormally) {
+    const CleanUpCase& c = GetParam();
+    HandOverScene scene;
+    const std::string program = CopyProgram(DriverPath(), scene.InFolder(kProgram));
+    if (c.TempCopyThere) {
+        WriteFile(scene.InFolder(kTempCopy), "leftover");
+        ASSERT_EQ(::chmod(scene.InFolder(kTempCopy).c_str(), c.TempCopyMode), 0);
+    }
+    ChildProcess child({program, c.Parameter}, scene.Options());
+    const DriverStart start = scene.WaitForStart(program, {c.Parameter});
+    ASSERT_EQ(start.Pid, child.Pid()) << child.Stderr();
+    EXPECT_FALSE(start.QuitRequested);
+    EXPECT_TRUE(child.Running());
+    EXPECT_EQ(Exists(scene.InFolder(kTempCopy)), c.TempCopyRemains);
+    EXPECT_EQ(scene.Starts().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SelfImage, CleanUp,
+    ::testing::Values(CleanUpCase{"removes the copy", "deltemp", true, 0755, false},
+                      CleanUpCase{"removes a read-only copy", "deltemp", true, 0444, false},
+                      CleanUpCase{"no copy there", "deltemp", false, 0, false},
+                      CleanUpCase{"compared case-sensitively", "DELTEMP", true, 0755, true},
+                      CleanUpCase{"other parameter", "deltemp2", true, 0755, true}));
+
+} // namespace
+} // namespace mailvane::test
