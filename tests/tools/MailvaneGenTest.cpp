@@ -1,0 +1,239 @@
+// mailvane-gen run as a process: its options, its output streams, the
+// script file it writes and its exit codes.
+#include "generator/FormGenerator.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace mailvane {
+namespace {
+
+// The tools test links plain gtest, so substring checks are spelled out.
+::testing::AssertionResult Contains(const std::string& text, const std::string& part) {
+    if (text.find(part) != std::string::npos)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "\"" << part << "\" not found in:\n" << text;
+}
+
+#ifdef MAILVANE_GEN_PATH
+const char* const kGenPath = MAILVANE_GEN_PATH;
+#else
+const char* const kGenPath = nullptr;
+#endif
+
+const char* const kNoRecipients =
+    "You have chossen to use a list of emails, but havn't put any emails in the list\n";
+const char* const kNoValidation =
+    "You must have at least one 'validation' ticked, preferbly there email address\n";
+
+std::string SnippetText(const StringList& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+class MailvaneGenTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::string script;
+
+    void SetUp() override {
+        if (kGenPath == nullptr)
+            GTEST_SKIP() << "mailvane-gen is not part of this build";
+        script = dir.File("contact.php");
+    }
+
+    test::RunResult Gen(std::vector<std::string> args) {
+        args.insert(args.begin(), kGenPath);
+        return test::Run(args);
+    }
+
+    // Only the file the test expects may exist in the folder.
+    std::string Listing() { return test::Run({"ls", "-A", dir.Path()}).Stdout; }
+};
+
+TEST_F(MailvaneGenTest, SingleModeDefaults) {
+    const test::RunResult r = Gen({"--script", script});
+    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(r.Stderr, "");
+
+    BuildInputs expected; // empty address, all four fields, "[webform]"
+    EXPECT_EQ(r.Stdout, SnippetText(BuildFormSnippet(RecipientMode::Single, {}, "contact.php")));
+    const std::string bytes = test::ReadFile(script);
+    EXPECT_EQ(bytes, JoinScriptLines(BuildHandlerScript(expected)));
+    EXPECT_TRUE(Contains(bytes, "\r\n$to=\"\";\r\n$subject=\"[webform]\".\" $subject1\";\r\n"));
+    EXPECT_TRUE(Contains(bytes, "if ($_POST['name'] != \"\" && $_POST['email'] && "
+                                "$_POST['subject'] && $_POST['message']) {\r\n"));
+}
+
+TEST_F(MailvaneGenTest, OptionsReachTheScriptAndSnippet) {
+    struct Case {
+        std::vector<std::string> Args;
+        BuildInputs Inputs;
+    };
+    BuildInputs single;
+    single.SingleAddress = "owner@example.com";
+    single.SubjectPrefix = "[site \"a\" $1]";
+    single.Require = {false, true, false, true};
+
+    BuildInputs choice;
+    choice.Mode = RecipientMode::Choice;
+    choice.SingleAddress = "ignored@example.com";
+    choice.Recipients = {{"Sales <EU>", "sales@example.com"}, {"Help desk", "help@example.com"}};
+    choice.Require = {false, false, false, true};
+    choice.SubjectPrefix = "";
+
+    BuildInputs ordered = single;
+    ordered.Require = {true, false, true, false};
+
+    const std::vector<Case> cases = {
+        {{"--to", "owner@example.com", "--prefix", "[site \"a\" $1]", "--require", "email,message",
+          "--script", script},
+         single},
+        {{"--choice", "--recipient", "Sales <EU>", "sales@example.com", "--to",
+          "ignored@example.com", "--recipient", "Help desk", "help@example.com", "--require",
+          "message", "--prefix", "", "--script", script},
+         choice},
+        // Order and repeats in the list do not matter.
+        {{"--script", script, "--to", "owner@example.com", "--prefix", "[site \"a\" $1]",
+          "--require", "subject,name,subject"},
+         ordered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        const test::RunResult r = Gen(c.Args);
+        ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+        EXPECT_EQ(r.Stdout,
+                  SnippetText(BuildFormSnippet(c.Inputs.Mode, c.Inputs.Recipients, "contact.php")));
+        EXPECT_EQ(test::ReadFile(script), JoinScriptLines(BuildHandlerScript(c.Inputs)));
+    }
+}
+
+TEST_F(MailvaneGenTest, SnippetNamesOnlyTheScriptFile) {
+    const std::string folder = dir.File("web root");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const test::RunResult r = Gen({"--script", folder + "/send mail.php", "--to", "a@b"});
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_TRUE(Contains(r.Stdout, "\n<form method=\"post\" action=\"send mail.php\">\n"));
+    EXPECT_TRUE(test::Exists(folder + "/send mail.php"));
+}
+
+struct RefusalCase {
+    const char* Label;
+    std::vector<std::string> Args;
+    const char* Message;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+class MailvaneGenRefusalTest : public MailvaneGenTest,
+                               public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(MailvaneGenRefusalTest, PrintsMessageWritesNothingExitsTwo) {
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "file exists" : "no file");
+        const std::string old = "previous script\r\n";
+        if (existing)
+            test::WriteFile(script, old);
+        std::vector<std::string> args = GetParam().Args;
+        args.insert(args.end(), {"--script", script});
+        const test::RunResult r = Gen(args);
+        EXPECT_EQ(r.ExitCode, 2);
+        EXPECT_EQ(r.Stderr, GetParam().Message);
+        EXPECT_EQ(r.Stdout, "");
+        if (existing)
+            EXPECT_EQ(test::ReadFile(script), old);
+        else
+            EXPECT_FALSE(test::Exists(script));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusal, MailvaneGenRefusalTest,
+    ::testing::Values(
+        RefusalCase{"ChoiceWithoutRecipients", {"--choice"}, kNoRecipients},
+        RefusalCase{"RecipientsFirstWhenBothFail", {"--choice", "--require", ""}, kNoRecipients},
+        RefusalCase{"NoRequiredField", {"--require", ""}, kNoValidation},
+        RefusalCase{"NoRequiredFieldInChoiceMode",
+                    {"--choice", "--recipient", "A", "a@b", "--require", ""},
+                    kNoValidation}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.Label; });
+
+TEST_F(MailvaneGenTest, MissingFolderIsAFileError) {
+    const std::string path = dir.File("missing") + "/contact.php";
+    const test::RunResult r = Gen({"--script", path});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_TRUE(Contains(r.Stderr, path));
+    EXPECT_EQ(r.Stdout, "");
+    EXPECT_FALSE(test::Exists(path));
+}
+
+TEST_F(MailvaneGenTest, FailedWriteKeepsTheExistingScript) {
+    // A file-size limit far below the script's size makes the write fail
+    // for any user, root included.
+    const std::string old = "previous script\r\n";
+    test::WriteFile(script, old);
+    const test::RunResult r =
+        test::Run({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 1 && exec \"$0\" \"$@\"", kGenPath,
+                   "--script", script, "--to", "owner@example.com"});
+    EXPECT_EQ(r.ExitCode, 1) << r.Stderr;
+    EXPECT_TRUE(Contains(r.Stderr, script));
+    EXPECT_EQ(r.Stdout, "");
+    EXPECT_EQ(test::ReadFile(script), old);
+    EXPECT_EQ(Listing(), "contact.php\n");
+}
+
+struct UsageCase {
+    const char* Label;
+    std::vector<std::string> Args;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+class MailvaneGenUsageTest : public MailvaneGenTest,
+                             public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(MailvaneGenUsageTest, ExitsWithUsage) {
+    std::vector<std::string> args;
+    for (const std::string& arg : GetParam().Args)
+        args.push_back(arg == "FILE" ? script : arg);
+    const test::RunResult r = Gen(args);
+    EXPECT_EQ(r.ExitCode, 64);
+    EXPECT_TRUE(Contains(r.Stderr, "usage: mailvane-gen --script FILE"));
+    EXPECT_EQ(r.Stdout, "");
+    EXPECT_EQ(Listing(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Usage, MailvaneGenUsageTest,
+    ::testing::Values(UsageCase{"NoArguments", {}}, UsageCase{"NoScript", {"--to", "a@b"}},
+                      UsageCase{"ScriptWithoutValue", {"--script"}},
+                      UsageCase{"EmptyScriptName", {"--script", ""}},
+                      UsageCase{"UnknownOption", {"--script", "FILE", "--colour"}},
+                      UsageCase{"StrayArgument", {"--script", "FILE", "extra"}},
+                      UsageCase{"ToWithoutValue", {"--script", "FILE", "--to"}},
+                      UsageCase{"RecipientWithOneValue",
+                                {"--script", "FILE", "--choice", "--recipient", "Sales"}},
+                      UsageCase{"UnknownRequireItem",
+                                {"--script", "FILE", "--require", "name,phone"}},
+                      UsageCase{"EmptyRequireItem", {"--script", "FILE", "--require", "name,"}},
+                      UsageCase{"PrefixWithoutValue", {"--script", "FILE", "--prefix"}}),
+    [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.Label; });
+
+TEST_F(MailvaneGenTest, HelpPrintsUsage) {
+    const test::RunResult r = Gen({"--help"});
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Stdout.rfind("usage: mailvane-gen --script FILE", 0), 0u) << r.Stdout;
+    EXPECT_EQ(Listing(), "");
+}
+
+} // namespace
+} // namespace mailvane
