@@ -113,7 +113,8 @@ std::string RelocationRoot() {
     std::string home;
     if (const char* value = std::getenv("HOME"); value != nullptr && *value != '\0')
         home = value;
-    else if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir)
+    else if (const passwd* entry = ::getpwuid(::getuid());
+             entry != nullptr && entry->pw_dir != nullptr && *entry->pw_dir != '\0')
         home = entry->pw_dir;
     else
         home = "/";
