@@ -192,13 +192,24 @@ Result<std::string> ReadWholeFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return FileError("Cannot open file", path, errno);
+    // Read straight into the result up to the size the file has now; only
+    // what lies beyond (a file that grew, or one without a size) goes
+    // through the small buffer.
     std::string bytes;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t filled = 0;
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        ssize_t got = 0;
+        if (filled < bytes.size()) {
+            got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        } else {
+            got = ::read(fd, buffer, sizeof buffer);
+            if (got > 0)
+                bytes.append(buffer, static_cast<std::size_t>(got));
+        }
         if (got == 0)
             break;
         if (got < 0) {
@@ -208,9 +219,10 @@ Result<std::string> ReadWholeFile(const std::string& path) {
             ::close(fd);
             return FileError("Cannot read file", path, error);
         }
-        bytes.append(buffer, static_cast<std::size_t>(got));
+        filled += static_cast<std::size_t>(got);
     }
     ::close(fd);
+    bytes.resize(filled);
     return bytes;
 }
 
