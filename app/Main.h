@@ -1,0 +1,120 @@
+// The main window: every build setting on the page "Form setup", the
+// generated HTML snippet on the page "Form code", the banner picture and the
+// link below the pages, and the handlers of its buttons. The window is the
+// build's host: the build reads the settings from here and from the
+// recipient window, and reports through the message boxes, the save dialog
+// and the snippet view of this window.
+#pragma once
+
+#include "generator/FormGenerator.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <string>
+
+class QCheckBox;
+class QCloseEvent;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+namespace mailvane {
+
+class TForm2;
+
+// Texts the window starts with and that "Reset" puts back.
+inline constexpr const char* kSampleAddress = "webmaster@example.com";
+inline constexpr const char* kSampleSummary =
+    "Sales<sales@example.com> Service<service@example.com> ";
+inline constexpr const char* kDefaultPrefix = "[webform]";
+inline constexpr const char* kInitialScriptName = "contact.php";
+
+class TForm1 : public QWidget, public BuildHost {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The recipient window whose list the build reads (it registers itself).
+    void SetRecipientWindow(TForm2* form2);
+    TForm2* RecipientWindow() const;
+
+    // Controls; Qt's parent chain owns them. Named as in the window's
+    // drawing; each also carries its name as objectName.
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QRadioButton* RadioButton1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QCheckBox* CheckBox2 = nullptr;
+    QCheckBox* CheckBox3 = nullptr;
+    QCheckBox* CheckBox4 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QToolButton* SpeedButton4 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QFrame* Bevel2 = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QGroupBox* GroupBox5 = nullptr;
+    // The snippet view: plain text, so the HTML is shown and never rendered.
+    QPlainTextEdit* Memo1 = nullptr;
+    QToolButton* SpeedButton5 = nullptr;
+    QLabel* imgSBIMG = nullptr;
+    QLabel* lblTextLink = nullptr;
+    QTimer* tmSBIMG = nullptr;
+    // The script's scratch buffer is a plain line list inside Build, so the
+    // window has no hidden text control for it.
+
+    // Handlers.
+    void RadioButton1Click();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void FormCreate();
+    void FormClose();
+
+    // BuildHost.
+    BuildInputs CurrentInputs() override;
+    void ShowError(const std::string& message) override;
+    std::optional<std::string> AskScriptPath() override;
+    void ClearSnippetView() override;
+    void AppendSnippetLine(const std::string& line) override;
+    void ShowFormCodePage() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateControls();
+    void CenterOnScreen();
+
+    // What the save dialog offers next: the name chosen last.
+    QString scriptFileName_ = QString::fromLatin1(kInitialScriptName);
+    QPointer<TForm2> form2_;
+};
+
+} // namespace mailvane

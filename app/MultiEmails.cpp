@@ -1,0 +1,194 @@
+// The recipient window: list, add and delete, and the summary written into
+// the main window when the window closes.
+#include "app/MultiEmails.h"
+
+#include "app/Main.h"
+#include "app/WindowParts.h"
+
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <algorithm>
+
+namespace mailvane {
+
+namespace {
+
+// Where the window first appears, from the screen's top left corner.
+constexpr int kDesignLeft = 477;
+constexpr int kDesignTop = 438;
+
+// Keeps the address column out of in-place editing: only names are renamed.
+class NoEditorDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&,
+                          const QModelIndex&) const override {
+        return nullptr;
+    }
+};
+
+QToolButton* FlatButton(const QString& caption, const char* name, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(caption);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
+}
+
+} // namespace
+
+TForm2::TForm2(TForm1& form1)
+    : QWidget(&form1, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      form1_(form1) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Manage emails"));
+    CreateControls();
+    PlaceOnScreen();
+    form1_.SetRecipientWindow(this);
+}
+
+// The main window holds this window through a QPointer, which clears
+// itself; nothing to undo here (the main window may already be half gone).
+TForm2::~TForm2() = default;
+
+void TForm2::CreateControls() {
+    const DesignScale d(font());
+
+    Bevel1 = new QFrame(this);
+    Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+
+    ListView1 = new QTreeWidget(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setColumnCount(2);
+    ListView1->setHeaderLabels(
+        {QStringLiteral("Name (description)"), QStringLiteral("Email address")});
+    ListView1->setRootIsDecorated(false);
+    ListView1->setItemsExpandable(false);
+    ListView1->setUniformRowHeights(true);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setEditTriggers(QAbstractItemView::DoubleClicked |
+                               QAbstractItemView::SelectedClicked |
+                               QAbstractItemView::EditKeyPressed);
+    ListView1->setItemDelegateForColumn(1, new NoEditorDelegate(ListView1));
+    QHeaderView* header = ListView1->header();
+    header->setSectionsMovable(false);
+    const int nameWidth = std::max(d(110), header->sectionSizeHint(0));
+    const int addressWidth = std::max(d(160), header->sectionSizeHint(1));
+    ListView1->setColumnWidth(0, nameWidth);
+    ListView1->setColumnWidth(1, addressWidth);
+    ListView1->setMinimumSize(
+        std::max(d(281), nameWidth + addressWidth + 2 * ListView1->frameWidth()), d(169));
+
+    SpeedButton1 = FlatButton(QStringLiteral("Add email"), "SpeedButton1", this);
+    SpeedButton2 = FlatButton(QStringLiteral("Delete email"), "SpeedButton2", this);
+    SpeedButton3 = FlatButton(QStringLiteral("Close"), "SpeedButton3", this);
+
+    auto* grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    grid->setContentsMargins(d(8), d(8), d(8), d(8));
+    grid->addWidget(Bevel1, 0, 0);
+    auto* content = new QVBoxLayout;
+    content->setContentsMargins(d(8), d(8), d(8), d(8));
+    content->setSpacing(d(7));
+    content->addWidget(ListView1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(d(7));
+    for (QToolButton* button : {SpeedButton1, SpeedButton2, SpeedButton3}) {
+        button->setMinimumSize(d(89), d(22));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        buttons->addWidget(button, 1);
+    }
+    content->addLayout(buttons);
+    grid->addLayout(content, 0, 0);
+
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm2::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TForm2::SpeedButton2Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TForm2::SpeedButton3Click);
+}
+
+void TForm2::PlaceOnScreen() {
+    layout()->activate();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect area = screen->availableGeometry();
+    // Keep the whole window on screens smaller than the one it was drawn for.
+    const int left =
+        std::max(area.left(), std::min(area.left() + kDesignLeft, area.right() + 1 - width()));
+    const int top =
+        std::max(area.top(), std::min(area.top() + kDesignTop, area.bottom() + 1 - height()));
+    move(left, top);
+}
+
+std::vector<Recipient> TForm2::Recipients() const {
+    std::vector<Recipient> recipients;
+    recipients.reserve(static_cast<std::size_t>(ListView1->topLevelItemCount()));
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        recipients.push_back({FromQt(item->text(0)), FromQt(item->text(1))});
+    }
+    return recipients;
+}
+
+void TForm2::SpeedButton1Click() {
+    RunGuarded(this, [this] {
+        // A cancelled prompt returns a null text, which counts as empty.
+        const QString name = QInputDialog::getText(this, QStringLiteral("Adding new email 1/2"),
+                                                   QStringLiteral("Name/Description"));
+        const QString address = QInputDialog::getText(this, QStringLiteral("Adding new email 2/2"),
+                                                      QStringLiteral("Email address"));
+        if (name.isEmpty() || address.isEmpty()) {
+            QMessageBox::critical(this, QString::fromLatin1(kErrorTitle),
+                                  QString::fromLatin1(kBlankFieldMessage));
+            return;
+        }
+        auto* item = new QTreeWidgetItem(ListView1, {name, address});
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    });
+}
+
+void TForm2::SpeedButton2Click() {
+    RunGuarded(this, [this] {
+        const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
+        if (!selected.isEmpty())
+            delete selected.first();
+    });
+}
+
+void TForm2::SpeedButton3Click() {
+    RunGuarded(this, [this] { close(); });
+}
+
+void TForm2::FormClose() {
+    if (ListView1->topLevelItemCount() == 0)
+        return;
+    QString summary;
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        summary += item->text(0) + QLatin1Char('<') + item->text(1) + QStringLiteral("> ");
+    }
+    ShowFromStart(form1_.Edit2, summary);
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+    RunGuarded(this, [this] { FormClose(); });
+    // Closing only hides the window; its list stays for the next opening.
+    event->accept();
+}
+
+} // namespace mailvane

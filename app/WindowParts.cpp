@@ -1,0 +1,94 @@
+// Shared window pieces: design scale, wrapped label, page control, text
+// conversion and the handler guard.
+#include "app/WindowParts.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace mailvane {
+
+namespace {
+// Average letter width of the font the layout was drawn for.
+constexpr double kDesignLetterWidth = 6.0;
+} // namespace
+
+DesignScale::DesignScale(const QFont& font) {
+    // The same average the drawn layout was measured with: all 52 letters,
+    // rounded to whole pixels.
+    const QFontMetrics metrics(font);
+    const int advance = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letterWidth = (advance / 26 + 1) / 2;
+    factor_ = std::max(1.0, letterWidth / kDesignLetterWidth);
+}
+
+int DesignScale::operator()(int designPixels) const {
+    return static_cast<int>(std::lround(designPixels * factor_));
+}
+
+WrappedLabel::WrappedLabel(const QString& text, int width, QWidget* parent)
+    : QLabel(text, parent), width_(width) {
+    setWordWrap(true);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QSize WrappedLabel::sizeHint() const {
+    return {width_, heightForWidth(width_)};
+}
+
+QSize WrappedLabel::minimumSizeHint() const {
+    return sizeHint();
+}
+
+MinimumWidthTabBar::MinimumWidthTabBar(int minimumTabWidth, QWidget* parent)
+    : QTabBar(parent), minimumTabWidth_(minimumTabWidth) {
+    // Captions are never shortened; the bar grows instead.
+    setElideMode(Qt::ElideNone);
+    setUsesScrollButtons(false);
+}
+
+QSize MinimumWidthTabBar::tabSizeHint(int index) const {
+    QSize size = QTabBar::tabSizeHint(index);
+    size.setWidth(std::max(size.width(), minimumTabWidth_));
+    return size;
+}
+
+PageControl::PageControl(int minimumTabWidth, QWidget* parent) : QTabWidget(parent) {
+    setTabBar(new MinimumWidthTabBar(minimumTabWidth, this));
+}
+
+void ShowFromStart(QLineEdit* field, const QString& text) {
+    field->setText(text);
+    field->setCursorPosition(0);
+}
+
+QString ToQt(const std::string& text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string FromQt(const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void RunGuarded(QWidget* parent, const std::function<void()>& body) {
+    QString message;
+    try {
+        body();
+        return;
+    } catch (const std::exception& error) {
+        message = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        message = QStringLiteral("An unexpected error occurred.");
+    }
+    QMessageBox::critical(parent, QString::fromLatin1(kErrorTitle), message);
+}
+
+} // namespace mailvane

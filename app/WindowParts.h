@@ -1,0 +1,82 @@
+// Small pieces both windows are made of: the scale that turns lengths of
+// the drawn layout into lengths for the font in use, a word-wrapped label
+// that keeps its drawn width, a page control whose tabs have a minimum
+// width, text conversion at the Qt boundary, and the guard that shows an
+// error escaping a handler instead of letting it unwind through Qt.
+#pragma once
+
+#include <QLabel>
+#include <QString>
+#include <QTabBar>
+#include <QTabWidget>
+#include <functional>
+#include <string>
+
+class QFont;
+class QLineEdit;
+class QWidget;
+
+namespace mailvane {
+
+// Title of every error box the program shows.
+inline constexpr const char* kErrorTitle = "Error";
+
+// The windows were drawn for an 8-point font whose average letter is 6
+// pixels wide. A DesignScale maps such a length to the current font, so the
+// proportions hold while every caption keeps the room its font needs.
+class DesignScale {
+public:
+    explicit DesignScale(const QFont& font);
+    int operator()(int designPixels) const;
+    double Factor() const { return factor_; }
+
+private:
+    double factor_ = 1.0;
+};
+
+// A word-wrapped label that asks for its drawn width and for the height
+// its text needs at that width (QLabel's own hint picks a width of its own).
+class WrappedLabel : public QLabel {
+    Q_OBJECT
+public:
+    WrappedLabel(const QString& text, int width, QWidget* parent);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    int width_;
+};
+
+// Tab bar whose tabs are at least a given width wide.
+class MinimumWidthTabBar : public QTabBar {
+    Q_OBJECT
+public:
+    MinimumWidthTabBar(int minimumTabWidth, QWidget* parent);
+
+protected:
+    QSize tabSizeHint(int index) const override;
+
+private:
+    int minimumTabWidth_;
+};
+
+// A page control with tabs of a minimum width.
+class PageControl : public QTabWidget {
+    Q_OBJECT
+public:
+    PageControl(int minimumTabWidth, QWidget* parent);
+};
+
+// Puts a text into a field and shows its beginning (setText alone leaves
+// the cursor, and so the view, at the end of a long text).
+void ShowFromStart(QLineEdit* field, const QString& text);
+
+// Texts cross between the core (8-bit, the locale's encoding) and Qt here.
+QString ToQt(const std::string& text);
+std::string FromQt(const QString& text);
+
+// Runs a handler body. An exception that escapes it is shown in an error
+// box with its text, and the program goes on.
+void RunGuarded(QWidget* parent, const std::function<void()>& body);
+
+} // namespace mailvane

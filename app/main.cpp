@@ -1,0 +1,6 @@
+// Entry point of the Mailvane program.
+#include "app/Startup.h"
+
+int main(int argc, char** argv) {
+    return mailvane::RunMailvane(argc, argv);
+}
