@@ -29,6 +29,9 @@ using test::WriteFile;
 
 const std::string kZeros("x\0y\0\0z", 6);
 
+// Exit code of a forked child that could not set up its mount namespace.
+constexpr int kNoNamespace = 77;
+
 unsigned ModeOf(const std::string& path) {
     return IdentityOf(path).Mode;
 }
@@ -136,6 +139,45 @@ INSTANTIATE_TEST_SUITE_P(Platform, AtomicWriteFailure,
                          ::testing::Values(FailureCase{"rename over the file refused", false},
                                            FailureCase{"folder refuses new files", true}));
 
+// Exit codes of the child that fills a small file system.
+constexpr int kWriteSucceeded = 1;
+constexpr int kOldFileChanged = 2;
+constexpr int kSiblingLeft = 3;
+
+TEST(WriteFileAtomically, FullDiskLeavesTheOldFileWhole) {
+    TempDir dir;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A 256 KiB file system, seen only by this child, holds the old
+        // file but not the old and the new one side by side.
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", dir.Path().c_str(), "tmpfs", 0, "size=256k") != 0)
+            ::_exit(kNoNamespace);
+        const std::string path = dir.File("script.php");
+        const std::string old(100 * 1024, 'o');
+        if (!platform::WriteFileAtomically(path, old))
+            ::_exit(kNoNamespace);
+        if (platform::WriteFileAtomically(path, std::string(200 * 1024, 'n')))
+            ::_exit(kWriteSucceeded);
+        const Result<std::string> now = platform::ReadWholeFile(path);
+        if (!now || now.Value() != old)
+            ::_exit(kOldFileChanged);
+        ::_exit(FolderEntries(dir.Path()).size() == 1 ? 0 : kSiblingLeft);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoNamespace)
+        GTEST_SKIP() << "no private mount namespace with a small tmpfs here "
+                        "(needs root or CAP_SYS_ADMIN)";
+    EXPECT_NE(WEXITSTATUS(status), kWriteSucceeded) << "the write did not report the full disk";
+    EXPECT_NE(WEXITSTATUS(status), kOldFileChanged) << "the old file was changed";
+    EXPECT_NE(WEXITSTATUS(status), kSiblingLeft) << "a sibling file was left behind";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(CreateFileExclusive, CreatesANewFileWithTheModeGiven) {
     TempDir dir;
     const Result<bool> created = platform::CreateFileExclusive(dir.File("skin.skn"), kZeros);
@@ -228,7 +270,6 @@ TEST(ReadOnlyAttribute, MissingFileIsNotReadOnlyAndCantBeFlipped) {
 }
 
 // Child exit codes of the read-only mount check.
-constexpr int kNoNamespace = 77;
 constexpr int kNotDetected = 1;
 constexpr int kFlipSucceeded = 2;
 constexpr int kStillWritable = 3;

@@ -200,6 +200,45 @@ TEST(FailedHandOver, FolderThatCantBeWrittenKeepsTheOldProgram) {
                                   prepared.NewImage);
 }
 
+// Inside a private mount namespace: a small tmpfs over the folder, the old
+// program and the temporary copy in it, then the hand-over; the script
+// checks what is left before the namespace and its tmpfs go away.
+const char kFullDiskScript[] =
+    "F=$1; OLD=$2; NEW=$3; SIZE=$4; "
+    "mount -t tmpfs -o size=$SIZE tmpfs \"$F\" || exit 125; "
+    "cp \"$OLD\" \"$F/formtool\" && cp \"$NEW\" \"$F/temp0a0.exe\" || exit 125; "
+    "chmod 755 \"$F/formtool\" \"$F/temp0a0.exe\"; "
+    "\"$F/temp0a0.exe\" formtool; rc=$?; "
+    "cmp -s \"$OLD\" \"$F/formtool\" || exit 101; "
+    "cmp -s \"$NEW\" \"$F/temp0a0.exe\" || exit 102; "
+    "[ \"$(ls -A \"$F\" | tr '\\n' ' ')\" = \"formtool temp0a0.exe \" ] || exit 103; "
+    "exit $rc";
+
+TEST(FailedHandOver, FullDiskKeepsTheOldProgramWhole) {
+    HandOverScene scene;
+    TempDir sources;
+    const std::string oldImage = ReadFile(DriverPath());
+    const std::string newImage = oldImage + ExpectedBlock("MARKER", std::string(2 << 20, 'n'));
+    WriteFile(sources.File("old"), oldImage);
+    WriteFile(sources.File("new"), newImage);
+    // Room for both programs, but not for a second copy of the new image.
+    const std::size_t room = oldImage.size() + newImage.size() + newImage.size() / 2;
+    const std::string size = std::to_string(room / 1024 + 1) + "k";
+    const RunResult run =
+        test::Run({"unshare", "-m", "--propagation", "private", "sh", "-c", kFullDiskScript, "sh",
+                   scene.Folder(), sources.File("old"), sources.File("new"), size},
+                  scene.Options());
+    if (run.ExitCode == 125 || run.ExitCode == 127 || run.ExitCode == -1)
+        GTEST_SKIP() << "no private mount namespace with a small tmpfs here (exit " << run.ExitCode
+                     << "): " << run.Stderr;
+    EXPECT_NE(run.ExitCode, 101) << "the old program was changed";
+    EXPECT_NE(run.ExitCode, 102) << "the temporary copy was changed";
+    EXPECT_NE(run.ExitCode, 103) << "the folder holds other files than the two programs";
+    EXPECT_EQ(run.ExitCode, 1) << run.Stderr;
+    EXPECT_NE(run.Stderr.find("formtool"), std::string::npos) << run.Stderr;
+    EXPECT_TRUE(scene.Starts().empty()) << "nothing may be started";
+}
+
 class Relocation : public ::testing::TestWithParam<bool> {};
 
 TEST_P(Relocation, FromAReadOnlyLocationCopiesOnceAndStartsTheCopy) {
