@@ -4,6 +4,7 @@
 #include "branding/JpegDecoder.h"
 
 #include "support/JpegFixture.h"
+#include "support/TestSupport.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -202,6 +203,15 @@ TEST(DecodeJpegTest, GarbageIsAnError) {
         EXPECT_EQ(decoded.ErrorMessage().rfind(kErrorPrefix, 0), 0u) << decoded.ErrorMessage();
         EXPECT_GT(decoded.ErrorMessage().size(), kErrorPrefix.size());
     }
+}
+
+TEST(ExampleBannerTest, IsABannerSizedJpeg) {
+    const std::string path = std::string(MAILVANE_EXAMPLES_DIR) + "/banner.jpg";
+    ASSERT_TRUE(test::Exists(path)) << path;
+    const Result<RgbImage> decoded = DecodeJpeg(test::ReadFile(path));
+    ASSERT_TRUE(decoded.Ok()) << decoded.ErrorMessage();
+    EXPECT_EQ(decoded.Value().Width, 393);
+    EXPECT_EQ(decoded.Value().Height, 57);
 }
 
 } // namespace
