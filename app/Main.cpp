@@ -273,7 +273,8 @@ void TForm1::CreateControls() {
 
     GroupBox5 = Named(new QGroupBox(QStringLiteral("Form html code"), TabSheet2), "GroupBox5");
     Memo1 = Named(new QPlainTextEdit(GroupBox5), "Memo1");
-    Memo1->setMinimumSize(d(353), d(217));
+    // Its height follows the taller first page; this is only the floor.
+    Memo1->setMinimumSize(d(353), d(150));
     SpeedButton5 =
         Named(FlatButton(QStringLiteral("Select all and copy"), GroupBox5), "SpeedButton5");
     SpeedButton5->setFont(BoldFont(font(), 8));
@@ -330,6 +331,8 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::CenterOnScreen() {
+    // Polish first so that showing the window does not lay it out again.
+    ensurePolished();
     layout()->activate();
     QScreen* screen = this->screen();
     if (screen == nullptr)
@@ -365,6 +368,9 @@ void TForm1::SpeedButton1Click() {
 void TForm1::SpeedButton2Click() {
     RunGuarded(this, [this] {
         const BuildResult result = Build(*this);
+        // Appending scrolled the view to the last line; show the snippet
+        // from its first one.
+        Memo1->moveCursor(QTextCursor::Start);
         if (result.Outcome == BuildOutcome::FileError)
             QMessageBox::critical(this, QString::fromLatin1(kErrorTitle),
                                   ToQt(result.ErrorMessage));

@@ -122,6 +122,7 @@ void TForm2::CreateControls() {
 }
 
 void TForm2::PlaceOnScreen() {
+    ensurePolished();
     layout()->activate();
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)

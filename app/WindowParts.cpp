@@ -2,6 +2,7 @@
 // conversion and the handler guard.
 #include "app/WindowParts.h"
 
+#include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -45,6 +46,24 @@ QSize WrappedLabel::sizeHint() const {
 
 QSize WrappedLabel::minimumSizeHint() const {
     return sizeHint();
+}
+
+int WrappedLabel::heightForWidth(int width) const {
+    for (const Answer& answer : answers_)
+        if (answer.Width == width && answer.Text == text())
+            return answer.Height;
+    Answer& answer = answers_[nextAnswer_];
+    nextAnswer_ = (nextAnswer_ + 1) % 2;
+    answer = {text(), width, QLabel::heightForWidth(width)};
+    return answer.Height;
+}
+
+void WrappedLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::ContentsRectChange)
+        for (Answer& answer : answers_)
+            answer.Width = -1;
+    QLabel::changeEvent(event);
 }
 
 MinimumWidthTabBar::MinimumWidthTabBar(int minimumTabWidth, QWidget* parent)

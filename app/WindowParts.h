@@ -36,15 +36,28 @@ private:
 
 // A word-wrapped label that asks for its drawn width and for the height
 // its text needs at that width (QLabel's own hint picks a width of its own).
+// Layouts ask for that height many times while they settle; laying the text
+// out is costly, so the last few answers are kept until text or font change.
 class WrappedLabel : public QLabel {
     Q_OBJECT
 public:
     WrappedLabel(const QString& text, int width, QWidget* parent);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
+    struct Answer {
+        QString Text;
+        int Width = -1;
+        int Height = 0;
+    };
     int width_;
+    mutable Answer answers_[2];
+    mutable int nextAnswer_ = 0;
 };
 
 // Tab bar whose tabs are at least a given width wide.
