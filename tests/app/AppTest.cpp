@@ -28,6 +28,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -98,12 +99,40 @@ void DropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const 
 
 } // namespace
 
+namespace {
+
+// Ends, by their ids, the programs a start-up test left running in a folder.
+struct EndProgramsIn {
+    std::string Folder;
+    ~EndProgramsIn() {
+        for (int pid : mailvane::test::ProcessesRunningFrom(Folder))
+            mailvane::test::KillPid(pid);
+    }
+};
+
+} // namespace
+
 class AppTest : public QObject {
     Q_OBJECT
 
 private:
     std::unique_ptr<TForm1> form1_;
     TForm2* form2_ = nullptr;
+
+    // A copy of the real program under `name` in `dir`, runnable.
+    static std::string PlaceProgram(const mailvane::test::TempDir& dir, const char* name) {
+        const std::string path = dir.File(name);
+        mailvane::test::WriteFile(path, mailvane::test::ReadFile(MAILVANE_PATH));
+        std::filesystem::permissions(path, std::filesystem::perms(0755));
+        return path;
+    }
+
+    static mailvane::test::ProcessOptions Offscreen(const mailvane::test::TempDir& dir) {
+        mailvane::test::ProcessOptions options;
+        options.SetEnv["QT_QPA_PLATFORM"] = "offscreen";
+        options.WorkingDirectory = dir.Path();
+        return options;
+    }
 
     // Presses "Build" with the given dialog answers; returns whether every
     // planned dialog came and nothing else did.
@@ -892,6 +921,46 @@ private slots:
         QVERIFY2(PressBuild(choice), qPrintable(choice.Report()));
         QVERIFY(
             f.Memo1->toPlainText().contains(QStringLiteral("<option selected>Support</option>")));
+    }
+
+    // --- start-up of the real program -----------------------------------
+
+    // The temporary copy of a self-rewrite asks to quit during start-up;
+    // the program still creates its windows, then ends at the loop's first
+    // turn, and the program it restarted carries on.
+    void startupQuitAskedEarlyEndsTheLoopAtItsFirstTurn() {
+        mailvane::test::TempDir dir;
+        EndProgramsIn cleanup{dir.Path()};
+        PlaceProgram(dir, "mailvane");
+        const std::string copy = PlaceProgram(dir, "temp0a0.exe");
+        mailvane::test::ChildProcess process({copy, "mailvane"}, Offscreen(dir));
+        QVERIFY(process.Started());
+        const std::optional<int> code = process.Wait(std::chrono::seconds(60));
+        QVERIFY2(code.has_value(), "the temporary copy kept running");
+        QVERIFY2(*code == 0, process.Stderr().c_str());
+        QVERIFY2(mailvane::test::WaitUntil([&] { return !mailvane::test::Exists(copy); },
+                                           std::chrono::seconds(30)),
+                 "the restarted program did not remove the temporary copy");
+        QVERIFY(!mailvane::test::ProcessesRunningFrom(dir.Path()).empty());
+    }
+
+    // A start-up routine that fails is reported on standard error and in an
+    // error box, before the program would stop; nothing is written.
+    void startupErrorIsReportedAndNothingWritten() {
+        mailvane::test::TempDir dir;
+        EndProgramsIn cleanup{dir.Path()};
+        const std::string copy = PlaceProgram(dir, "temp0a0.exe");
+        mailvane::test::ChildProcess process({copy}, Offscreen(dir));
+        QVERIFY(process.Started());
+        QVERIFY2(mailvane::test::WaitUntil([&] { return !process.Stderr().empty(); }),
+                 "nothing on standard error");
+        QVERIFY2(process.Stderr().find("temp0a0.exe") != std::string::npos,
+                 process.Stderr().c_str());
+        // Still there: the error box waits for the user.
+        QVERIFY(process.Running());
+        QCOMPARE(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                               std::filesystem::directory_iterator()),
+                 std::ptrdiff_t(1));
     }
 };
 
