@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace mailvane::test {
 namespace {
@@ -198,6 +199,26 @@ TEST(FailedHandOver, FolderThatCantBeWrittenKeepsTheOldProgram) {
     const RunResult run = test::Run({scene.InFolder(kTempCopy), kProgram}, scene.Options());
     ExpectFailedHandOverKeepsBoth(scene, run, prepared.OldImage, prepared.OldIdentity,
                                   prepared.NewImage);
+}
+
+TEST(HandOver, WriteThatFailsForAMomentIsRetried) {
+    HandOverScene scene;
+    const FailedScene prepared = PrepareFailedHandOver(scene);
+    ImmutableFlag immutable(scene.Folder());
+    if (!immutable.Failure().empty())
+        GTEST_SKIP() << "the folder can't be made unwritable for root: " << immutable.Failure();
+    ChildProcess temporary({scene.InFolder(kTempCopy), kProgram}, scene.Options());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    immutable.Clear();
+    // The copy gives up after a few seconds; if it already did, this
+    // machine was too slow to tell anything.
+    if (!temporary.Running())
+        GTEST_SKIP() << "the temporary copy ended before the folder became writable again";
+    ASSERT_EQ(temporary.Wait(), 0) << temporary.Stderr();
+    const DriverStart restarted = scene.WaitForStart(scene.InFolder(kProgram), Names({"deltemp"}));
+    ASSERT_NE(restarted.Pid, 0) << "the program was not restarted";
+    EXPECT_EQ(ReadFile(scene.InFolder(kProgram)), prepared.NewImage);
+    EXPECT_FALSE(Exists(scene.InFolder(kTempCopy)));
 }
 
 // Inside a private mount namespace: a small tmpfs over the folder, the old

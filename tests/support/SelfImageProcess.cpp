@@ -118,7 +118,12 @@ ImmutableFlag::ImmutableFlag(const std::string& path) : path_(path) {
 }
 
 ImmutableFlag::~ImmutableFlag() {
-    if (failure_.empty()) {
+    Clear();
+}
+
+void ImmutableFlag::Clear() {
+    if (failure_.empty() && !cleared_) {
+        cleared_ = true;
         try {
             Run({"chattr", "-i", path_}, {}, std::chrono::seconds(20));
         } catch (...) {

@@ -44,10 +44,13 @@ public:
 
     // "" when the attribute is set, else why not.
     const std::string& Failure() const { return failure_; }
+    // Takes the attribute away before the object goes.
+    void Clear();
 
 private:
     std::string path_;
     std::string failure_;
+    bool cleared_ = false;
 };
 
 // Names in a folder, sorted, without "." and "..".
