@@ -207,13 +207,19 @@ TEST(HandOver, WriteThatFailsForAMomentIsRetried) {
     ImmutableFlag immutable(scene.Folder());
     if (!immutable.Failure().empty())
         GTEST_SKIP() << "the folder can't be made unwritable for root: " << immutable.Failure();
+    const auto begin = std::chrono::steady_clock::now();
     ChildProcess temporary({scene.InFolder(kTempCopy), kProgram}, scene.Options());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const bool stillTrying = temporary.Running();
     immutable.Clear();
-    // The copy gives up after a few seconds; if it already did, this
-    // machine was too slow to tell anything.
-    if (!temporary.Running())
-        GTEST_SKIP() << "the temporary copy ended before the folder became writable again";
+    // The copy keeps trying for a few seconds. Ending well before that
+    // means it did not retry; ending later only means this machine was too
+    // slow to tell.
+    if (!stillTrying) {
+        if (std::chrono::steady_clock::now() - begin > std::chrono::milliseconds(2500))
+            GTEST_SKIP() << "the machine was too slow to clear the folder in time";
+        FAIL() << "the temporary copy gave up at once: " << temporary.Stderr();
+    }
     ASSERT_EQ(temporary.Wait(), 0) << temporary.Stderr();
     const DriverStart restarted = scene.WaitForStart(scene.InFolder(kProgram), Names({"deltemp"}));
     ASSERT_NE(restarted.Pid, 0) << "the program was not restarted";
