@@ -196,7 +196,9 @@ TEST(FailedHandOver, FolderThatCantBeWrittenKeepsTheOldProgram) {
     ImmutableFlag immutable(scene.Folder());
     if (!immutable.Failure().empty())
         GTEST_SKIP() << "the folder can't be made unwritable for root: " << immutable.Failure();
-    const RunResult run = test::Run({scene.InFolder(kTempCopy), kProgram}, scene.Options());
+    // Well inside any test timeout, so the flag is always taken away again.
+    const RunResult run =
+        test::Run({scene.InFolder(kTempCopy), kProgram}, scene.Options(), std::chrono::seconds(20));
     ExpectFailedHandOverKeepsBoth(scene, run, prepared.OldImage, prepared.OldIdentity,
                                   prepared.NewImage);
 }
