@@ -1,36 +1,53 @@
-// The main window: its controls and layout, its button handlers, and the
-// build host the generator's Build talks to.
+// The main window: its controls and layout, its button handlers, the build
+// host the generator's Build talks to, and the branding applied when it
+// opens (trailer, banner, skin), the link and the banner-storing timer.
 #include "app/Main.h"
 
+#include "app/Branding.h"
 #include "app/MultiEmails.h"
 #include "app/WindowParts.h"
+#include "branding/JpegDecoder.h"
+#include "branding/Trailer.h"
+#include "selfimage/ExeMod.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <algorithm>
+#include <sstream>
+#include <vector>
 
 namespace mailvane {
 
 namespace {
 
 const QColor kNavy(0x00, 0x00, 0x80);
+
+// Names of the blocks the delivered program carries.
+const char* const kBannerBlock = "JPG2";
+const char* const kSkinBlock = "SKN";
 
 template <typename W> W* Named(W* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
@@ -303,6 +320,9 @@ void TForm1::CreateControls() {
     lblTextLink = Named(new QLabel(QStringLiteral("Vist my website"), this), "lblTextLink");
     lblTextLink->setAlignment(Qt::AlignCenter);
     lblTextLink->setCursor(Qt::PointingHandCursor);
+    // The caption comes from the trailer: shown as text, never as markup.
+    lblTextLink->setTextFormat(Qt::PlainText);
+    lblTextLink->installEventFilter(this);
     SetTextColor(lblTextLink, QColor(0x00, 0x00, 0xFF));
 
     tmSBIMG = Named(new QTimer(this), "tmSBIMG");
@@ -328,6 +348,7 @@ void TForm1::CreateControls() {
     connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
     connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
     connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
+    connect(tmSBIMG, &QTimer::timeout, this, &TForm1::tmSBIMGTimer);
 }
 
 void TForm1::CenterOnScreen() {
@@ -406,9 +427,146 @@ void TForm1::SpeedButton5Click() {
     });
 }
 
-void TForm1::FormCreate() {}
+void TForm1::FormCreate() {
+    ApplyTrailer();
+    if (ShowBanner())
+        ExtractSkin();
+}
 
-void TForm1::FormClose() {}
+void TForm1::ApplyTrailer() {
+    // Whatever goes wrong here only ends the step; what was set stays.
+    const Result<TrailerText> trailer = ReadTrailerText(platform::OwnExecutablePath());
+    if (!trailer)
+        return;
+    std::vector<std::string> fields;
+    SplitFields('|', trailer.Value().Text, fields);
+    if (fields.empty())
+        return;
+    QGuiApplication::setApplicationDisplayName(ToQt(fields[0]));
+    setWindowTitle(ToQt(fields[0]));
+    if (fields.size() < 2)
+        return;
+    lblTextLink->setText(ToQt(fields[1]));
+    if (fields.size() < 3)
+        return;
+    LinkUrl = fields[2];
+}
+
+bool TForm1::ShowBanner() {
+    const Result<std::string> block = FindBlock(kBannerBlock);
+    if (!block) {
+        ShowError(block.ErrorMessage());
+        return false;
+    }
+    if (block.Value().empty())
+        return true;
+    std::stringstream stream;
+    BytesToStream(XorScramble(block.Value()), stream);
+    const Result<RgbImage> decoded = DecodeJpeg(stream.str());
+    if (!decoded) {
+        ShowError("The banner picture can't be shown: " + decoded.ErrorMessage());
+        return false;
+    }
+    const RgbImage& rgb = decoded.Value();
+    // The decoder's rows are unpadded; copy() detaches from its buffer.
+    const QImage picture =
+        QImage(rgb.Pixels.data(), rgb.Width, rgb.Height, rgb.Width * 3, QImage::Format_RGB888)
+            .copy();
+    // The label stretches the picture to its own box.
+    imgSBIMG->setPixmap(QPixmap::fromImage(picture));
+    return true;
+}
+
+void TForm1::ExtractSkin() {
+    const Result<std::string> block = FindBlock(kSkinBlock);
+    if (!block) {
+        ShowError(block.ErrorMessage());
+        return;
+    }
+    if (block.Value().empty())
+        return;
+    const Result<std::string> path = CreateTempSkinFile(XorScramble(block.Value()));
+    if (!path) {
+        ShowError(path.ErrorMessage());
+        return;
+    }
+    SkinTempFile = path.Value();
+    skinTempId_ = platform::EntryIdentity(SkinTempFile);
+    sd1.SetSkinFile(QFile::decodeName(
+        QByteArray(SkinTempFile.data(), static_cast<qsizetype>(SkinTempFile.size()))));
+    if (const Status on = sd1.SetActive(true); !on)
+        ShowError(on.ErrorMessage());
+}
+
+void TForm1::FormClose() {
+    (void)sd1.SetActive(false);
+    // Only the file this window created goes: a name that now holds
+    // something else (or a link) is left alone.
+    if (!SkinTempFile.empty() && skinTempId_ && platform::FileExists(SkinTempFile) &&
+        platform::EntryIdentity(SkinTempFile) == skinTempId_) {
+        if (const Status removed = platform::DeleteFile(SkinTempFile); !removed)
+            ShowError(removed.ErrorMessage());
+    }
+    skinTempId_.reset();
+}
+
+void TForm1::lblTextLinkClick() {
+    RunGuarded(this, [this] {
+        // Without an address there is nothing to open, so no browser is
+        // started (rather than one showing an empty page).
+        if (LinkUrl.empty())
+            return;
+        // The address is handed over as a URL, never through a shell.
+        QDesktopServices::openUrl(QUrl::fromUserInput(ToQt(LinkUrl)));
+    });
+}
+
+void TForm1::tmSBIMGTimer() {
+    RunGuarded(this, [this] {
+        tmSBIMG->stop();
+        const Result<std::string> picture = FileToBytes(platform::ParamStr(1));
+        if (!picture) {
+            ShowError(picture.ErrorMessage());
+            return;
+        }
+        if (SelfImage().empty()) {
+            if (const Status loaded = LoadSelfImage(); !loaded) {
+                ShowError(loaded.ErrorMessage());
+                return;
+            }
+        }
+        // The new block goes to the very end of the image; the trailer
+        // record must stay last, so it is taken off and put back after it.
+        std::string& image = SelfImage();
+        const std::size_t trailerSize = TrailerRecordSize(image);
+        const std::string trailer = image.substr(image.size() - trailerSize);
+        image.resize(image.size() - trailerSize);
+        if (const Status put = PutBlock(kBannerBlock, XorScramble(picture.Value())); !put) {
+            image += trailer;
+            ShowError(put.ErrorMessage());
+            return;
+        }
+        SelfImage() += trailer;
+        if (const Status committed = CommitSelfImage(); !committed) {
+            ShowError(committed.ErrorMessage());
+            return;
+        }
+        // The temporary copy takes over; this process ends as the start-up
+        // routine's quit would end it, without the close handler.
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    });
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lblTextLink && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            lblTextLink->rect().contains(mouse->position().toPoint()))
+            lblTextLinkClick();
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
     RunGuarded(this, [this] { FormClose(); });

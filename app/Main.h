@@ -3,10 +3,13 @@
 // link below the pages, and the handlers of its buttons. The window is the
 // build's host: the build reads the settings from here and from the
 // recipient window, and reports through the message boxes, the save dialog
-// and the snippet view of this window.
+// and the snippet view of this window. The branding (title, link, banner and
+// skin carried by the program's own file) is applied when it is created.
 #pragma once
 
+#include "app/SkinData.h"
 #include "generator/FormGenerator.h"
+#include "platform/Platform.h"
 
 #include <QPointer>
 #include <QString>
@@ -84,6 +87,8 @@ public:
     QLabel* imgSBIMG = nullptr;
     QLabel* lblTextLink = nullptr;
     QTimer* tmSBIMG = nullptr;
+    // The skin component; off until the branding switches it on.
+    TSkinData sd1;
     // The script's scratch buffer is a plain line list inside Build, so the
     // window has no hidden text control for it.
 
@@ -96,6 +101,13 @@ public:
     void SpeedButton5Click();
     void FormCreate();
     void FormClose();
+    void lblTextLinkClick();
+    void tmSBIMGTimer();
+
+    // Address the link label opens (trailer field 3), and the skin file
+    // this window extracted; both empty until the branding sets them.
+    std::string LinkUrl;
+    std::string SkinTempFile;
 
     // BuildHost.
     BuildInputs CurrentInputs() override;
@@ -107,14 +119,23 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
     void CenterOnScreen();
+    // The three steps of FormCreate. ShowBanner returns false after an
+    // error, which the skin step must not follow.
+    void ApplyTrailer();
+    bool ShowBanner();
+    void ExtractSkin();
 
     // What the save dialog offers next: the name chosen last.
     QString scriptFileName_ = QString::fromLatin1(kInitialScriptName);
     QPointer<TForm2> form2_;
+    // The extracted skin file as created, so that closing removes that file
+    // and never one that took its name later.
+    std::optional<platform::EntryId> skinTempId_;
 };
 
 } // namespace mailvane

@@ -19,7 +19,7 @@ namespace {
 const char* const kProgramName = "Mailvane";
 } // namespace
 
-int RunMailvane(int argc, char** argv) {
+int RunMailvane(int argc, char** argv, const StartupHooks& hooks) {
     platform::InitPlatform(argc, argv);
     // The appended-data routine runs before the application object exists;
     // it may start another copy of the program and ask this one to quit.
@@ -36,16 +36,21 @@ int RunMailvane(int argc, char** argv) {
         return 1;
     }
     SetMessagePump([] { QCoreApplication::processEvents(); });
+    if (hooks.ApplicationReady)
+        hooks.ApplicationReady();
 
     TForm1 form1;      // runs FormCreate
     new TForm2(form1); // hidden; owned by the main window
     form1.show();
+    if (hooks.WindowShown)
+        hooks.WindowShown(form1);
 
     // A quit asked for during start-up ends the loop at its first turn,
-    // after the windows exist and without the main window's close handler.
+    // after the windows exist and without the main window's close handler
+    // (exit, not quit: quit would first close the windows and so run it).
     QTimer::singleShot(0, &app, [] {
         if (QuitRequested())
-            QCoreApplication::quit();
+            QCoreApplication::exit(0);
     });
     const int code = QApplication::exec();
     SetMessagePump(nullptr);

@@ -82,6 +82,16 @@ Status WriteFileAtomically(const std::string& path, const std::string& bytes,
 Result<bool> CreateFileExclusive(const std::string& path, const std::string& bytes,
                                  unsigned mode = 0600);
 
+// Identity of the directory entry at a path itself (a link is not
+// followed), to tell later whether the name still holds the same file.
+struct EntryId {
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    bool operator==(const EntryId&) const = default;
+};
+// Nothing when there is no entry of that name.
+std::optional<EntryId> EntryIdentity(const std::string& path);
+
 // Folder part of a path (without the trailing separator) and file name part.
 std::string FolderOf(const std::string& path);
 std::string FileNameOf(const std::string& path);

@@ -291,6 +291,14 @@ Result<bool> CreateFileExclusive(const std::string& path, const std::string& byt
     return true;
 }
 
+std::optional<EntryId> EntryIdentity(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return EntryId{static_cast<std::uint64_t>(info.st_dev),
+                   static_cast<std::uint64_t>(info.st_ino)};
+}
+
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos)

@@ -2,7 +2,9 @@
 // modal dialogs (answered by ModalDriver): the main window's controls,
 // layout and handlers, the recipient window, and builds from end to end.
 // Run with `--screenshots DIR` it writes the README pictures instead.
+#include "BrandedProgramTest.h"
 #include "ModalDriver.h"
+#include "TestObjects.h"
 #include "app/Main.h"
 #include "app/MultiEmails.h"
 #include "app/WindowParts.h"
@@ -1023,7 +1025,8 @@ int main(int argc, char** argv) {
     // Closing the main window in a test must not end the test run.
     QApplication::setQuitOnLastWindowClosed(false);
     AppTest tests;
-    return QTest::qExec(&tests, argc, argv);
+    const std::unique_ptr<QObject> branded = mailvane::test::MakeBrandedProgramTest();
+    return mailvane::test::RunTestObjects({&tests, branded.get()}, argc, argv);
 }
 
 #include "AppTest.moc"

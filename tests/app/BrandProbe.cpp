@@ -1,0 +1,136 @@
+// A probe of the branded program for the process tests: it runs the
+// program's own start-up (RunMailvane, through its hooks), so a copy of it
+// branded with mailvane-brand reads its own trailer and blocks exactly as
+// the program does, and prints what the branding did as key=value lines.
+//
+// MAILVANE_PROBE_MODE chooses what follows the report:
+//   report (default)  close the main window (its close handler runs), exit
+//   hold              as report, but only once the file named by
+//                     MAILVANE_PROBE_RELEASE exists
+//   store-banner      start the banner timer (unless started with
+//                     "deltemp"), report nothing and keep running
+// An error box that appears is printed (error_box=TEXT) and dismissed.
+#include "app/Main.h"
+#include "app/Startup.h"
+#include "platform/Platform.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string Bytes(const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// One report line; line breaks in the value are written as \n.
+void Print(const std::string& key, const std::string& value) {
+    std::string line = key + "=";
+    for (char c : value) {
+        if (c == '\n')
+            line += "\\n";
+        else if (c == '\r')
+            line += "\\r";
+        else
+            line += c;
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+void Print(const std::string& key, bool value) {
+    Print(key, std::string(value ? "1" : "0"));
+}
+
+void Report(mailvane::TForm1& form) {
+    Print("pid", std::to_string(QCoreApplication::applicationPid()));
+    Print("title", Bytes(QGuiApplication::applicationDisplayName()));
+    Print("caption", Bytes(form.windowTitle()));
+    Print("link", Bytes(form.lblTextLink->text()));
+    Print("url", form.LinkUrl);
+    const QPixmap banner = form.imgSBIMG->pixmap();
+    if (banner.isNull()) {
+        Print("banner", std::string("none"));
+    } else {
+        Print("banner", std::to_string(banner.width()) + "x" + std::to_string(banner.height()));
+        const QColor pixel = banner.toImage().pixelColor(banner.width() / 4, banner.height() / 4);
+        Print("pixel", std::to_string(pixel.red()) + "," + std::to_string(pixel.green()) + "," +
+                           std::to_string(pixel.blue()));
+        Print("label", std::to_string(form.imgSBIMG->width()) + "x" +
+                           std::to_string(form.imgSBIMG->height()));
+    }
+    Print("skin_file", form.SkinTempFile);
+    Print("skin_active", form.sd1.Active());
+    Print("skin_source", Bytes(form.sd1.SkinFile()));
+    Print("app_sheet", !qApp->styleSheet().isEmpty());
+    Print("skin_file_exists",
+          !form.SkinTempFile.empty() && mailvane::platform::FileExists(form.SkinTempFile));
+    Print("reported", true);
+}
+
+void CloseAndTell(mailvane::TForm1& form) {
+    form.close();
+    Print("closed_skin_active", form.sd1.Active());
+    Print("closed_app_sheet", !qApp->styleSheet().isEmpty());
+    Print("closed", true);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* modeValue = std::getenv("MAILVANE_PROBE_MODE");
+    const std::string mode = modeValue != nullptr ? modeValue : "report";
+    const char* releaseValue = std::getenv("MAILVANE_PROBE_RELEASE");
+    const QString release =
+        releaseValue != nullptr ? QString::fromLocal8Bit(releaseValue) : QString();
+
+    mailvane::StartupHooks hooks;
+    hooks.ApplicationReady = [] {
+        // Error boxes are modal: watch for one from a timer, which also runs
+        // inside the box's own loop, and answer it.
+        auto* watch = new QTimer(qApp);
+        watch->setInterval(20);
+        QObject::connect(watch, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                Print("error_box", Bytes(box->text()));
+                box->done(QMessageBox::Ok);
+            }
+        });
+        watch->start();
+    };
+    hooks.WindowShown = [mode, release](mailvane::TForm1& form) {
+        if (mode == "store-banner") {
+            Print("started",
+                  mailvane::platform::FileNameOf(mailvane::platform::OwnExecutablePath()) + " " +
+                      mailvane::platform::ParamStr(1));
+            if (mailvane::platform::ParamStr(1) != "deltemp")
+                form.tmSBIMG->start();
+            return;
+        }
+        Report(form);
+        if (mode == "hold") {
+            auto* poll = new QTimer(&form);
+            poll->setInterval(20);
+            QObject::connect(poll, &QTimer::timeout, [&form, poll, release] {
+                if (QFile::exists(release)) {
+                    poll->stop();
+                    CloseAndTell(form);
+                }
+            });
+            poll->start();
+        } else {
+            QTimer::singleShot(0, &form, [&form] { CloseAndTell(form); });
+        }
+    };
+    return mailvane::RunMailvane(argc, argv, hooks);
+}

@@ -1,0 +1,11 @@
+// The branding tests, run by app_test's main beside the window tests.
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+namespace mailvane::test {
+
+std::unique_ptr<QObject> MakeBrandedProgramTest();
+
+} // namespace mailvane::test
