@@ -176,7 +176,9 @@ void BM_ReadWholeFileDirectRead(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * SizeOf(state)));
 }
 
-#define MAILVANE_SIZES Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)
+// A warm-up run first, so each benchmark starts from a settled allocator and
+// page cache whatever ran before it.
+#define MAILVANE_SIZES Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3)
 
 BENCHMARK(BM_FindBlock)->MAILVANE_SIZES;
 BENCHMARK(BM_FindBlockMemmem)->MAILVANE_SIZES;
@@ -184,8 +186,8 @@ BENCHMARK(BM_PutBlock)->MAILVANE_SIZES;
 BENCHMARK(BM_PutBlockMemcpy)->MAILVANE_SIZES;
 BENCHMARK(BM_ReadWholeFile)->MAILVANE_SIZES;
 BENCHMARK(BM_ReadWholeFileDirectRead)->MAILVANE_SIZES;
-BENCHMARK(BM_LoadSelfImage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadSelfImageDirectRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSelfImage)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3);
+BENCHMARK(BM_LoadSelfImageDirectRead)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.3);
 
 } // namespace
 
