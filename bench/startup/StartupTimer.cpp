@@ -1,8 +1,8 @@
 // Measures start-up probes in one run: for each, the time from process
 // start to the first paint of its window and the peak resident memory, over
 // N runs taken in turns, then the medians and the program's ratio to each
-// baseline.
-//   startup_timer [--runs N] PROGRAM BASELINE [BASELINE...]
+// baseline, checked against a target ratio (1.25 unless given).
+//   startup_timer [--runs N] [--target RATIO] PROGRAM BASELINE [BASELINE...]
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -121,15 +121,18 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     int runs = 20;
+    double target = 1.25;
     std::vector<std::string> programs;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--target") == 0 && i + 1 < argc)
+            target = std::atof(argv[++i]);
         else
             programs.emplace_back(argv[i]);
     }
     if (programs.size() < 2) {
-        std::fprintf(stderr, "usage: %s [--runs N] PROGRAM BASELINE [BASELINE...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--runs N] [--target RATIO] PROGRAM BASELINE [BASELINE...]\n", argv[0]);
         return 64;
     }
     const std::size_t count = programs.size();
@@ -167,9 +170,9 @@ int main(int argc, char** argv) {
         const double paintRatio = paint[0] / paint[k];
         const double peakRatio = peak[0] / peak[k];
         std::printf("against %-20s first paint ratio %.3f (%s), peak RSS ratio %.3f (%s)"
-                    " [target <= 1.25]\n",
-                    base.c_str(), paintRatio, paintRatio <= 1.25 ? "met" : "missed", peakRatio,
-                    peakRatio <= 1.25 ? "met" : "missed");
+                    " [target <= %.2f]\n",
+                    base.c_str(), paintRatio, paintRatio <= target ? "met" : "missed", peakRatio,
+                    peakRatio <= target ? "met" : "missed", target);
     }
     return 0;
 }

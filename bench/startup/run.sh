@@ -1,9 +1,25 @@
 #!/bin/sh
 # Start-up of the program against a bare Qt window (empty, and with one line
-# of text): 20 runs each, offscreen.
+# of text), then the branded program (banner and skin from examples/, put in
+# with mailvane-brand) against the unbranded one: 20 runs each, offscreen.
 #   bench/startup/run.sh BUILD-DIR
 set -eu
 build=${1:-build}
+here=$(cd "$(dirname "$0")" && pwd)
 dir="$build/bench/startup"
-"$dir/startup_timer" --runs "${MAILVANE_STARTUP_RUNS:-20}" \
+runs=${MAILVANE_STARTUP_RUNS:-20}
+"$dir/startup_timer" --runs "$runs" \
     "$dir/startup_mailvane" "$dir/startup_bare" "$dir/startup_bare_text"
+
+# The branded copy extracts its skin on every start; it goes to a scratch
+# temporary folder that is removed afterwards.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/tmp"
+"$build/tools/mailvane-brand" write "$dir/startup_mailvane" "$scratch/startup_branded" \
+    --title "Harbour Mail" --link-caption "Visit harbour.example" \
+    --link-url "https://harbour.example/" \
+    --banner "$here/../../examples/banner.jpg" \
+    --skin "$here/../../examples/skins/harbour.qss"
+TMPDIR="$scratch/tmp" "$dir/startup_timer" --runs "$runs" --target 1.15 \
+    "$scratch/startup_branded" "$dir/startup_mailvane"
