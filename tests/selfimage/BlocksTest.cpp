@@ -354,7 +354,7 @@ TEST(PauseWithMessages, WaitsAtLeastTheTimeAskedAndRunsThePump) {
     const int ms = 50;
     if (static_cast<std::int32_t>(platform::TickCount() + 2u * ms) < 0)
         GTEST_SKIP() << "the tick count is past 2^31 ms (system up for more than 24.8 days): "
-                        "every pause returns at once by design";
+                        "the pause target then wraps negative and every pause returns at once";
     int calls = 0;
     SetMessagePump([&calls] { ++calls; });
     const auto begin = std::chrono::steady_clock::now();
@@ -369,7 +369,7 @@ TEST(PauseWithMessages, WaitsAtLeastTheTimeAskedAndRunsThePump) {
 
 TEST(PauseWithMessages, WaitsWithoutAPump) {
     if (static_cast<std::int32_t>(platform::TickCount() + 100u) < 0)
-        GTEST_SKIP() << "the tick count is past 2^31 ms: every pause returns at once by design";
+        GTEST_SKIP() << "the tick count is past 2^31 ms: the pause target wraps negative";
     SetMessagePump(nullptr);
     const auto begin = std::chrono::steady_clock::now();
     PauseWithMessages(20);
