@@ -521,6 +521,7 @@ private slots:
         WriteFile(files.File("release"), "go");
         const std::optional<int> code = probe.Wait(std::chrono::seconds(60));
         QVERIFY2(code && *code == 0, probe.Stderr().c_str());
+        QVERIFY2(Exists(name), "the file that took the name was deleted");
         QCOMPARE(ReadFile(name), std::string("someone else's"));
     }
 
