@@ -435,11 +435,15 @@ void TForm1::FormCreate() {
 
 void TForm1::ApplyTrailer() {
     // Whatever goes wrong here only ends the step; what was set stays.
-    const Result<TrailerText> trailer = ReadTrailerText(platform::OwnExecutablePath());
-    if (!trailer)
+    // The record is taken from the in-memory image of the program's file,
+    // which the banner and skin steps need anyway: the file (several MB)
+    // is then read once at start-up instead of twice. A file that can't be
+    // read ends this step silently; the banner step reports it.
+    if (SelfImage().empty() && !LoadSelfImage())
         return;
+    const TrailerText trailer = TrailerFromBytes(SelfImage());
     std::vector<std::string> fields;
-    SplitFields('|', trailer.Value().Text, fields);
+    SplitFields('|', trailer.Text, fields);
     if (fields.empty())
         return;
     QGuiApplication::setApplicationDisplayName(ToQt(fields[0]));
