@@ -2,7 +2,6 @@
 #include "platform/Platform.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -10,7 +9,6 @@
 #include <limits.h>
 #include <pwd.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -190,29 +188,6 @@ Status RenameFile(const std::string& from, const std::string& to) {
 
 const unsigned char* ImageBase() { return __ehdr_start; }
 
-namespace {
-// Maps in the pages of a fresh buffer of `size` bytes in one call instead
-// of one page fault per page as it is first written: a large file (the
-// program's own, with its appended data) is read much faster so. Where the
-// kernel can't do it, the pages come in on first touch as before.
-void PopulateForWriting(char* data, std::size_t size) {
-#ifdef MADV_POPULATE_WRITE
-    constexpr std::size_t kWorthIt = std::size_t{1} << 20;
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    if (size < kWorthIt || page == 0 || (page & (page - 1)) != 0)
-        return;
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (start + size) & ~(page - 1);
-    if (end > begin)
-        (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-    (void)data;
-    (void)size;
-#endif
-}
-} // namespace
-
 Result<std::string> ReadWholeFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -222,12 +197,8 @@ Result<std::string> ReadWholeFile(const std::string& path) {
     // through the small buffer.
     std::string bytes;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        const auto size = static_cast<std::size_t>(info.st_size);
-        bytes.reserve(size);
-        PopulateForWriting(bytes.data(), size);
-        bytes.resize(size);
-    }
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        bytes.resize(static_cast<std::size_t>(info.st_size));
     std::size_t filled = 0;
     char buffer[1 << 16];
     for (;;) {
