@@ -2,7 +2,7 @@
 # missing first (Debian, via tools/install-deps.sh).
 
 BUILD_DIR ?= build
-BUILD_TYPE ?= RelWithDebInfo
+BUILD_TYPE ?= Release
 JOBS ?= 2
 
 .PHONY: all deps configure build run test bench format clean
