@@ -4,12 +4,12 @@
 // system header for these services.
 #pragma once
 
+#include "platform/Result.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/Result.h"
 
 namespace mailvane::platform {
 

@@ -23,7 +23,9 @@ namespace {
 std::vector<std::string> g_arguments;
 std::string g_ownPath;
 
-std::string ErrnoText(int error) { return std::strerror(error); }
+std::string ErrnoText(int error) {
+    return std::strerror(error);
+}
 
 Error FileError(const char* what, const std::string& path, int error) {
     return Error{std::string(what) + " \"" + path + "\". " + ErrnoText(error)};
@@ -62,7 +64,9 @@ void InitPlatform(int argc, char** argv) {
     g_ownPath = ResolveOwnPath(argc > 0 ? argv[0] : nullptr);
 }
 
-int ParamCount() { return g_arguments.empty() ? 0 : static_cast<int>(g_arguments.size()) - 1; }
+int ParamCount() {
+    return g_arguments.empty() ? 0 : static_cast<int>(g_arguments.size()) - 1;
+}
 
 std::string ParamStr(int index) {
     if (index == 0)
@@ -123,7 +127,9 @@ std::string RelocationRoot() {
     return home;
 }
 
-char PathSeparator() { return '/'; }
+char PathSeparator() {
+    return '/';
+}
 
 std::uint32_t TickCount() {
     timespec now{};
@@ -186,7 +192,9 @@ Status RenameFile(const std::string& from, const std::string& to) {
     return {};
 }
 
-const unsigned char* ImageBase() { return __ehdr_start; }
+const unsigned char* ImageBase() {
+    return __ehdr_start;
+}
 
 Result<std::string> ReadWholeFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -270,8 +278,7 @@ Status WriteFileAtomically(const std::string& path, const std::string& bytes,
     return {};
 }
 
-Result<bool> CreateFileExclusive(const std::string& path, const std::string& bytes,
-                                 unsigned mode) {
+Result<bool> CreateFileExclusive(const std::string& path, const std::string& bytes, unsigned mode) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                           static_cast<mode_t>(mode));
     if (fd < 0) {

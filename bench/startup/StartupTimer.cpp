@@ -132,7 +132,9 @@ int main(int argc, char** argv) {
             programs.emplace_back(argv[i]);
     }
     if (programs.size() < 2) {
-        std::fprintf(stderr, "usage: %s [--runs N] [--target RATIO] PROGRAM BASELINE [BASELINE...]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--runs N] [--target RATIO] PROGRAM BASELINE [BASELINE...]\n",
+                     argv[0]);
         return 64;
     }
     const std::size_t count = programs.size();

@@ -165,7 +165,9 @@ std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
     }
 }
 
-bool ChildProcess::Running() { return pid_ > 0 && !exitCode_ && !Wait(std::chrono::milliseconds(0)); }
+bool ChildProcess::Running() {
+    return pid_ > 0 && !exitCode_ && !Wait(std::chrono::milliseconds(0));
+}
 
 void ChildProcess::Kill() {
     if (pid_ > 0 && !exitCode_) {
@@ -176,8 +178,12 @@ void ChildProcess::Kill() {
     }
 }
 
-std::string ChildProcess::Stdout() const { return outPath_.empty() ? "" : ReadFile(outPath_); }
-std::string ChildProcess::Stderr() const { return errPath_.empty() ? "" : ReadFile(errPath_); }
+std::string ChildProcess::Stdout() const {
+    return outPath_.empty() ? "" : ReadFile(outPath_);
+}
+std::string ChildProcess::Stderr() const {
+    return errPath_.empty() ? "" : ReadFile(errPath_);
+}
 
 RunResult Run(const std::vector<std::string>& argv, const ProcessOptions& options,
               std::chrono::milliseconds timeout) {

@@ -35,11 +35,11 @@ bool WaitUntil(const std::function<bool()>& done,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 struct ProcessOptions {
-    std::string WorkingDirectory;                // empty: inherit
-    std::map<std::string, std::string> SetEnv;   // added or replaced
+    std::string WorkingDirectory;              // empty: inherit
+    std::map<std::string, std::string> SetEnv; // added or replaced
     std::vector<std::string> UnsetEnv;
-    std::string StdinText;                       // fed on standard input
-    bool CaptureOutput = true;                   // stdout and stderr to files
+    std::string StdinText;     // fed on standard input
+    bool CaptureOutput = true; // stdout and stderr to files
 };
 
 // A child process. The destructor ends it (SIGKILL by its id) if it is
