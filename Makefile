@@ -21,7 +21,15 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	./$(BUILD_DIR)/app/mailvane
+	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ] && [ -z "$${QT_QPA_PLATFORM:-}" ]; then \
+		echo "No display here, so the window can't open. Building an example form instead:"; \
+		echo "  $(BUILD_DIR)/tools/mailvane-gen --script $(BUILD_DIR)/contact.php --to webmaster@example.com"; \
+		./$(BUILD_DIR)/tools/mailvane-gen --script $(BUILD_DIR)/contact.php --to webmaster@example.com && \
+		echo "(snippet above; handler script in $(BUILD_DIR)/contact.php)"; \
+		echo "Run 'make run' from a desktop session, or 'xvfb-run -a $(BUILD_DIR)/app/mailvane', for the window."; \
+	else \
+		./$(BUILD_DIR)/app/mailvane; \
+	fi
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
