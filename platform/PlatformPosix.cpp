@@ -114,17 +114,19 @@ std::string TempFolder() {
 }
 
 std::string RelocationRoot() {
-    std::string home;
-    if (const char* value = std::getenv("HOME"); value != nullptr && *value != '\0')
-        home = value;
-    else if (const passwd* entry = ::getpwuid(::getuid());
-             entry != nullptr && entry->pw_dir != nullptr && *entry->pw_dir != '\0')
-        home = entry->pw_dir;
-    else
-        home = "/";
-    if (home.back() != '/')
-        home += '/';
-    return home;
+    // One construction from the chosen text: assigning the fallback "/" to
+    // a string made earlier trips a false -Wrestrict in GCC 12 at -O3.
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        const passwd* entry = ::getpwuid(::getuid());
+        home = entry != nullptr && entry->pw_dir != nullptr && *entry->pw_dir != '\0'
+                   ? entry->pw_dir
+                   : "/";
+    }
+    std::string root = home;
+    if (root.back() != '/')
+        root += '/';
+    return root;
 }
 
 char PathSeparator() {
