@@ -62,8 +62,10 @@ constexpr const char* kFieldStyle =
 } // namespace
 
 std::string ScriptFileName(const std::string& path) {
-    const std::size_t cut = path.find_last_of("/\\:");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
+    // The form must post to the very file that was written, so the name is
+    // cut by the rules of the system the file lives on: a backslash or a
+    // colon is part of a file name where only '/' separates folders.
+    return platform::FileNameOf(path);
 }
 
 StringList BuildFormSnippet(RecipientMode mode, const std::vector<Recipient>& recipients,

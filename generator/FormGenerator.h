@@ -42,7 +42,7 @@ inline constexpr const char* kNoRecipientsMessage =
 inline constexpr const char* kNoValidationMessage =
     "You must have at least one 'validation' ticked, preferbly there email address";
 
-// Text after the last '/', '\\' or drive colon.
+// The file-name part of a path: the text after its last folder separator.
 std::string ScriptFileName(const std::string& path);
 
 StringList BuildFormSnippet(RecipientMode mode, const std::vector<Recipient>& recipients,

@@ -144,14 +144,18 @@ TEST_F(BuildTest, ChoiceModeBuildsWithEmptySingleAddress) {
 }
 
 TEST_F(BuildTest, SnippetGetsOnlyTheFileNamePart) {
-    test::TempDir other;
-    const std::string folder = other.Path() + "/site root";
-    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    host.Path = folder + "/my form.php";
-    EXPECT_EQ(Build(host).Outcome, BuildOutcome::Built);
-    ASSERT_GE(host.View.size(), 2u);
-    EXPECT_EQ(host.View[1], R"(<form method="post" action="my form.php">)");
-    EXPECT_TRUE(test::Exists(folder + "/my form.php"));
+    // The form posts to the file that was written, whatever characters its
+    // name holds besides the folder separator.
+    for (const std::string name : {"my form.php", R"(price\list.php)", "c:form.php"}) {
+        test::TempDir other;
+        const std::string folder = other.Path() + "/site root";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        host.Path = folder + "/" + name;
+        EXPECT_EQ(Build(host).Outcome, BuildOutcome::Built) << name;
+        ASSERT_GE(host.View.size(), 2u);
+        EXPECT_EQ(host.View[1], "<form method=\"post\" action=\"" + name + "\">");
+        EXPECT_EQ(test::Run({"ls", "-A", folder}).Stdout, name + "\n");
+    }
 }
 
 TEST_F(BuildTest, SecondBuildGivesIdenticalBytesAndReplacesOldFile) {

@@ -552,10 +552,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScriptFileNameTest, TextAfterTheLastSeparator) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"/home/me/site/contact.php", "contact.php"},
-        {R"(C:\Sites\mine\form.php)", "form.php"},
-        {"D:form.php", "form.php"},
         {"contact.php", "contact.php"},
-        {R"(a/b\c:d e.php)", "d e.php"},
+        {"site//form.php", "form.php"},
+        // Only '/' separates folders here; the rest belongs to the name.
+        {R"(/srv/a\b\form.php)", R"(a\b\form.php)"},
+        {R"(a/b\c:d e.php)", R"(b\c:d e.php)"},
+        {"D:form.php", "D:form.php"},
         {"/srv/www/", ""},
         {"", ""},
     };
