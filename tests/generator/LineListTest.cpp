@@ -463,12 +463,17 @@ TEST(HandlerScriptTest, LineCountsAndTimeStampAcrossAllSettings) {
             for (unsigned bits = 1; bits < 16; ++bits) {
                 BuildInputs in = SingleInputs();
                 in.Mode = mode;
-                for (std::size_t i = 0; i < recipients; ++i)
+                // Texts are appended to, not prefixed: GCC 12's -Wrestrict
+                // misreads "literal" + std::string at -O2.
+                for (std::size_t i = 0; i < recipients; ++i) {
+                    const std::string n = std::to_string(i);
                     in.Recipients.push_back(
-                        {"R" + std::to_string(i), "r" + std::to_string(i) + "@example.com"});
+                        {std::string("R").append(n), std::string("r").append(n) + "@example.com"});
+                }
                 in.Require = {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
-                SCOPED_TRACE("mode " + std::to_string(int(mode)) + ", recipients " +
-                             std::to_string(recipients) + ", flags " + std::to_string(bits));
+                SCOPED_TRACE(std::string("mode ").append(std::to_string(int(mode))) +
+                             ", recipients " + std::to_string(recipients) + ", flags " +
+                             std::to_string(bits));
                 const StringList lines = BuildHandlerScript(in);
                 EXPECT_EQ(lines.size(), FormulaLineCount(in));
                 ASSERT_GE(lines.size(), 18u);
