@@ -388,8 +388,10 @@ struct FolderCase {
 };
 
 std::ostream& operator<<(std::ostream& out, const FolderCase& c) {
-    return out << "TMPDIR "
-               << (c.TmpDir != nullptr ? "\"" + std::string(c.TmpDir) + "\"" : "unset");
+    out << "TMPDIR ";
+    if (c.TmpDir == nullptr)
+        return out << "unset";
+    return out << '"' << c.TmpDir << '"';
 }
 
 class TempFolder : public ::testing::TestWithParam<FolderCase> {};
