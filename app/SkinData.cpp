@@ -51,18 +51,32 @@ bool Closes(QChar c) {
     return c == QLatin1Char(']') || c == QLatin1Char(')');
 }
 
+// Moves past the character at `at`, keeping `depth` inside brackets and
+// parentheses and stepping over quoted text whole; returns the next index.
+qsizetype StepOver(const QString& s, qsizetype at, int& depth) {
+    const QChar c = s[at];
+    if (IsQuote(c))
+        return SkipQuoted(s, at);
+    if (Opens(c))
+        ++depth;
+    else if (Closes(c) && depth > 0)
+        --depth;
+    return at + 1;
+}
+
 // One selector with the marker added to the compound it finally picks,
 // before that compound's pseudo-states and sub-controls.
 QString NarrowSelector(const QString& selector) {
     qsizetype subject = 0;
     bool between = false; // after whitespace or a combinator
     int depth = 0;
-    for (qsizetype i = 0; i < selector.size(); ++i) {
+    for (qsizetype i = 0; i < selector.size();) {
         const QChar c = selector[i];
         if (depth == 0) {
             if (c.isSpace() || c == QLatin1Char('>') || c == QLatin1Char('+') ||
                 c == QLatin1Char('~')) {
                 between = true;
+                ++i;
                 continue;
             }
             if (between) {
@@ -70,27 +84,16 @@ QString NarrowSelector(const QString& selector) {
                 between = false;
             }
         }
-        if (IsQuote(c))
-            i = SkipQuoted(selector, i) - 1;
-        else if (Opens(c))
-            ++depth;
-        else if (Closes(c) && depth > 0)
-            --depth;
+        i = StepOver(selector, i, depth);
     }
     qsizetype insertAt = selector.size();
     depth = 0;
-    for (qsizetype i = subject; i < selector.size(); ++i) {
-        const QChar c = selector[i];
-        if (IsQuote(c))
-            i = SkipQuoted(selector, i) - 1;
-        else if (Opens(c))
-            ++depth;
-        else if (Closes(c) && depth > 0)
-            --depth;
-        else if (depth == 0 && c == QLatin1Char(':')) {
+    for (qsizetype i = subject; i < selector.size();) {
+        if (depth == 0 && selector[i] == QLatin1Char(':')) {
             insertAt = i;
             break;
         }
+        i = StepOver(selector, i, depth);
     }
     return selector.left(insertAt) + Marker() + selector.mid(insertAt);
 }
