@@ -15,6 +15,7 @@
 #include "branding/Trailer.h"
 #include "platform/Platform.h"
 #include "selfimage/ExeMod.h"
+#include "tools/ToolOutput.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -28,7 +29,6 @@ using namespace mailvane;
 
 constexpr int kExitOk = 0;
 constexpr int kExitDataError = 1;
-constexpr int kExitUsage = 64;
 
 constexpr const char* kBannerBlock = "JPG2";
 constexpr const char* kSkinBlock = "SKN";
@@ -50,14 +50,11 @@ constexpr const char* kUsage =
     "\n"
     "Exit codes: 0 done, 1 file or data error, 64 usage error.\n";
 
-void WriteOut(std::FILE* stream, const std::string& bytes) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stream);
-}
+using tools::kExitUsage;
+using tools::WriteOut;
 
 int UsageError(const std::string& what) {
-    WriteOut(stderr, "mailvane-brand: " + what + "\n");
-    WriteOut(stderr, kUsage);
-    return kExitUsage;
+    return tools::UsageError("mailvane-brand", kUsage, what);
 }
 
 int DataError(const std::string& what) {

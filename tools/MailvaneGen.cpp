@@ -3,6 +3,7 @@
 // file, exactly as the program's own build would write them.
 #include "generator/FormGenerator.h"
 #include "platform/Platform.h"
+#include "tools/ToolOutput.h"
 
 #include <cstdio>
 #include <optional>
@@ -15,7 +16,6 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitFileError = 1;
 constexpr int kExitRefused = 2;
-constexpr int kExitUsage = 64;
 
 constexpr const char* kUsage =
     "usage: mailvane-gen --script FILE [--to ADDRESS] [--choice]\n"
@@ -32,14 +32,11 @@ constexpr const char* kUsage =
     "The form snippet is printed on standard output.\n"
     "Exit codes: 0 built, 1 file error, 2 refused, 64 usage error.\n";
 
-void WriteOut(std::FILE* stream, const std::string& bytes) {
-    std::fwrite(bytes.data(), 1, bytes.size(), stream);
-}
+using mailvane::tools::kExitUsage;
+using mailvane::tools::WriteOut;
 
 int UsageError(const std::string& what) {
-    WriteOut(stderr, "mailvane-gen: " + what + "\n");
-    WriteOut(stderr, kUsage);
-    return kExitUsage;
+    return mailvane::tools::UsageError("mailvane-gen", kUsage, what);
 }
 
 // Parses "name,email,subject,message" in any order and subset. The whole
