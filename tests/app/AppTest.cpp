@@ -9,6 +9,7 @@
 #include "app/MultiEmails.h"
 #include "app/WindowParts.h"
 #include "generator/FormGenerator.h"
+#include "support/SelfImageProcess.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -104,14 +105,6 @@ void DropPlatformNoise(QtMsgType type, const QMessageLogContext& context, const 
 namespace {
 
 // Ends, by their ids, the programs a start-up test left running in a folder.
-struct EndProgramsIn {
-    std::string Folder;
-    ~EndProgramsIn() {
-        for (int pid : mailvane::test::ProcessesRunningFrom(Folder))
-            mailvane::test::KillPid(pid);
-    }
-};
-
 } // namespace
 
 class AppTest : public QObject {
@@ -932,7 +925,7 @@ private slots:
     // turn, and the program it restarted carries on.
     void startupQuitAskedEarlyEndsTheLoopAtItsFirstTurn() {
         mailvane::test::TempDir dir;
-        EndProgramsIn cleanup{dir.Path()};
+        mailvane::test::EndProcessesOnExit cleanup{{dir.Path()}};
         PlaceProgram(dir, "mailvane");
         const std::string copy = PlaceProgram(dir, "temp0a0.exe");
         mailvane::test::ChildProcess process({copy, "mailvane"}, Offscreen(dir));
@@ -950,7 +943,7 @@ private slots:
     // error box, before the program would stop; nothing is written.
     void startupErrorIsReportedAndNothingWritten() {
         mailvane::test::TempDir dir;
-        EndProgramsIn cleanup{dir.Path()};
+        mailvane::test::EndProcessesOnExit cleanup{{dir.Path()}};
         const std::string copy = PlaceProgram(dir, "temp0a0.exe");
         mailvane::test::ChildProcess process({copy}, Offscreen(dir));
         QVERIFY(process.Started());

@@ -124,14 +124,6 @@ bool CloseTo(const std::string& rgb, int r, int g, int b, int tolerance) {
 }
 
 // Ends, by their ids, the programs a test left running in its folders.
-struct EndProgramsIn {
-    std::vector<std::string> Folders;
-    ~EndProgramsIn() {
-        for (const std::string& folder : Folders)
-            mailvane::test::EndProcessesRunningFrom(folder);
-    }
-};
-
 // The setting of one probe run: the program's folder, the temporary folder
 // it sees as TMPDIR (nothing else is put there) and Qt's runtime folder.
 class Scene {
@@ -271,7 +263,7 @@ private slots:
         QFETCH(QString, link);
         QFETCH(QString, url);
         Scene scene;
-        EndProgramsIn cleanup{{scene.Folder()}};
+        mailvane::test::EndProcessesOnExit cleanup{{scene.Folder()}};
         std::vector<std::string> args;
         for (const QString& option : options)
             args.push_back(option.toStdString());
@@ -304,7 +296,7 @@ private slots:
     void brandedBannerIsShownAndNoSkinWritten() {
         QFETCH(bool, quadrants);
         Scene scene;
-        EndProgramsIn cleanup{{scene.Folder()}};
+        mailvane::test::EndProcessesOnExit cleanup{{scene.Folder()}};
         TempDir pictures;
         std::string jpeg;
         if (quadrants) {
@@ -352,7 +344,7 @@ private slots:
     // and the program starts all the same with the trailer's title.
     void brandedCorruptBannerIsReportedAndTheSkinSkipped() {
         Scene scene;
-        EndProgramsIn cleanup{{scene.Folder()}};
+        mailvane::test::EndProcessesOnExit cleanup{{scene.Folder()}};
         TempDir files;
         const std::string jpeg = mailvane::test::QuadrantJpeg({});
         QVERIFY(!jpeg.empty());
@@ -393,7 +385,7 @@ private slots:
     // instance takes the next name and removes only its own file.
     void brandedSkinFileLivesWhileTheWindowIsOpen() {
         Scene scene;
-        EndProgramsIn cleanup{{scene.Folder()}};
+        mailvane::test::EndProcessesOnExit cleanup{{scene.Folder()}};
         TempDir files;
         const std::string skin = HarbourSkin();
         WriteFile(files.File("skin.qss"), skin);
@@ -449,7 +441,7 @@ private slots:
         QFETCH(QString, planted);
         QFETCH(int, taken);
         Scene scene;
-        EndProgramsIn cleanup{{scene.Folder()}};
+        mailvane::test::EndProcessesOnExit cleanup{{scene.Folder()}};
         TempDir files;
         WriteFile(files.File("skin.qss"), HarbourSkin());
         const std::string error = scene.Brand("probe", {"--skin", files.File("skin.qss")});
@@ -499,7 +491,7 @@ private slots:
     // the program's to delete.
     void brandedCloseLeavesAFileThatTookTheSkinsName() {
         Scene scene;
-        EndProgramsIn cleanup{{scene.Folder()}};
+        mailvane::test::EndProcessesOnExit cleanup{{scene.Folder()}};
         TempDir files;
         WriteFile(files.File("skin.qss"), HarbourSkin());
         const std::string error = scene.Brand("probe", {"--skin", files.File("skin.qss")});
@@ -530,7 +522,7 @@ private slots:
     void brandedBannerTimerStoresThePictureInTheProgram() {
         mailvane::test::AdoptOrphans();
         Scene scene;
-        EndProgramsIn cleanup{{scene.Folder()}};
+        mailvane::test::EndProcessesOnExit cleanup{{scene.Folder()}};
         TempDir files;
         WriteFile(files.File("old.jpg"), ReadFile(kSources + "/examples/banner.jpg"));
         const std::string error =
@@ -592,7 +584,7 @@ private slots:
     // the program keeps running.
     void brandedBannerTimerReportsAPictureThatCantBeRead() {
         Scene scene;
-        EndProgramsIn cleanup{{scene.Folder()}};
+        mailvane::test::EndProcessesOnExit cleanup{{scene.Folder()}};
         const std::string error = scene.Brand("probe", {"--title", "T"});
         QVERIFY2(error.empty(), error.c_str());
         const std::string before = ReadFile(scene.InFolder("probe"));
@@ -622,7 +614,7 @@ private slots:
         QFETCH(QString, copyName);
         mailvane::test::AdoptOrphans();
         Scene scene;
-        EndProgramsIn cleanup{{scene.Folder()}};
+        mailvane::test::EndProcessesOnExit cleanup{{scene.Folder()}};
         const std::string program = scene.InFolder("mailvane");
         mailvane::test::CopyProgram(kMailvane, program);
         std::string changed = ReadFile(kMailvane);
@@ -657,7 +649,7 @@ private slots:
         TempDir homeDir;
         const std::string home = fs::canonical(homeDir.Path()).string();
         const std::string relocated = home + "/mailvane/mailvane";
-        EndProgramsIn cleanup{{scene.Folder(), home + "/mailvane"}};
+        mailvane::test::EndProcessesOnExit cleanup{{scene.Folder(), home + "/mailvane"}};
         const std::string program =
             mailvane::test::CopyProgram(kMailvane, scene.InFolder("mailvane"));
         ProcessOptions options = scene.Options("report");

@@ -24,6 +24,16 @@ void EndProcess(int pid);
 // has been seen for a short while; returns the ids that were ended.
 std::vector<int> EndProcessesRunningFrom(const std::string& folder);
 
+// Ends every process running from the folders when it goes out of scope,
+// so a failed assertion leaves nothing behind.
+struct EndProcessesOnExit {
+    std::vector<std::string> Folders;
+    ~EndProcessesOnExit() {
+        for (const std::string& folder : Folders)
+            EndProcessesRunningFrom(folder);
+    }
+};
+
 // Why read-only bind mounts in a private mount namespace can't be used
 // here, or "" when they can.
 std::string ReadOnlyNamespaceUnavailable();
