@@ -4,6 +4,9 @@
 
 #include "platform/Platform.h"
 
+#include <optional>
+#include <utility>
+
 namespace mailvane {
 
 namespace {
@@ -56,10 +59,127 @@ std::string PhpEchoEscaped(const std::string& expression) {
     return "<?php echo htmlspecialchars(" + expression + ", ENT_COMPAT, 'ISO-8859-1'); ?>";
 }
 
+// One posted field read so that it can't warn: a missing field or one sent
+// as an array reads as empty, and NUL bytes (which mail() refuses with a
+// fatal error) are dropped.
+std::string PhpReadField(const std::string& variable, const std::string& field) {
+    const std::string post = "$_POST['" + field + "']";
+    return "$" + variable + "=isset(" + post + ") && is_string(" + post +
+           ") ? str_replace(\"\\0\", \"\", " + post + ") : \"\";";
+}
+
+bool IsAsciiWhitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+bool IsControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+bool HoldsControl(const std::string& value) {
+    for (char c : value) {
+        if (IsControl(c))
+            return true;
+    }
+    return false;
+}
+
+char HexDigit(unsigned value) {
+    return "0123456789ABCDEF"[value & 0xF];
+}
+
+// The first owner value the build can't use, checked in a fixed order:
+// the address that is in use (the single one, or every recipient's), the
+// prefix, then the recipient names as the form offers them.
+std::optional<std::pair<BuildOutcome, std::string>> OwnerValueRefusal(const BuildInputs& in) {
+    using Refusal = std::pair<BuildOutcome, std::string>;
+    if (in.Mode == RecipientMode::Single) {
+        if (in.SingleAddress.empty())
+            return Refusal{BuildOutcome::RefusedEmptyAddress, kEmptyAddressMessage};
+        if (HoldsControl(in.SingleAddress))
+            return Refusal{BuildOutcome::RefusedControlCharacter,
+                           ControlCharacterMessage("The single address", in.SingleAddress)};
+    } else {
+        for (const Recipient& r : in.Recipients) {
+            if (HoldsControl(r.Address))
+                return Refusal{BuildOutcome::RefusedControlCharacter,
+                               ControlCharacterMessage("The recipient email address", r.Address)};
+        }
+    }
+    if (HoldsControl(in.SubjectPrefix))
+        return Refusal{BuildOutcome::RefusedControlCharacter,
+                       ControlCharacterMessage("The subject prefix", in.SubjectPrefix)};
+    if (in.Mode == RecipientMode::Choice) {
+        for (const Recipient& r : in.Recipients) {
+            const std::string name = NormaliseOptionText(r.Name);
+            if (HoldsControl(name))
+                return Refusal{BuildOutcome::RefusedControlCharacter,
+                               ControlCharacterMessage("The recipient name", name)};
+        }
+    }
+    return std::nullopt;
+}
+
 constexpr const char* kFieldStyle =
     "style=\"border: 1px solid #cccccc; background-color: #ffffff;\"";
 
 } // namespace
+
+std::string ControlCharacterMessage(const std::string& what, const std::string& value) {
+    std::string shown;
+    for (char c : value) {
+        if (c == '\n')
+            shown += "\\n";
+        else if (c == '\r')
+            shown += "\\r";
+        else if (c == '\t')
+            shown += "\\t";
+        else if (IsControl(c))
+            shown += std::string("\\x") + HexDigit(static_cast<unsigned char>(c) >> 4) +
+                     HexDigit(static_cast<unsigned char>(c));
+        else
+            shown += c;
+    }
+    return what + " '" + shown +
+           "' holds a control character (a line break, tab or the like), please take it out";
+}
+
+std::string NormaliseOptionText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    bool pendingSpace = false;
+    for (char c : text) {
+        if (IsAsciiWhitespace(c)) {
+            pendingSpace = !out.empty();
+            continue;
+        }
+        if (pendingSpace)
+            out += ' ';
+        pendingSpace = false;
+        out += c;
+    }
+    return out;
+}
+
+std::string PercentEncodeFileName(const std::string& name) {
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name) {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+                                c == '~';
+        if (unreserved) {
+            out += c;
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            out += '%';
+            out += HexDigit(byte >> 4);
+            out += HexDigit(byte);
+        }
+    }
+    return out;
+}
 
 std::string ScriptFileName(const std::string& path) {
     // The form must post to the very file that was written, so the name is
@@ -73,14 +193,15 @@ StringList BuildFormSnippet(RecipientMode mode, const std::vector<Recipient>& re
     const std::string style = kFieldStyle;
     StringList lines;
     lines.push_back("<font face=\"verdana\" size=\"1\">");
-    lines.push_back("<form method=\"post\" action=\"" + EscapeForHtml(scriptFileName) + "\">");
+    lines.push_back("<form method=\"post\" action=\"" + PercentEncodeFileName(scriptFileName) +
+                    "\">");
     if (mode == RecipientMode::Choice) {
         lines.push_back("Send to:<br>");
         lines.push_back("<select size=\"1\" name=\"sendto\" " + style + " size=\"26\">");
         bool first = true;
         for (const Recipient& r : recipients) {
-            lines.push_back((first ? "<option selected>" : "<option>") + EscapeForHtml(r.Name) +
-                            "</option>");
+            lines.push_back((first ? "<option selected>" : "<option>") +
+                            EscapeForHtml(NormaliseOptionText(r.Name)) + "</option>");
             first = false;
         }
         lines.push_back("</select>");
@@ -108,27 +229,27 @@ StringList BuildHandlerScript(const BuildInputs& inputs) {
     s.reserve(100 + 3 * inputs.Recipients.size());
 
     // Opening. The posted fields are read before the test so that the
-    // error page below can tell which of them were empty.
+    // error page below can tell which of them were empty; the test compares
+    // with "" so that a field holding "0" counts as filled.
     s.push_back("<?php");
-    s.push_back("$name=$_POST['name'];");
-    s.push_back("$email=$_POST['email'];");
-    s.push_back("$subject1=$_POST['subject'];");
-    s.push_back("$message=$_POST['message'];");
+    s.push_back(PhpReadField("name", "name"));
+    s.push_back(PhpReadField("email", "email"));
+    s.push_back(PhpReadField("subject1", "subject"));
+    s.push_back(PhpReadField("message", "message"));
 
     std::string test = "if (";
     bool first = true;
-    auto piece = [&](bool set, const char* field) {
+    auto piece = [&](bool set, const char* variable) {
         if (!set)
             return;
-        if (first)
-            test += std::string("$_POST['") + field + "'] != \"\"";
-        else
-            test += std::string(" && $_POST['") + field + "']";
+        if (!first)
+            test += " && ";
+        test += std::string("$") + variable + " != \"\"";
         first = false;
     };
     piece(req.Name, "name");
     piece(req.Address, "email");
-    piece(req.Subject, "subject");
+    piece(req.Subject, "subject1");
     piece(req.Message, "message");
     test += ") {";
     s.push_back(test);
@@ -152,10 +273,15 @@ StringList BuildHandlerScript(const BuildInputs& inputs) {
     if (inputs.Mode == RecipientMode::Single) {
         s.push_back("$to=\"" + EscapeForPhpString(inputs.SingleAddress) + "\";");
     } else {
-        s.push_back("switch ($_POST['sendto'])");
+        // Matched with === against the name: switch's loose comparison
+        // would take "1e1" for "10" and "00" for "0".
+        s.push_back("$sendto=isset($_POST['sendto']) && is_string($_POST['sendto']) ? "
+                    "$_POST['sendto'] : \"\";");
+        s.push_back("switch (true)");
         s.push_back("{");
         for (const Recipient& r : inputs.Recipients) {
-            s.push_back("case \"" + EscapeForPhpString(r.Name) + "\":");
+            s.push_back("case $sendto === \"" + EscapeForPhpString(NormaliseOptionText(r.Name)) +
+                        "\":");
             s.push_back("  $to=\"" + EscapeForPhpString(r.Address) + "\";");
             s.push_back("  break;");
         }
@@ -203,10 +329,16 @@ StringList BuildHandlerScript(const BuildInputs& inputs) {
     s.push_back("  <tr>");
     s.push_back("    <td width=\"100%\">");
     s.push_back("      <p><center><b><font color=\"#000000\"><?php if ($sent) { echo \"Email was "
-                "sucesfully sent to: \" . $to; } else { echo \"Email message wasn't sent\"; } "
+                "sucesfully sent to: \" . htmlspecialchars($to, ENT_COMPAT, 'ISO-8859-1'); } else "
+                "{ echo \"Email message wasn't sent\"; } "
                 "?></font></b></center><p>");
     s.push_back("      <b>Subject:</b> " + PhpEchoEscaped("$subject1") + "<br>");
-    s.push_back("      <b>From:</b> " + PhpEchoEscaped("$_POST['email']") + " <br>");
+    // $email holds the mail header by now, so the posted address is read
+    // again, as safely as above.
+    s.push_back("      <b>From:</b> " +
+                PhpEchoEscaped("isset($_POST['email']) && is_string($_POST['email']) ? "
+                               "$_POST['email'] : \"\"") +
+                " <br>");
     s.push_back("      <b>Message:</b> <br>");
     s.push_back("      " + PhpEchoEscaped("$message"));
     s.push_back("      ");
@@ -301,6 +433,11 @@ BuildResult Build(BuildHost& host) {
     if (!req.Name && !req.Address && !req.Subject && !req.Message) {
         host.ShowError(kNoValidationMessage);
         result.Outcome = BuildOutcome::RefusedNoValidation;
+        return result;
+    }
+    if (const auto refusal = OwnerValueRefusal(inputs)) {
+        host.ShowError(refusal->second);
+        result.Outcome = refusal->first;
         return result;
     }
 

@@ -149,6 +149,8 @@ int main(int argc, char** argv) {
         return kExitFileError;
     case mailvane::BuildOutcome::RefusedNoRecipients:
     case mailvane::BuildOutcome::RefusedNoValidation:
+    case mailvane::BuildOutcome::RefusedEmptyAddress:
+    case mailvane::BuildOutcome::RefusedControlCharacter:
         return kExitRefused;
     case mailvane::BuildOutcome::Cancelled:
         break;
