@@ -526,6 +526,45 @@ def CaseChoiceOfThree(h):
     site.CheckNoPhpErrors()
 
 
+# Names a browser posts differently from how they were typed (blanks
+# trimmed and collapsed), and names PHP's loose comparison takes for one
+# another ("1e1" for "10", "00" for "0"), each after its look-alike.
+TRICKY_RECIPIENTS = [
+    ("Sales", "sales@example.com", "Sales"),
+    ("  Dou  ble ", "double@example.com", "Dou ble"),
+    ("Tab\t\tbed\n", "tab@example.com", "Tab bed"),
+    ("10", "ten@example.com", "10"),
+    ("1e1", "e1@example.com", "1e1"),
+    ("0", "zero@example.com", "0"),
+    ("00", "zeros@example.com", "00"),
+]
+
+
+def CaseBlankAndNumericNames(h):
+    from selenium.webdriver.common.by import By
+    args = []
+    for typed, address, _ in TRICKY_RECIPIENTS:
+        args += ["--recipient", typed, address]
+    site = h.MakeSite("tricky-names", ["--choice"] + args)
+    sent = 0
+    # Every name but the first, which the fallback would reach anyway.
+    for typed, address, shown in TRICKY_RECIPIENTS[1:]:
+        h.OpenContactPage(site)
+        options = [o.text for o in
+                   h.driver.find_elements(By.CSS_SELECTOR, "select[name=sendto] option")]
+        CheckEqual(options, [s for _, _, s in TRICKY_RECIPIENTS],
+                   "names shown in the recipient list")
+        h.Fill(VISITOR, sendto=shown)
+        text = h.Send()
+        CheckConfirmation(text, address)
+        mails = site.Mails()
+        sent += 1
+        CheckEqual(len(mails), sent, "number of mails sent")
+        CheckEqual(mails[-1].Header("To"), [address],
+                   f"address reached by choosing {shown!r} (typed {typed!r})")
+    site.CheckNoPhpErrors()
+
+
 def CaseRequiredFieldLeftEmpty(h):
     table = [
         # (site, --require, the field left empty, what the error page lists)
@@ -622,6 +661,7 @@ def CaseLineBreaksInSenderRawPost(h):
 CASES = [
     ("single address, all four fields required", CaseSingleAddressAllRequired),
     ("choice of three recipients", CaseChoiceOfThree),
+    ("names with blanks and numeric names", CaseBlankAndNumericNames),
     ("a required field left empty", CaseRequiredFieldLeftEmpty),
     ("markup in the message", CaseScriptInMessage),
     ("mail delivery fails", CaseDeliveryFails),
