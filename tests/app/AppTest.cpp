@@ -532,31 +532,65 @@ private slots:
         QCOMPARE(ScriptLines(script), lines);
     }
 
+    // Every refusal shows its message in the error box; the driver plans no
+    // other dialog, so a save dialog opening would fail the test.
     void refusalShowsItsMessageAndKeepsThePage_data() {
         QTest::addColumn<bool>("choice");
         QTest::addColumn<bool>("noFlags");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("prefix");
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("message");
         const QString noRecipients = QString::fromLatin1(mailvane::kNoRecipientsMessage);
         const QString noValidation = QString::fromLatin1(mailvane::kNoValidationMessage);
-        QTest::newRow("empty list, setup page") << true << false << 0 << noRecipients;
-        QTest::newRow("empty list, code page") << true << false << 1 << noRecipients;
-        QTest::newRow("no flag, setup page") << false << true << 0 << noValidation;
-        QTest::newRow("no flag, code page") << false << true << 1 << noValidation;
-        QTest::newRow("both, only the first") << true << true << 0 << noRecipients;
+        const QString noAddress = QString::fromLatin1(mailvane::kEmptyAddressMessage);
+        const QString owner = QStringLiteral("owner@example.com");
+        const QString prefix = QStringLiteral("[webform]");
+        const QString control =
+            QStringLiteral("' holds a control character (a line break, tab or the like), please "
+                           "take it out");
+        QTest::newRow("empty list, setup page")
+            << true << false << owner << prefix << 0 << noRecipients;
+        QTest::newRow("empty list, code page")
+            << true << false << owner << prefix << 1 << noRecipients;
+        QTest::newRow("no flag, setup page")
+            << false << true << owner << prefix << 0 << noValidation;
+        QTest::newRow("no flag, code page")
+            << false << true << owner << prefix << 1 << noValidation;
+        QTest::newRow("both, only the first")
+            << true << true << owner << prefix << 0 << noRecipients;
+        QTest::newRow("no flag before empty address")
+            << false << true << QString() << prefix << 0 << noValidation;
+        QTest::newRow("empty address") << false << false << QString() << prefix << 1 << noAddress;
+        QTest::newRow("empty address before prefix")
+            << false << false << QString() << QStringLiteral("[web\nform]") << 0 << noAddress;
+        QTest::newRow("line break in address")
+            << false << false << QStringLiteral("owner\n@example.com") << prefix << 0
+            << QStringLiteral("The single address 'owner\\n@example.com") + control;
+        QTest::newRow("tab in prefix")
+            << false << false << owner << QStringLiteral("[web\tform]") << 1
+            << QStringLiteral("The subject prefix '[web\\tform]") + control;
     }
 
     void refusalShowsItsMessageAndKeepsThePage() {
         QFETCH(bool, choice);
         QFETCH(bool, noFlags);
+        QFETCH(QString, address);
+        QFETCH(QString, prefix);
         QFETCH(int, page);
         QFETCH(QString, message);
+        mailvane::test::TempDir dir;
+        QVERIFY(QDir::setCurrent(QString::fromStdString(dir.Path())));
         TForm1& f = *form1_;
         if (choice)
             f.RadioButton2->click();
         if (noFlags)
             for (QCheckBox* box : {f.CheckBox1, f.CheckBox2, f.CheckBox3, f.CheckBox4})
                 box->setChecked(false);
+        f.Edit1->setText(address);
+        f.Edit3->setText(prefix);
+        QCOMPARE(f.Edit1->text(), address);
+        QCOMPARE(f.Edit3->text(), prefix);
         f.PageControl1->setCurrentIndex(page);
         f.Memo1->setPlainText(QStringLiteral("old snippet"));
 
@@ -567,50 +601,6 @@ private slots:
         QCOMPARE(seen.Icon, QMessageBox::Critical);
         QCOMPARE(seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(f.PageControl1->currentIndex(), page);
-        QVERIFY(f.Memo1->toPlainText().isEmpty());
-    }
-
-    // Owner values the build can't use are refused in the error box before
-    // the save dialog would open: the driver plans no dialog besides it.
-    void ownerValueRefusalShowsItsMessageWithoutTheSaveDialog_data() {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<QString>("prefix");
-        QTest::addColumn<QString>("message");
-        const QString tail =
-            QStringLiteral("' holds a control character (a line break, tab or the like), please "
-                           "take it out");
-        QTest::newRow("empty address") << QString() << QStringLiteral("[webform]")
-                                       << QString::fromLatin1(mailvane::kEmptyAddressMessage);
-        QTest::newRow("empty address first") << QString() << QStringLiteral("[web\nform]")
-                                             << QString::fromLatin1(mailvane::kEmptyAddressMessage);
-        QTest::newRow("line break in address")
-            << QStringLiteral("owner\n@example.com") << QStringLiteral("[webform]")
-            << QStringLiteral("The single address 'owner\\n@example.com") + tail;
-        QTest::newRow("tab in prefix")
-            << QStringLiteral("owner@example.com") << QStringLiteral("[web\tform]")
-            << QStringLiteral("The subject prefix '[web\\tform]") + tail;
-    }
-
-    void ownerValueRefusalShowsItsMessageWithoutTheSaveDialog() {
-        QFETCH(QString, address);
-        QFETCH(QString, prefix);
-        QFETCH(QString, message);
-        mailvane::test::TempDir dir;
-        QVERIFY(QDir::setCurrent(QString::fromStdString(dir.Path())));
-        TForm1& f = *form1_;
-        f.Edit1->setText(address);
-        f.Edit3->setText(prefix);
-        QCOMPARE(f.Edit1->text(), address);
-        QCOMPARE(f.Edit3->text(), prefix);
-        f.Memo1->setPlainText(QStringLiteral("old snippet"));
-
-        MessageBoxSeen seen;
-        ModalDriver driver{ModalDriver::PressOk(&seen)};
-        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
-        QCOMPARE(seen.Text, message);
-        QCOMPARE(seen.Icon, QMessageBox::Critical);
-        QCOMPARE(seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet1);
         QVERIFY(f.Memo1->toPlainText().isEmpty());
         QVERIFY(QDir(QString::fromStdString(dir.Path())).isEmpty());
     }

@@ -590,6 +590,12 @@ Fields With(Fields fields, const std::string& key, const std::string& value) {
 
 const std::string kNul("\0", 1);
 
+// The complete post sent to a choice script with `sendto` picked.
+SentCase Pick(const char* label, const char* script, const std::string& sendto,
+              const std::string& to) {
+    return {label, script, With(CompletePost(), "sendto", sendto), to, {}};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Php, PhpSentTest,
     ::testing::Values(
@@ -669,51 +675,17 @@ INSTANTIATE_TEST_SUITE_P(
             "zero@example.com",
             {"Message from: 0\nSubject: 0\nE-mail: 0\n\nMessage: \n0\n"}},
         // The choice is matched as text, never as a number.
-        SentCase{
-            "Choice10", "numeric.php", With(CompletePost(), "sendto", "10"), "ten@example.com", {}},
-        SentCase{"Choice1e1",
-                 "numeric.php",
-                 With(CompletePost(), "sendto", "1e1"),
-                 "e1@example.com",
-                 {}},
-        SentCase{
-            "Choice0", "numeric.php", With(CompletePost(), "sendto", "0"), "zero@example.com", {}},
-        SentCase{"Choice00",
-                 "numeric.php",
-                 With(CompletePost(), "sendto", "00"),
-                 "zeros@example.com",
-                 {}},
-        SentCase{"ChoiceNumericLookAlikesGoToTheFirst",
-                 "numeric.php",
-                 With(CompletePost(), "sendto", "10.0"),
-                 "sales@example.com",
-                 {}},
-        SentCase{"ChoiceUpperCaseExponentGoesToTheFirst",
-                 "numeric.php",
-                 With(CompletePost(), "sendto", "1E1"),
-                 "sales@example.com",
-                 {}},
-        SentCase{"ChoiceLeadingBlankGoesToTheFirst",
-                 "numeric.php",
-                 With(CompletePost(), "sendto", " 10"),
-                 "sales@example.com",
-                 {}},
+        Pick("Choice10", "numeric.php", "10", "ten@example.com"),
+        Pick("Choice1e1", "numeric.php", "1e1", "e1@example.com"),
+        Pick("Choice0", "numeric.php", "0", "zero@example.com"),
+        Pick("Choice00", "numeric.php", "00", "zeros@example.com"),
+        Pick("ChoiceNumericLookAlikesGoToTheFirst", "numeric.php", "10.0", "sales@example.com"),
+        Pick("ChoiceUpperCaseExponentGoesToTheFirst", "numeric.php", "1E1", "sales@example.com"),
+        Pick("ChoiceLeadingBlankGoesToTheFirst", "numeric.php", " 10", "sales@example.com"),
         // The browser posts the names collapsed; that text is the label.
-        SentCase{"ChoiceCollapsedBlanks",
-                 "blanks.php",
-                 With(CompletePost(), "sendto", "Dou ble"),
-                 "double@example.com",
-                 {}},
-        SentCase{"ChoiceCollapsedTabsAndLineBreaks",
-                 "blanks.php",
-                 With(CompletePost(), "sendto", "Tab bed"),
-                 "tab@example.com",
-                 {}},
-        SentCase{"ChoiceAsTypedIsNoLabel",
-                 "blanks.php",
-                 With(CompletePost(), "sendto", "  Dou  ble "),
-                 "sales@example.com",
-                 {}}),
+        Pick("ChoiceCollapsedBlanks", "blanks.php", "Dou ble", "double@example.com"),
+        Pick("ChoiceCollapsedTabsAndLineBreaks", "blanks.php", "Tab bed", "tab@example.com"),
+        Pick("ChoiceAsTypedIsNoLabel", "blanks.php", "  Dou  ble ", "sales@example.com")),
     [](const ::testing::TestParamInfo<SentCase>& info) { return info.param.Label; });
 
 TEST_F(PhpHandlerTest, ScriptNamesThatNeedEncodingReceiveThePost) {
