@@ -50,6 +50,15 @@ snapshot() {
 }
 before=$(snapshot)
 status=0
+Fail() {
+    echo "FAIL: $1"
+    [ -n "${2:-}" ] && cat "$2"
+    status=1
+}
+Stop() {
+    kill "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+}
 
 AsNobody() {
     setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups \
@@ -73,31 +82,17 @@ AsNobody "$root/usr/bin/mailvane" >"$home/tmp/run.log" 2>&1 &
 pid=$!
 pids="$pids $pid"
 sleep 3
-if kill -0 "$pid" 2>/dev/null; then
-    echo "ok: the installed program runs as nobody"
-else
-    echo "FAIL: the installed program ended by itself:"
-    cat "$home/tmp/run.log"
-    status=1
-fi
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
-if [ -e "$home/mailvane" ]; then
-    echo "FAIL: the program relocated itself to $home/mailvane"
-    status=1
-fi
+kill -0 "$pid" 2>/dev/null && echo "ok: the installed program runs as nobody" ||
+    Fail "the installed program ended by itself:" "$home/tmp/run.log"
+Stop "$pid"
+[ -e "$home/mailvane" ] && Fail "the program relocated itself to $home/mailvane"
 
 # 2. The save dialog starts in the home folder.
 AsNobody MAILVANE_PROBE_MODE=save-dialog \
     timeout 30 "$root/usr/bin/mailvane-probe" >"$home/tmp/save.log" 2>&1
 folder=$(sed -n 's/^save_dialog_folder=//p' "$home/tmp/save.log")
-if [ "$folder" = "$home" ]; then
-    echo "ok: the save dialog opens in the home folder"
-else
-    echo "FAIL: the save dialog opened in '$folder', not in $home:"
-    cat "$home/tmp/save.log"
-    status=1
-fi
+[ "$folder" = "$home" ] && echo "ok: the save dialog opens in the home folder" ||
+    Fail "the save dialog opened in '$folder', not in $home:" "$home/tmp/save.log"
 
 # 3. Storing a banner is refused with an error box.
 cp "$sources/examples/banner.jpg" "$home/tmp/banner.jpg"
@@ -111,27 +106,21 @@ if WaitFor "$home/tmp/store.log" "^error_box=" 30; then
     case "$message" in
         *"$root/usr/bin/mailvane-probe"*"can't be changed by this user"*)
             echo "ok: storing a banner is refused: $message" ;;
-        *)
-            echo "FAIL: unexpected error box: $message"
-            status=1 ;;
+        *) Fail "unexpected error box: $message" ;;
     esac
 else
-    echo "FAIL: no error box when storing a banner:"
-    cat "$home/tmp/store.log"
-    status=1
+    Fail "no error box when storing a banner:" "$home/tmp/store.log"
 fi
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
+Stop "$pid"
 
 # 4. The installation is exactly as it was.
 after=$(snapshot)
 if [ "$before" = "$after" ]; then
     echo "ok: nothing changed or added in the installed folders"
 else
-    echo "FAIL: the installed folders changed:"
     echo "$before" >"$home/tmp/before"
     echo "$after" >"$home/tmp/after"
-    diff "$home/tmp/before" "$home/tmp/after"
-    status=1
+    diff "$home/tmp/before" "$home/tmp/after" >"$home/tmp/changes"
+    Fail "the installed folders changed:" "$home/tmp/changes"
 fi
 exit "$status"

@@ -1,6 +1,14 @@
 # SPDX-License-Identifier: MIT
 # Shared pieces of the installation and package checks, sourced by
-# install_check.sh and package_check.sh.
+# install_check.sh and package_check.sh, which both take
+#   BUILD-DIR SOURCE-DIR VERSION
+# and work in a temporary folder of their own ($work, removed at the end).
+set -u
+build=$1
+sources=$2
+version=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 status=0
 Fail() {

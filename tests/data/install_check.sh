@@ -7,14 +7,9 @@
 # is in the program's man page.
 #   install_check.sh BUILD-DIR SOURCE-DIR VERSION
 set -u
-build=$1
-sources=$2
-version=$3
 here=$(dirname "$0")
 . "$here/checks_lib.sh"
 RequireTools cmake desktop-file-validate appstreamcli man lexgrog
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 dest="$work/dest"
 if ! DESTDIR="$dest" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1; then

@@ -8,14 +8,9 @@
 # window titled "Mailvane".
 #   package_check.sh BUILD-DIR SOURCE-DIR VERSION
 set -u
-build=$1
-sources=$2
-version=$3
 here=$(dirname "$0")
 . "$here/checks_lib.sh"
 RequireTools cpack dpkg-deb dpkg-shlibdeps fakeroot lintian
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/cpack" >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log"
