@@ -5,7 +5,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= 2
 
-.PHONY: all deps configure build run test bench format clean
+.PHONY: all deps configure build run test bench package format clean
 
 all: build
 
@@ -33,6 +33,11 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The Debian package: $(BUILD_DIR)/mailvane_<version>_<arch>.deb.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB -B $(CURDIR)/$(BUILD_DIR)/cpack
+	mv $(BUILD_DIR)/cpack/mailvane_*.deb $(BUILD_DIR)/
 
 bench: build
 	./bench/run.sh $(BUILD_DIR)

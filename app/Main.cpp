@@ -4,6 +4,7 @@
 #include "app/Main.h"
 
 #include "app/Branding.h"
+#include "app/Icons.h"
 #include "app/MultiEmails.h"
 #include "app/WindowParts.h"
 #include "branding/JpegDecoder.h"
@@ -16,8 +17,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -69,11 +72,12 @@ QFont BoldFont(const QFont& base, int points) {
     return font;
 }
 
-QToolButton* FlatButton(const QString& caption, QWidget* parent) {
+QToolButton* FlatButton(const QString& caption, const char* icon, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setText(caption);
+    button->setIcon(ThemeIcon(icon));
     button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return button;
 }
 
@@ -117,6 +121,7 @@ TForm1::TForm1(QWidget* parent)
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Mailvane"));
+    setWindowIcon(ApplicationIcon());
     CreateControls();
     CenterOnScreen();
     RunGuarded(this, [this] { FormCreate(); });
@@ -153,8 +158,11 @@ void TForm1::CreateControls() {
             GroupBox1),
         "RadioButton2");
     Edit2 = Named(new QLineEdit(GroupBox1), "Edit2");
+    // The field is too narrow for most lists; its tip shows the whole one.
+    connect(Edit2, &QLineEdit::textChanged, Edit2, &QLineEdit::setToolTip);
     ShowFromStart(Edit2, QString::fromLatin1(kSampleSummary));
-    SpeedButton1 = Named(FlatButton(QStringLiteral("Edit"), GroupBox1), "SpeedButton1");
+    SpeedButton1 =
+        Named(FlatButton(QStringLiteral("Edit"), "document-edit", GroupBox1), "SpeedButton1");
     SetTextColor(RadioButton1, kNavy);
     SetTextColor(RadioButton2, kNavy);
     RadioButton1->setChecked(true);
@@ -244,9 +252,12 @@ void TForm1::CreateControls() {
     }
     page1->addWidget(GroupBox3);
 
-    SpeedButton2 = Named(FlatButton(QStringLiteral("Build"), TabSheet1), "SpeedButton2");
-    SpeedButton3 = Named(FlatButton(QStringLiteral("Reset"), TabSheet1), "SpeedButton3");
-    SpeedButton4 = Named(FlatButton(QStringLiteral("Quit"), TabSheet1), "SpeedButton4");
+    SpeedButton2 =
+        Named(FlatButton(QStringLiteral("Build"), "document-save", TabSheet1), "SpeedButton2");
+    SpeedButton3 =
+        Named(FlatButton(QStringLiteral("Reset"), "edit-undo", TabSheet1), "SpeedButton3");
+    SpeedButton4 =
+        Named(FlatButton(QStringLiteral("Quit"), "application-exit", TabSheet1), "SpeedButton4");
     {
         auto* row = new QHBoxLayout;
         row->setContentsMargins(d(8), 0, d(8), 0);
@@ -290,10 +301,14 @@ void TForm1::CreateControls() {
 
     GroupBox5 = Named(new QGroupBox(QStringLiteral("Form html code"), TabSheet2), "GroupBox5");
     Memo1 = Named(new QPlainTextEdit(GroupBox5), "Memo1");
+    // Tab moves on as in every other field; a tab typed into the snippet
+    // would be copied with it.
+    Memo1->setTabChangesFocus(true);
+    UseClearScrollHandles(Memo1);
     // Its height follows the taller first page; this is only the floor.
     Memo1->setMinimumSize(d(353), d(150));
-    SpeedButton5 =
-        Named(FlatButton(QStringLiteral("Select all and copy"), GroupBox5), "SpeedButton5");
+    SpeedButton5 = Named(FlatButton(QStringLiteral("Select all and copy"), "edit-copy", GroupBox5),
+                         "SpeedButton5");
     SpeedButton5->setFont(BoldFont(font(), 8));
     SpeedButton5->setMinimumSize(d(177), d(22));
     {
@@ -304,6 +319,13 @@ void TForm1::CreateControls() {
         box->addWidget(SpeedButton5, 0, Qt::AlignHCenter);
     }
     page2->addWidget(GroupBox5, 1);
+
+    // What a screen reader calls the fields: the caption that labels each.
+    Edit1->setAccessibleName(RadioButton1->text());
+    Edit2->setAccessibleName(RadioButton2->text());
+    Edit3->setAccessibleName(Label4->text());
+    Label4->setBuddy(Edit3);
+    Memo1->setAccessibleName(GroupBox5->title());
 
     PageControl1 = Named(new PageControl(d(150), this), "PageControl1");
     PageControl1->addTab(TabSheet1, QStringLiteral("Form setup"));
@@ -602,7 +624,12 @@ std::optional<std::string> TForm1::AskScriptPath() {
     dialog.setNameFilter(QStringLiteral("PHP Files (*.php)"));
     dialog.setDefaultSuffix(QStringLiteral("php"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.selectFile(scriptFileName_);
+    // Start in the folder used last in this run, else the home folder:
+    // never the current folder, which is the program's own (an installed
+    // program's folder is no place for the user's files).
+    const QFileInfo last(scriptFileName_);
+    dialog.setDirectory(last.isAbsolute() ? last.absolutePath() : QDir::homePath());
+    dialog.selectFile(last.fileName());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();

@@ -2,11 +2,13 @@
 // the main window when the window closes.
 #include "app/MultiEmails.h"
 
+#include "app/Icons.h"
 #include "app/Main.h"
 #include "app/WindowParts.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -42,13 +44,45 @@ QString OptionText(const QString& typed) {
     return ToQt(NormaliseOptionText(FromQt(typed)));
 }
 
-QToolButton* FlatButton(const QString& caption, const char* name, QWidget* parent) {
+QToolButton* FlatButton(const QString& caption, const char* icon, const char* name,
+                        QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setText(caption);
+    button->setIcon(ThemeIcon(icon));
     button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return button;
+}
+
+// One of the two prompts of "Add email". QInputDialog::getText opens at its
+// own small width, which cuts the title bar's text ("Adding new email 1/2"
+// and the program's name after it) so that the two steps can't be told
+// apart; this one is wide enough for the whole title and prompt.
+// A cancelled prompt gives an empty answer.
+QString AskText(QWidget* parent, const QString& title, const QString& prompt) {
+    QInputDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("AddEmailPrompt"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(QString());
+    // The title bar shows "title — program" in a bold font, between the
+    // window's icon and its buttons: leave room for about four buttons.
+    QFont titleFont = dialog.font();
+    titleFont.setBold(true);
+    const QFontMetrics titleMetrics(titleFont);
+    const QString shown =
+        QGuiApplication::applicationDisplayName().isEmpty()
+            ? title
+            : title + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    const int titleWidth = titleMetrics.horizontalAdvance(shown) + 4 * titleMetrics.height() * 2;
+    const int promptWidth = dialog.fontMetrics().horizontalAdvance(prompt) * 2;
+    const QSize hint = dialog.sizeHint();
+    dialog.resize(std::max({hint.width(), titleWidth, promptWidth}), hint.height());
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.textValue();
 }
 
 } // namespace
@@ -89,6 +123,8 @@ void TForm2::CreateControls() {
                                QAbstractItemView::SelectedClicked |
                                QAbstractItemView::EditKeyPressed);
     ListView1->setItemDelegateForColumn(1, new NoEditorDelegate(ListView1));
+    ListView1->setAccessibleName(windowTitle());
+    UseClearScrollHandles(ListView1);
     QHeaderView* header = ListView1->header();
     header->setSectionsMovable(false);
     const int nameWidth = std::max(d(110), header->sectionSizeHint(0));
@@ -98,9 +134,9 @@ void TForm2::CreateControls() {
     ListView1->setMinimumSize(
         std::max(d(281), nameWidth + addressWidth + 2 * ListView1->frameWidth()), d(169));
 
-    SpeedButton1 = FlatButton(QStringLiteral("Add email"), "SpeedButton1", this);
-    SpeedButton2 = FlatButton(QStringLiteral("Delete email"), "SpeedButton2", this);
-    SpeedButton3 = FlatButton(QStringLiteral("Close"), "SpeedButton3", this);
+    SpeedButton1 = FlatButton(QStringLiteral("Add email"), "list-add", "SpeedButton1", this);
+    SpeedButton2 = FlatButton(QStringLiteral("Delete email"), "list-remove", "SpeedButton2", this);
+    SpeedButton3 = FlatButton(QStringLiteral("Close"), "window-close", "SpeedButton3", this);
 
     auto* grid = new QGridLayout(this);
     grid->setSizeConstraint(QLayout::SetFixedSize);
@@ -113,7 +149,8 @@ void TForm2::CreateControls() {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(d(7));
     for (QToolButton* button : {SpeedButton1, SpeedButton2, SpeedButton3}) {
-        button->setMinimumSize(d(89), d(22));
+        // The drawn width, or more when picture and caption need it.
+        button->setMinimumSize(std::max(d(89), button->sizeHint().width()), d(22));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         buttons->addWidget(button, 1);
     }
@@ -153,10 +190,10 @@ std::vector<Recipient> TForm2::Recipients() const {
 void TForm2::SpeedButton1Click() {
     RunGuarded(this, [this] {
         // A cancelled prompt returns a null text, which counts as empty.
-        const QString typedName = QInputDialog::getText(
-            this, QStringLiteral("Adding new email 1/2"), QStringLiteral("Name/Description"));
-        const QString address = QInputDialog::getText(this, QStringLiteral("Adding new email 2/2"),
-                                                      QStringLiteral("Email address"));
+        const QString typedName = AskText(this, QStringLiteral("Adding new email 1/2"),
+                                          QStringLiteral("Name/Description"));
+        const QString address =
+            AskText(this, QStringLiteral("Adding new email 2/2"), QStringLiteral("Email address"));
         // Kept as the browser will post it from the form's option, so the
         // list, the summary and the script all show the same name; a name
         // of blanks alone is no name.

@@ -1,10 +1,12 @@
 // Start-up order and main loop of the program.
 #include "app/Startup.h"
 
+#include "app/Icons.h"
 #include "app/Main.h"
 #include "app/MultiEmails.h"
 #include "app/WindowParts.h"
 #include "platform/Platform.h"
+#include "platform/Version.h"
 #include "selfimage/ExeMod.h"
 
 #include <QApplication>
@@ -12,14 +14,45 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 namespace mailvane {
 
 namespace {
 const char* const kProgramName = "Mailvane";
+
+const char* const kUsage =
+    "usage: mailvane [--help | --version] [Qt options]\n"
+    "\n"
+    "Opens the Mailvane window, which writes a contact form for a web site: an\n"
+    "HTML snippet to paste into a page and a PHP script that mails the form.\n"
+    "\n"
+    "  --help       show this text and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "Qt's standard options, such as -platform NAME or -style NAME, are accepted.\n"
+    "Exit codes: 0 closed normally, 1 start-up error.\n";
+
+// --help and --version answer on the terminal before anything else runs
+// (no display needed). Returns true when one of them was given.
+bool AnswerInformationOption(int argc, char** argv) {
+    if (argc != 2)
+        return false;
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kUsage, stdout);
+        return true;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("mailvane %s\n", kVersion);
+        return true;
+    }
+    return false;
+}
 } // namespace
 
 int RunMailvane(int argc, char** argv, const StartupHooks& hooks) {
+    if (AnswerInformationOption(argc, argv))
+        return std::fflush(stdout) == 0 ? 0 : 1;
     platform::InitPlatform(argc, argv);
     // The appended-data routine runs before the application object exists;
     // it may start another copy of the program and ask this one to quit.
@@ -30,6 +63,10 @@ int RunMailvane(int argc, char** argv, const StartupHooks& hooks) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(kProgramName));
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProgramName));
+    QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
+    // Lets the desktop match the running window to the installed entry.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
+    QApplication::setWindowIcon(ApplicationIcon());
     if (!startup) {
         QMessageBox::critical(nullptr, QString::fromLatin1(kErrorTitle),
                               ToQt(startup.ErrorMessage()));

@@ -2,11 +2,15 @@
 // conversion and the handler guard.
 #include "app/WindowParts.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -81,6 +85,34 @@ QSize MinimumWidthTabBar::tabSizeHint(int index) const {
 
 PageControl::PageControl(int minimumTabWidth, QWidget* parent) : QTabWidget(parent) {
     setTabBar(new MinimumWidthTabBar(minimumTabWidth, this));
+}
+
+ClearScrollHandleStyle::ClearScrollHandleStyle() : QProxyStyle() {}
+
+void ClearScrollHandleStyle::drawComplexControl(ComplexControl control,
+                                                const QStyleOptionComplex* option,
+                                                QPainter* painter, const QWidget* widget) const {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control != CC_ScrollBar || bar == nullptr || bar->minimum == bar->maximum)
+        return;
+    const QRect handle = subControlRect(control, option, SC_ScrollBarSlider, widget);
+    if (handle.isEmpty())
+        return;
+    const bool active = bar->activeSubControls & SC_ScrollBarSlider;
+    const QPalette& palette = option->palette;
+    painter->save();
+    painter->setPen(palette.color(QPalette::Shadow));
+    painter->setBrush(active ? palette.color(QPalette::Dark) : palette.color(QPalette::Mid));
+    painter->drawRect(handle.adjusted(1, 1, -2, -2));
+    painter->restore();
+}
+
+void UseClearScrollHandles(QAbstractScrollArea* area) {
+    auto* style = new ClearScrollHandleStyle;
+    style->setParent(area);
+    area->verticalScrollBar()->setStyle(style);
+    area->horizontalScrollBar()->setStyle(style);
 }
 
 void ShowFromStart(QLineEdit* field, const QString& text) {

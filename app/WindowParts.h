@@ -6,12 +6,14 @@
 #pragma once
 
 #include <QLabel>
+#include <QProxyStyle>
 #include <QString>
 #include <QTabBar>
 #include <QTabWidget>
 #include <functional>
 #include <string>
 
+class QAbstractScrollArea;
 class QFont;
 class QLineEdit;
 class QWidget;
@@ -79,6 +81,22 @@ class PageControl : public QTabWidget {
 public:
     PageControl(int minimumTabWidth, QWidget* parent);
 };
+
+// Draws scroll bars as the current style does, with the handle filled in
+// a darker shade than its track. Styles like Fusion draw the handle lighter
+// than the track with a faint outline, so a handle at the top reads as an
+// empty track with a handle at the bottom, and a track showing above and
+// below the handle reads as two handles.
+class ClearScrollHandleStyle : public QProxyStyle {
+public:
+    ClearScrollHandleStyle();
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget = nullptr) const override;
+};
+
+// Gives the scroll area's bars the clear handle (the style belongs to the
+// area and lives as long as it).
+void UseClearScrollHandles(QAbstractScrollArea* area);
 
 // Puts a text into a field and shows its beginning (setText alone leaves
 // the cursor, and so the view, at the end of a long text).

@@ -52,6 +52,11 @@ bool HasReadOnlyAttribute(const std::string& path);
 // Gives the owner write permission; fails on a read-only file system.
 Status FlipReadOnlyOff(const std::string& path);
 
+// True when this process may replace the file: it may write the file and
+// create and rename files in its folder (the user's permissions, not only
+// the file's attribute).
+bool UserCanReplace(const std::string& path);
+
 bool FileExists(const std::string& path);
 Status DeleteFile(const std::string& path);
 Status CreateFolder(const std::string& path);

@@ -151,6 +151,10 @@ bool HasReadOnlyAttribute(const std::string& path) {
     return ::statvfs(path.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
 }
 
+bool UserCanReplace(const std::string& path) {
+    return ::access(path.c_str(), W_OK) == 0 && ::access(FolderOf(path).c_str(), W_OK | X_OK) == 0;
+}
+
 Status FlipReadOnlyOff(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)

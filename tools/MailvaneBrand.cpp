@@ -14,6 +14,7 @@
 #include "branding/JpegDecoder.h"
 #include "branding/Trailer.h"
 #include "platform/Platform.h"
+#include "platform/Version.h"
 #include "selfimage/ExeMod.h"
 #include "tools/ToolOutput.h"
 
@@ -41,12 +42,14 @@ constexpr const char* kUsage =
     "usage: mailvane-brand write IN OUT [--title T] [--link-caption C] [--link-url U]\n"
     "                                   [--banner FILE.jpg] [--skin FILE.qss]\n"
     "       mailvane-brand show EXE\n"
+    "       mailvane-brand --help | --version\n"
     "\n"
     "write  copies the executable IN to OUT (mode 0755) with the given branding.\n"
     "       Banner and skin replace the blocks IN carries; the title, link caption\n"
     "       and link address replace those fields of IN's trailer. Whatever is not\n"
     "       given is kept from IN. The banner must be a JPEG picture.\n"
     "show   prints the trailer fields and the block sizes EXE carries.\n"
+    "--help     shows this text and exits; --version shows the version and exits.\n"
     "\n"
     "Exit codes: 0 done, 1 file or data error, 64 usage error.\n";
 
@@ -261,6 +264,10 @@ int main(int argc, char** argv) {
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (command == "--help" || command == "-h") {
         WriteOut(stdout, kUsage);
+        return kExitOk;
+    }
+    if (command == "--version") {
+        WriteOut(stdout, std::string("mailvane-brand ") + kVersion + "\n");
         return kExitOk;
     }
     if (command == "show") {

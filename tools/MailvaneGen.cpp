@@ -3,6 +3,7 @@
 // file, exactly as the program's own build would write them.
 #include "generator/FormGenerator.h"
 #include "platform/Platform.h"
+#include "platform/Version.h"
 #include "tools/ToolOutput.h"
 
 #include <cstdio>
@@ -20,6 +21,7 @@ constexpr int kExitRefused = 2;
 constexpr const char* kUsage =
     "usage: mailvane-gen --script FILE [--to ADDRESS] [--choice]\n"
     "                    [--recipient NAME ADDRESS]... [--require LIST] [--prefix TEXT]\n"
+    "       mailvane-gen --help | --version\n"
     "\n"
     "  --script FILE               where the PHP handler script is written (required)\n"
     "  --to ADDRESS                the address mails go to in single mode (default empty)\n"
@@ -28,6 +30,8 @@ constexpr const char* kUsage =
     "  --require LIST              comma list of name,email,subject,message that must be\n"
     "                              filled (default all four; an empty list means none)\n"
     "  --prefix TEXT               put before the mail subject (default \"[webform]\")\n"
+    "  --help                      show this text and exit\n"
+    "  --version                   show the version and exit\n"
     "\n"
     "The form snippet is printed on standard output.\n"
     "Exit codes: 0 built, 1 file error, 2 refused, 64 usage error.\n";
@@ -101,6 +105,9 @@ int main(int argc, char** argv) {
         auto needs = [&](std::size_t count) { return i + count < args.size(); };
         if (option == "--help" || option == "-h") {
             WriteOut(stdout, kUsage);
+            return kExitOk;
+        } else if (option == "--version") {
+            WriteOut(stdout, std::string("mailvane-gen ") + mailvane::kVersion + "\n");
             return kExitOk;
         } else if (option == "--script") {
             if (!needs(1))

@@ -5,6 +5,7 @@
 #include "BrandedProgramTest.h"
 #include "ModalDriver.h"
 #include "TestObjects.h"
+#include "app/Icons.h"
 #include "app/Main.h"
 #include "app/MultiEmails.h"
 #include "app/WindowParts.h"
@@ -12,6 +13,7 @@
 #include "support/SelfImageProcess.h"
 #include "support/TestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -24,12 +26,16 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -127,6 +133,99 @@ private:
         options.SetEnv["QT_QPA_PLATFORM"] = "offscreen";
         options.WorkingDirectory = dir.Path();
         return options;
+    }
+
+    // The scroll bar's handle is darker than its track, so it reads as the
+    // one handle; `atTop`: it starts where the track starts.
+    static void CheckOneClearHandle(QScrollBar* bar, bool atTop) {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.subControls = QStyle::SC_All;
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        option.upsideDown = bar->invertedAppearance();
+        const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                          QStyle::SC_ScrollBarSlider, bar);
+        const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                          QStyle::SC_ScrollBarGroove, bar);
+        QVERIFY(groove.contains(handle));
+        QCOMPARE(handle.top() == groove.top(), atTop);
+        const QImage image = bar->grab().toImage();
+        const int x = groove.center().x();
+        auto lightness = [&](int y) { return QColor(image.pixel(x, y)).lightness(); };
+        const double ratio = image.height() / static_cast<double>(bar->height());
+        double inside = 0;
+        int insideCount = 0;
+        double outside = 0;
+        int outsideCount = 0;
+        for (int y = groove.top() + 3; y <= groove.bottom() - 3; ++y) {
+            const int at = static_cast<int>(y * ratio);
+            if (y > handle.top() + 3 && y < handle.bottom() - 3) {
+                inside += lightness(at);
+                ++insideCount;
+            } else if (y < handle.top() - 3 || y > handle.bottom() + 3) {
+                outside += lightness(at);
+                ++outsideCount;
+            }
+        }
+        QVERIFY(insideCount > 0 && outsideCount > 0);
+        inside /= insideCount;
+        outside /= outsideCount;
+        QVERIFY2(inside + 30 < outside,
+                 qPrintable(QStringLiteral("handle %1, track %2").arg(inside).arg(outside)));
+        // Exactly one dark run along the track (edge lines of a pixel or
+        // two are not runs).
+        const double threshold = (inside + outside) / 2;
+        const int minimumRun = static_cast<int>(4 * ratio);
+        int runs = 0;
+        int length = 0;
+        for (int y = static_cast<int>(groove.top() * ratio);
+             y <= static_cast<int>(groove.bottom() * ratio) + 1; ++y) {
+            const bool dark = y < image.height() && lightness(y) < threshold;
+            if (dark) {
+                ++length;
+                continue;
+            }
+            if (length >= minimumRun)
+                ++runs;
+            length = 0;
+        }
+        QCOMPARE(runs, 1);
+    }
+
+    // Every control below `node` has a name; a button's is its caption.
+    static void WalkAccessible(QAccessibleInterface* node, int& controls) {
+        QVERIFY(node != nullptr);
+        static const QList<QAccessible::Role> kControls = {
+            QAccessible::PushButton,   QAccessible::CheckBox,       QAccessible::RadioButton,
+            QAccessible::EditableText, QAccessible::PageTab,        QAccessible::List,
+            QAccessible::Tree,         QAccessible::Table,          QAccessible::ComboBox,
+            QAccessible::SpinBox,      QAccessible::Slider,         QAccessible::Link,
+            QAccessible::ButtonMenu,   QAccessible::ButtonDropDown, QAccessible::Dial};
+        auto* widget = qobject_cast<QWidget*>(node->object());
+        const QString where = widget != nullptr ? widget->objectName() : QStringLiteral("?");
+        if (kControls.contains(node->role())) {
+            ++controls;
+            const QString name = node->text(QAccessible::Name);
+            QVERIFY2(
+                !name.isEmpty(),
+                qPrintable(
+                    QStringLiteral("%1 (role %2) has no name").arg(where).arg(int(node->role()))));
+            // Buttons with a caption (a tab bar's arrows have only a name).
+            if (auto* button = qobject_cast<QAbstractButton*>(widget);
+                button != nullptr && !button->text().isEmpty())
+                QCOMPARE(name, button->text().remove(QLatin1Char('&')));
+        }
+        for (int i = 0; i < node->childCount(); ++i) {
+            WalkAccessible(node->child(i), controls);
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 
     // Presses "Build" with the given dialog answers; returns whether every
@@ -712,6 +811,147 @@ private slots:
         QCOMPARE(
             QGuiApplication::clipboard()->text(),
             Joined(mailvane::BuildFormSnippet(mailvane::RecipientMode::Single, {}, "contact.php")));
+    }
+
+    // --- the window as a first-time user meets it -------------------------
+
+    void saveDialogStartsInTheHomeFolderNotTheCurrentOne() {
+        // The program's current folder is its own; an installed program's
+        // folder is no place to save into.
+        mailvane::test::TempDir dir;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QString::fromStdString(dir.Path())));
+        SaveDialogSeen seen;
+        ModalDriver driver{ModalDriver::CancelSave(&seen)};
+        const bool done = PressBuild(driver);
+        QDir::setCurrent(before);
+        QVERIFY2(done, qPrintable(driver.Report()));
+        QCOMPARE(QDir(seen.Directory), QDir(QDir::homePath()));
+        QCOMPARE(seen.OfferedName, QStringLiteral("contact.php"));
+    }
+
+    void tabMovesTheFocusOnFromTheSnippetView() {
+        TForm1& f = *form1_;
+        f.PageControl1->setCurrentWidget(f.TabSheet2);
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.Memo1->setPlainText(QStringLiteral("<p>"));
+        for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+            f.Memo1->setFocus(Qt::OtherFocusReason);
+            QVERIFY(f.Memo1->hasFocus());
+            QTest::keyClick(f.Memo1, modifiers == Qt::NoModifier ? Qt::Key_Tab : Qt::Key_Backtab,
+                            modifiers);
+            QVERIFY2(!f.Memo1->hasFocus(), modifiers == Qt::NoModifier ? "Tab" : "Shift+Tab");
+            QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("<p>"));
+        }
+    }
+
+    void snippetScrollHandleIsOneClearHandleAtTheTopAfterBuild() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        f.RadioButton2->click();
+        AddRecipient(QStringLiteral("Sales"), QStringLiteral("sales@example.com"));
+        AddRecipient(QStringLiteral("Service"), QStringLiteral("service@example.com"));
+        ModalDriver driver{ModalDriver::SaveAs(Path(dir, "contact.php"))};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        QCoreApplication::processEvents();
+        QScrollBar* bar = f.Memo1->verticalScrollBar();
+        QVERIFY2(bar->isVisible() && bar->maximum() > 0, "the snippet needs scrolling here");
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(f.Memo1->cursorForPosition(QPoint(1, 1)).blockNumber(), 0);
+        CheckOneClearHandle(bar, true);
+        // One wheel step down: still one handle, no longer at the top.
+        QWheelEvent wheel(QPointF(10, 10), f.Memo1->viewport()->mapToGlobal(QPointF(10, 10)),
+                          QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(f.Memo1->viewport(), &wheel);
+        QVERIFY(bar->value() > 0);
+        CheckOneClearHandle(bar, false);
+    }
+
+    void flatButtonsCarryPicturesBesideTheirCaptions() {
+        QVERIFY(!form1_->windowIcon().isNull());
+        QVERIFY(!mailvane::ApplicationIcon().pixmap(48).isNull());
+        // The recipient window is a child of the main window.
+        const QList<QToolButton*> buttons = form1_->findChildren<QToolButton*>();
+        int checked = 0;
+        for (QToolButton* button : buttons) {
+            // The tab bar's own scroll arrows are Qt's, not the window's.
+            if (!button->objectName().startsWith(QLatin1String("SpeedButton")))
+                continue;
+            QVERIFY2(!button->text().isEmpty(), qPrintable(button->objectName()));
+            QVERIFY2(!button->icon().pixmap(16).isNull(), qPrintable(button->objectName()));
+            QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+            ++checked;
+        }
+        QCOMPARE(checked, 8);
+        // Without an icon theme the built-in pictures stand in.
+        for (const char* name : {"document-save", "edit-undo", "application-exit", "document-edit",
+                                 "list-add", "list-remove", "window-close", "edit-copy"})
+            QVERIFY2(!mailvane::ThemeIcon(name).pixmap(16).isNull(), name);
+    }
+
+    void addEmailPromptsShowTheirWholeTitleAndPrompt() {
+        PromptSeen first;
+        PromptSeen second;
+        ModalDriver driver{ModalDriver::AnswerPrompt(QStringLiteral("Sales"), &first),
+                           ModalDriver::AnswerPrompt(QStringLiteral("s@example.com"), &second)};
+        form2_->SpeedButton1->click();
+        QVERIFY2(driver.Done(), qPrintable(driver.Report()));
+        for (const PromptSeen* seen : {&first, &second}) {
+            // The title bar shows "title — program" in a bold font, with the
+            // window's icon and buttons beside it.
+            QFont bold = form2_->font();
+            bold.setBold(true);
+            const QString shown = seen->Title + QStringLiteral(" \u2014 ") +
+                                  QGuiApplication::applicationDisplayName();
+            QVERIFY2(seen->Width >= QFontMetrics(bold).horizontalAdvance(shown) + 100,
+                     qPrintable(QStringLiteral("%1: %2 px").arg(seen->Title).arg(seen->Width)));
+            QVERIFY2(seen->LabelWidth >= form2_->fontMetrics().horizontalAdvance(seen->Label),
+                     qPrintable(seen->Label));
+        }
+        QCOMPARE(first.Title, QStringLiteral("Adding new email 1/2"));
+        QCOMPARE(second.Title, QStringLiteral("Adding new email 2/2"));
+    }
+
+    void summaryToolTipHoldsTheWholeSummary() {
+        TForm1& f = *form1_;
+        QCOMPARE(f.Edit2->toolTip(), QString::fromLatin1(mailvane::kSampleSummary));
+        AddRecipient(QStringLiteral("Service department"), QStringLiteral("service@example.com"));
+        AddRecipient(QStringLiteral("Sales department"), QStringLiteral("sales@example.com"));
+        form2_->close();
+        const QString whole = QStringLiteral(
+            "Service department<service@example.com> Sales department<sales@example.com> ");
+        QCOMPARE(f.Edit2->text(), whole);
+        QVERIFY2(f.Edit2->fontMetrics().horizontalAdvance(whole) > f.Edit2->width(),
+                 "the summary must be too long for its field here");
+        QCOMPARE(f.Edit2->toolTip(), whole);
+        f.SpeedButton3->click();
+        QCOMPARE(f.Edit2->toolTip(), QString::fromLatin1(mailvane::kSampleSummary));
+    }
+
+    void everyControlHasAnAccessibleNameEqualToItsCaption() {
+        TForm1& f = *form1_;
+        form2_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form2_));
+        int controls = 0;
+        for (QWidget* page : {f.TabSheet1, f.TabSheet2}) {
+            f.PageControl1->setCurrentWidget(page);
+            for (QWidget* window : std::initializer_list<QWidget*>{&f, form2_})
+                WalkAccessible(QAccessible::queryAccessibleInterface(window), controls);
+        }
+        QVERIFY(controls >= 2 * 20);
+        // Fields take the caption that labels them.
+        const std::pair<QWidget*, QString> labelled[] = {
+            {f.Edit1, f.RadioButton1->text()},
+            {f.Edit2, f.RadioButton2->text()},
+            {f.Edit3, f.Label4->text()},
+            {f.Memo1, f.GroupBox5->title()},
+            {form2_->ListView1, form2_->windowTitle()},
+        };
+        for (const auto& [widget, caption] : labelled)
+            QCOMPARE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name),
+                     caption);
     }
 
     void quitClosesTheMainWindow() {

@@ -9,6 +9,8 @@
 //                     MAILVANE_PROBE_RELEASE exists
 //   store-banner      start the banner timer (unless started with
 //                     "deltemp"), report nothing and keep running
+//   save-dialog       press "Build", print the folder the save dialog
+//                     opens in (save_dialog_folder=PATH), cancel it, close
 // An error box that appears is printed (error_box=TEXT) and dismissed.
 #include "app/Main.h"
 #include "app/Startup.h"
@@ -16,11 +18,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -101,9 +105,13 @@ int main(int argc, char** argv) {
         auto* watch = new QTimer(qApp);
         watch->setInterval(20);
         QObject::connect(watch, &QTimer::timeout, [] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 Print("error_box", Bytes(box->text()));
                 box->done(QMessageBox::Ok);
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                Print("save_dialog_folder", Bytes(dialog->directory().absolutePath()));
+                dialog->reject();
             }
         });
         watch->start();
@@ -115,6 +123,13 @@ int main(int argc, char** argv) {
                       mailvane::platform::ParamStr(1));
             if (mailvane::platform::ParamStr(1) != "deltemp")
                 form.tmSBIMG->start();
+            return;
+        }
+        if (mode == "save-dialog") {
+            QTimer::singleShot(0, &form, [&form] {
+                form.SpeedButton2->click();
+                CloseAndTell(form);
+            });
             return;
         }
         Report(form);

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -113,8 +114,11 @@ ModalDriver::Step ModalDriver::PressOk(MessageBoxSeen* seen) {
 namespace {
 
 void RecordPrompt(QInputDialog* prompt, PromptSeen* seen) {
-    if (seen != nullptr)
-        *seen = {prompt->windowTitle(), prompt->labelText(), prompt->textValue()};
+    if (seen == nullptr)
+        return;
+    const auto* label = prompt->findChild<QLabel*>();
+    *seen = {prompt->windowTitle(), prompt->labelText(), prompt->textValue(), prompt->width(),
+             label != nullptr ? label->contentsRect().width() : 0};
 }
 
 } // namespace

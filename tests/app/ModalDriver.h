@@ -27,6 +27,8 @@ struct PromptSeen {
     QString Title;
     QString Label;
     QString InitialText;
+    int Width = 0;      // of the dialog as it opened
+    int LabelWidth = 0; // of the prompt's label
 };
 
 struct SaveDialogSeen {
