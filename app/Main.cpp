@@ -561,7 +561,8 @@ void TForm1::tmSBIMGTimer() {
             image = unchanged;
             ShowError("The banner picture \"" + platform::ParamStr(1) +
                       "\" can't be stored: it would not read back whole from the program file "
-                      "(its scrambled bytes hold a block tag). The program was left unchanged.");
+                      "(its scrambled bytes hold the block's end tag, or an older banner block "
+                      "comes first). The program was left unchanged.");
             return;
         }
         if (const Status committed = CommitSelfImage(); !committed) {

@@ -580,32 +580,21 @@ private slots:
         QVERIFY((ModeOf(programFile) & 0111u) == 0111u);
     }
 
-    // A picture that can't be read is reported; nothing is handed over and
-    // the program keeps running.
-    void brandedBannerTimerReportsAPictureThatCantBeRead() {
-        Scene scene;
-        mailvane::test::EndProcessesOnExit cleanup{{scene.Folder()}};
-        const std::string error = scene.Brand("probe", {"--title", "T"});
-        QVERIFY2(error.empty(), error.c_str());
-        const std::string before = ReadFile(scene.InFolder("probe"));
-        const std::string missing = scene.InFolder("no-such-picture.jpg");
-        ChildProcess program({scene.InFolder("probe"), missing}, scene.Options("store-banner"));
-        QVERIFY(program.Started());
-        QVERIFY2(WaitUntil([&] { return program.Stdout().find("error_box=") != std::string::npos; },
-                           std::chrono::seconds(60)),
-                 program.Stderr().c_str());
-        QVERIFY2(Value(ParseReport(program.Stdout()), "error_box").find(missing) !=
-                     std::string::npos,
-                 program.Stdout().c_str());
-        QVERIFY(program.Running());
-        QVERIFY(!Exists(scene.InFolder("temp0a0.exe")));
-        QVERIFY(ReadFile(scene.InFolder("probe")) == before);
+    // A picture that can't be stored is reported; nothing is written or
+    // handed over, the program file stays as it was and the program keeps
+    // running. Blocks carry no length, so a picture whose scrambled bytes
+    // hold the banner block's end tag would come back cut short: it is
+    // refused like a picture that can't be read.
+    void brandedBannerTimerRefusesAPictureAndLeavesTheProgramAlone_data() {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("picture that can't be read") << false << "";
+        QTest::newRow("scrambled bytes hold the end tag") << true << "read back";
     }
 
-    // Blocks carry no length: a picture whose scrambled bytes hold the
-    // banner block's end tag would come back cut short, so the timer refuses
-    // it before anything is written and the program file stays as it was.
-    void brandedBannerTimerRefusesAPictureThatWouldNotReadBack() {
+    void brandedBannerTimerRefusesAPictureAndLeavesTheProgramAlone() {
+        QFETCH(bool, exists);
+        QFETCH(QString, reason);
         Scene scene;
         mailvane::test::EndProcessesOnExit cleanup{{scene.Folder()}};
         const std::string error = scene.Brand("probe", {"--title", "T"});
@@ -613,30 +602,30 @@ private slots:
         const std::string before = ReadFile(scene.InFolder("probe"));
         const mailvane::test::FileIdentity identity =
             mailvane::test::IdentityOf(scene.InFolder("probe"));
-
-        // A decodable JPEG whose comment segment, once scrambled, is the tag.
-        const std::string jpeg = mailvane::test::QuadrantJpeg({});
-        QVERIFY(jpeg.size() > 2);
-        const std::string comment = mailvane::XorScramble(mailvane::EndTag("JPG2"));
-        std::string segment = "\xFF\xFE";
-        segment += static_cast<char>(0);
-        segment += static_cast<char>(comment.size() + 2);
-        segment += comment;
-        const std::string picture = jpeg.substr(0, 2) + segment + jpeg.substr(2);
-        QVERIFY(mailvane::DecodeJpeg(picture).Ok());
         TempDir files;
-        WriteFile(files.File("tagged.jpg"), picture);
+        const std::string picture = files.File("banner.jpg");
+        if (exists) {
+            // A decodable JPEG whose comment segment, scrambled, is the tag.
+            const std::string jpeg = mailvane::test::QuadrantJpeg({});
+            QVERIFY(jpeg.size() > 2);
+            const std::string comment = mailvane::XorScramble(mailvane::EndTag("JPG2"));
+            std::string segment = "\xFF\xFE";
+            segment += static_cast<char>(0);
+            segment += static_cast<char>(comment.size() + 2);
+            segment += comment;
+            const std::string tagged = jpeg.substr(0, 2) + segment + jpeg.substr(2);
+            QVERIFY(mailvane::DecodeJpeg(tagged).Ok());
+            WriteFile(picture, tagged);
+        }
 
-        ChildProcess program({scene.InFolder("probe"), files.File("tagged.jpg")},
-                             scene.Options("store-banner"));
+        ChildProcess program({scene.InFolder("probe"), picture}, scene.Options("store-banner"));
         QVERIFY(program.Started());
         QVERIFY2(WaitUntil([&] { return program.Stdout().find("error_box=") != std::string::npos; },
                            std::chrono::seconds(60)),
                  program.Stderr().c_str());
         const std::string shown = Value(ParseReport(program.Stdout()), "error_box");
-        QVERIFY2(shown.find("read back") != std::string::npos &&
-                     shown.find(files.File("tagged.jpg")) != std::string::npos,
-                 shown.c_str());
+        QVERIFY2(shown.find(picture) != std::string::npos, shown.c_str());
+        QVERIFY2(shown.find(reason.toStdString()) != std::string::npos, shown.c_str());
         QVERIFY(program.Running());
         QVERIFY(ReadFile(scene.InFolder("probe")) == before);
         QVERIFY(mailvane::test::IdentityOf(scene.InFolder("probe")) == identity);
