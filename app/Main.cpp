@@ -564,15 +564,29 @@ void TForm1::tmSBIMGTimer() {
         // The new block goes to the very end of the image; the trailer
         // record must stay last, so it is taken off and put back after it.
         std::string& image = SelfImage();
+        const std::string unchanged = image;
         const std::size_t trailerSize = TrailerRecordSize(image);
         const std::string trailer = image.substr(image.size() - trailerSize);
         image.resize(image.size() - trailerSize);
-        if (const Status put = PutBlock(kBannerBlock, XorScramble(picture.Value())); !put) {
-            image += trailer;
+        const std::string scrambled = XorScramble(picture.Value());
+        if (const Status put = PutBlock(kBannerBlock, scrambled); !put) {
+            image = unchanged;
             ShowError(put.ErrorMessage());
             return;
         }
-        SelfImage() += trailer;
+        image += trailer;
+        // Blocks have no length field: scrambled bytes that hold the end tag
+        // (or an older block left in front) would cut the banner short on
+        // the next start. Only an image that gives back exactly these bytes
+        // is handed over.
+        if (FindBlock(kBannerBlock, image) != scrambled) {
+            image = unchanged;
+            ShowError("The banner picture \"" + platform::ParamStr(1) +
+                      "\" can't be stored: it would not read back whole from the program file "
+                      "(its scrambled bytes hold the block's end tag, or an older banner block "
+                      "comes first). The program was left unchanged.");
+            return;
+        }
         if (const Status committed = CommitSelfImage(); !committed) {
             ShowError(committed.ErrorMessage());
             return;

@@ -64,7 +64,8 @@ Status SetCurrentDirectory(const std::string& path);
 std::string CurrentDirectory();
 
 // Replaces `from` by `to` in one step (the old file at `to` is gone only
-// once the new one is in place).
+// once the new one is in place). The rename itself is flushed to disk
+// before this returns, so it survives a power cut.
 Status RenameFile(const std::string& from, const std::string& to);
 
 // Start of the running program's image in memory (its ELF header here).
@@ -75,9 +76,10 @@ Result<std::string> ReadWholeFile(const std::string& path);
 
 // Writes a file through a sibling file that is flushed to disk and then
 // renamed over the target, so the target is either the old or the new file,
-// never half-written. The new file gets `mode` when given, else the mode
-// of the file it replaces, else the default for new files. A symbolic link
-// at `path` is followed: its target is the file replaced.
+// never half-written; the rename is flushed to disk like RenameFile's.
+// The new file gets `mode` when given, else the mode of the file it
+// replaces, else the default for new files. A symbolic link at `path` is
+// followed: its target is the file replaced.
 Status WriteFileAtomically(const std::string& path, const std::string& bytes,
                            std::optional<unsigned> mode = std::nullopt);
 

@@ -47,6 +47,26 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// Makes a rename in `folder` durable: until the folder itself is flushed,
+// a power cut can bring back the old entry (or none) even though the file's
+// data is on disk. A folder that can't be opened for reading, or a file
+// system that can't flush folders (EINVAL), leaves it to the system; a real
+// flush error is reported.
+Status FlushFolder(const std::string& folder, const std::string& file) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    int error = 0;
+    if (::fsync(fd) != 0 && errno != EINVAL)
+        error = errno;
+    ::close(fd);
+    if (error != 0)
+        return Error{"\"" + file +
+                     "\" was replaced, but its folder could not be flushed to disk. " +
+                     ErrnoText(error)};
+    return {};
+}
+
 std::string ResolveOwnPath(const char* argv0) {
     char buffer[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -195,7 +215,10 @@ std::string CurrentDirectory() {
 Status RenameFile(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0)
         return FileError("Cannot replace file", to, errno);
-    return {};
+    Status flushed = FlushFolder(FolderOf(to), to);
+    if (flushed && FolderOf(from) != FolderOf(to))
+        flushed = FlushFolder(FolderOf(from), to);
+    return flushed;
 }
 
 const unsigned char* ImageBase() {
@@ -281,7 +304,7 @@ Status WriteFileAtomically(const std::string& path, const std::string& bytes,
         ::unlink(sibling.c_str());
         return FileError("Cannot create file", path, error);
     }
-    return {};
+    return FlushFolder(FolderOf(target), path);
 }
 
 Result<bool> CreateFileExclusive(const std::string& path, const std::string& bytes, unsigned mode) {

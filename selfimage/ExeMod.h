@@ -59,9 +59,11 @@ Status WriteSelfImageTo(const std::string& path);
 // the application to quit. Nothing happens when SelfImage() is empty.
 Status CommitSelfImage();
 // The start-up routine; runs once, before the application object exists.
-// It removes a leftover temporary copy ("deltemp"), finishes a hand-over
-// when this process is the temporary copy, and moves a program that sits
-// on a read-only location to platform::RelocationRoot()/N/N.
+// It removes a leftover temporary copy ("deltemp", then optionally the
+// name that copy ran under, which the temporary copy hands over when it
+// restarts the program), finishes a hand-over when this process is the
+// temporary copy, and moves a program that sits on a read-only location
+// to platform::RelocationRoot()/N/N.
 // On an error the caller shows it and ends the program.
 Status SelfImageStartup();
 // True once CommitSelfImage or SelfImageStartup asked the program to quit.

@@ -106,7 +106,7 @@ bool RunsWithParameter(const std::string& folder, const std::string& parameter) 
     for (int pid : mailvane::test::ProcessesRunningFrom(folder)) {
         try {
             const std::vector<std::string> argv = CommandLineOf(pid);
-            if (argv.size() == 2 && argv[1] == parameter)
+            if (argv.size() >= 2 && argv[1] == parameter)
                 return true;
         } catch (const std::exception&) {
             // It ended meanwhile.
@@ -580,26 +580,56 @@ private slots:
         QVERIFY((ModeOf(programFile) & 0111u) == 0111u);
     }
 
-    // A picture that can't be read is reported; nothing is handed over and
-    // the program keeps running.
-    void brandedBannerTimerReportsAPictureThatCantBeRead() {
+    // A picture that can't be stored is reported; nothing is written or
+    // handed over, the program file stays as it was and the program keeps
+    // running. Blocks carry no length, so a picture whose scrambled bytes
+    // hold the banner block's end tag would come back cut short: it is
+    // refused like a picture that can't be read.
+    void brandedBannerTimerRefusesAPictureAndLeavesTheProgramAlone_data() {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("picture that can't be read") << false << "";
+        QTest::newRow("scrambled bytes hold the end tag") << true << "read back";
+    }
+
+    void brandedBannerTimerRefusesAPictureAndLeavesTheProgramAlone() {
+        QFETCH(bool, exists);
+        QFETCH(QString, reason);
         Scene scene;
         mailvane::test::EndProcessesOnExit cleanup{{scene.Folder()}};
         const std::string error = scene.Brand("probe", {"--title", "T"});
         QVERIFY2(error.empty(), error.c_str());
         const std::string before = ReadFile(scene.InFolder("probe"));
-        const std::string missing = scene.InFolder("no-such-picture.jpg");
-        ChildProcess program({scene.InFolder("probe"), missing}, scene.Options("store-banner"));
+        const mailvane::test::FileIdentity identity =
+            mailvane::test::IdentityOf(scene.InFolder("probe"));
+        TempDir files;
+        const std::string picture = files.File("banner.jpg");
+        if (exists) {
+            // A decodable JPEG whose comment segment, scrambled, is the tag.
+            const std::string jpeg = mailvane::test::QuadrantJpeg({});
+            QVERIFY(jpeg.size() > 2);
+            const std::string comment = mailvane::XorScramble(mailvane::EndTag("JPG2"));
+            std::string segment = "\xFF\xFE";
+            segment += static_cast<char>(0);
+            segment += static_cast<char>(comment.size() + 2);
+            segment += comment;
+            const std::string tagged = jpeg.substr(0, 2) + segment + jpeg.substr(2);
+            QVERIFY(mailvane::DecodeJpeg(tagged).Ok());
+            WriteFile(picture, tagged);
+        }
+
+        ChildProcess program({scene.InFolder("probe"), picture}, scene.Options("store-banner"));
         QVERIFY(program.Started());
         QVERIFY2(WaitUntil([&] { return program.Stdout().find("error_box=") != std::string::npos; },
                            std::chrono::seconds(60)),
                  program.Stderr().c_str());
-        QVERIFY2(Value(ParseReport(program.Stdout()), "error_box").find(missing) !=
-                     std::string::npos,
-                 program.Stdout().c_str());
+        const std::string shown = Value(ParseReport(program.Stdout()), "error_box");
+        QVERIFY2(shown.find(picture) != std::string::npos, shown.c_str());
+        QVERIFY2(shown.find(reason.toStdString()) != std::string::npos, shown.c_str());
         QVERIFY(program.Running());
-        QVERIFY(!Exists(scene.InFolder("temp0a0.exe")));
         QVERIFY(ReadFile(scene.InFolder("probe")) == before);
+        QVERIFY(mailvane::test::IdentityOf(scene.InFolder("probe")) == identity);
+        QCOMPARE(mailvane::test::FolderEntries(scene.Folder()), std::vector<std::string>{"probe"});
     }
 
     // --- the real program ---------------------------------------------------
@@ -631,10 +661,12 @@ private slots:
         QCOMPARE(ModeOf(program), 0755u);
         QVERIFY2(WaitUntil([&] { return RunsWithParameter(scene.Folder(), "deltemp"); }),
                  "no process was started with deltemp");
-        // The restarted program removes the copy by its own name.
-        QVERIFY2(WaitUntil([&] { return !Exists(scene.InFolder("temp0a0.exe")); },
-                           std::chrono::seconds(30)),
-                 "temp0a0.exe was not removed");
+        // The restarted program removes the copy under the name it ran as;
+        // nothing else is left in the folder.
+        QVERIFY2(WaitUntil([&] { return !Exists(copy); }, std::chrono::seconds(30)),
+                 (copy + " was not removed").c_str());
+        QCOMPARE(mailvane::test::FolderEntries(scene.Folder()),
+                 std::vector<std::string>{"mailvane"});
     }
 
     // Started from a folder that can't be written, the real program copies

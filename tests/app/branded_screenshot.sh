@@ -14,7 +14,7 @@ if [ "${1:-}" = "--inside" ]; then
     program=$2
     out=$3
     scratch=$4
-    touch "$out/.xvfb-started"
+    touch "$MAILVANE_XVFB_MARKER"
     TMPDIR="$scratch/tmp" QT_QPA_PLATFORM=xcb "$program" >"$out/branded.log" 2>&1 &
     pid=$!
     status=0
@@ -49,4 +49,4 @@ if ! "$brand" write "$program" "$scratch/mailvane" --title "$title" \
     echo "FAIL: mailvane-brand could not brand the program"
     exit 1
 fi
-RunInsideXvfb "$0" "$out" "$scratch/mailvane" "$out" "$scratch"
+RunInsideXvfb "$0" "$scratch/mailvane" "$out" "$scratch"

@@ -1,11 +1,11 @@
 # Shared pieces of the Xvfb checks, sourced by xvfb_screenshot.sh and
-# branded_screenshot.sh. Each check runs itself a second time inside
-# xvfb-run (first argument --inside); a check that can't get an X server
-# exits 77 (skipped).
+# branded_screenshot.sh. Each check runs itself a second time under its
+# own virtual X server (first argument --inside); a check that can't get an
+# X server exits 77 (skipped).
 
 # Skips the check when one of the X tools is missing.
 RequireXTools() {
-    for tool in xvfb-run xdotool xwd xwdtopnm pnmtopng ppmhist pnmfile timeout; do
+    for tool in Xvfb xdotool xwd xwdtopnm pnmtopng ppmhist pnmfile timeout; do
         if ! command -v "$tool" >/dev/null 2>&1; then
             echo "SKIPPED: $tool is not installed"
             exit 77
@@ -13,21 +13,52 @@ RequireXTools() {
     done
 }
 
-# RunInsideXvfb SCRIPT OUT ARGS...: runs "sh SCRIPT --inside ARGS..." under a
-# fresh virtual X server and exits with its status. The inner run marks OUT
-# so that a server that never started reads as skipped, not failed.
+# RunInsideXvfb SCRIPT ARGS...: runs "sh SCRIPT --inside ARGS..." under a
+# fresh virtual X server and exits with its status. The server chooses its
+# own display number (-displayfd): it takes the first one whose lock it can
+# create and reports it once it accepts connections, so checks running at
+# the same time (in this build or any other) never race for a display. The
+# inner run touches $MAILVANE_XVFB_MARKER (a file of this run alone) so that
+# a server that never started reads as skipped, not failed.
 RunInsideXvfb() {
     script=$1
-    marker="$2/.xvfb-started"
-    shift 2
-    rm -f "$marker"
-    xvfb-run -a -s "-screen 0 1280x1024x24" sh "$script" --inside "$@"
-    status=$?
-    if [ ! -f "$marker" ]; then
-        echo "SKIPPED: the virtual X server could not be started (xvfb-run exit $status)"
+    shift
+    xwork=$(mktemp -d)
+    marker="$xwork/started"
+    # Made before the server starts, so the wait below never looks for a
+    # file the background job has not opened yet.
+    : >"$xwork/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xwork/display" \
+        >"$xwork/xvfb.log" 2>&1 &
+    xpid=$!
+    trap 'kill "$xpid" 2>/dev/null; rm -rf "$xwork"; exit 143' TERM INT
+    tries=0
+    while [ "$(wc -l <"$xwork/display")" -lt 1 ] && kill -0 "$xpid" 2>/dev/null &&
+        [ "$tries" -lt 600 ]; do
+        tries=$((tries + 1))
+        sleep 0.1
+    done
+    display=$(head -n 1 "$xwork/display")
+    if [ -z "$display" ]; then
+        echo "SKIPPED: the virtual X server could not be started:"
+        cat "$xwork/xvfb.log"
+        kill "$xpid" 2>/dev/null
+        wait "$xpid" 2>/dev/null
+        rm -rf "$xwork"
         exit 77
     fi
-    rm -f "$marker"
+    echo "virtual X server on display :$display"
+    DISPLAY=":$display" MAILVANE_XVFB_MARKER="$marker" sh "$script" --inside "$@"
+    status=$?
+    kill "$xpid" 2>/dev/null
+    wait "$xpid" 2>/dev/null
+    ran=0
+    [ -f "$marker" ] && ran=1
+    rm -rf "$xwork"
+    if [ "$ran" -eq 0 ]; then
+        echo "SKIPPED: the check did not run under the virtual X server (exit $status)"
+        exit 77
+    fi
     exit "$status"
 }
 
@@ -41,7 +72,8 @@ WaitForWindow() {
 # window is mapped before it is painted, so the picture is retaken until it
 # shows more than MIN-COLOURS colours (bounded number of tries).
 SaveScreenshot() {
-    work=$(dirname "$2")
+    # Scratch files of this call alone: checks run side by side.
+    work=$(mktemp -d)
     tries=0
     colours=0
     while [ "$tries" -lt 50 ]; do
@@ -59,7 +91,7 @@ SaveScreenshot() {
     else
         echo "FAIL: could not take a screenshot of the window"
     fi
-    rm -f "$work/window.xwd" "$work/window.pnm"
+    rm -rf "$work"
     return "$result"
 }
 

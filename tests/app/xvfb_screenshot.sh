@@ -10,7 +10,7 @@ set -u
 if [ "${1:-}" = "--inside" ]; then
     program=$2
     out=$3
-    touch "$out/.xvfb-started"
+    touch "$MAILVANE_XVFB_MARKER"
     QT_QPA_PLATFORM=xcb "$program" >"$out/mailvane.log" 2>&1 &
     pid=$!
     status=0
@@ -30,4 +30,4 @@ program=$1
 out=$2
 RequireXTools
 mkdir -p "$out"
-RunInsideXvfb "$0" "$out" "$program" "$out"
+RunInsideXvfb "$0" "$program" "$out"

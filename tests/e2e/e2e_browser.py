@@ -183,14 +183,15 @@ class Site:
                  "-d", "error_log=" + self.error_log],
                 stdin=subprocess.DEVNULL, stdout=self.server_log,
                 stderr=subprocess.STDOUT, start_new_session=True)
-            deadline = time.monotonic() + 10
+            # Up once it says it listens on this port: a connection alone
+            # could reach another program that took the port meanwhile.
+            ready = f"(http://127.0.0.1:{self.port}) started".encode()
+            deadline = time.monotonic() + 30
             while time.monotonic() < deadline and self.proc.poll() is None:
-                try:
-                    with socket.create_connection(("127.0.0.1", self.port),
-                                                  timeout=1):
+                with open(log_path, "rb") as f:
+                    if ready in f.read():
                         return
-                except OSError:
-                    time.sleep(0.05)
+                time.sleep(0.05)
             self.Stop()
             with open(log_path, "rb") as f:
                 last = f.read().decode("latin-1", "replace").strip()

@@ -223,8 +223,7 @@ protected:
             oddNames.push_back({name, snippet.size() > 1 ? snippet[1] : ""});
         }
 
-        for (int attempt = 0; attempt < 3 && !server; ++attempt)
-            StartServer(capture);
+        StartServer(capture);
         ASSERT_TRUE(server) << "PHP's built-in web server did not start";
     }
 
@@ -248,21 +247,18 @@ protected:
     }
 
     void StartServer(const std::string& capture) {
-        port = test::FreeLoopbackPort();
         test::ProcessOptions options;
         options.UnsetEnv = {"PHP_CLI_SERVER_WORKERS", "PHPRC", "PHP_INI_SCAN_DIR"};
-        auto child = std::make_unique<test::ChildProcess>(
-            std::vector<std::string>{
-                php, "-d", "sendmail_path=" + capture, "-d", "display_errors=1", "-d",
-                "error_reporting=E_ALL", "-d", "html_errors=0", "-d", "log_errors=1", "-d",
-                "error_log=" + errorLog, "-S", "127.0.0.1:" + std::to_string(port), "-t", www},
-            options);
-        const bool up = test::WaitUntil(
-            [&] { return test::PortAcceptsConnections(port) || !child->Running(); });
-        if (up && child->Running())
-            server = std::move(child);
-        else
-            ADD_FAILURE() << "php -S on port " << port << " failed: " << child->Stderr();
+        test::PhpServer started = test::StartPhpServer(
+            php,
+            {"-d", "sendmail_path=" + capture, "-d", "display_errors=1", "-d",
+             "error_reporting=E_ALL", "-d", "html_errors=0", "-d", "log_errors=1", "-d",
+             "error_log=" + errorLog},
+            www, options);
+        if (!started.Process)
+            ADD_FAILURE() << started.Failure;
+        server = std::move(started.Process);
+        port = started.Port;
     }
 
     // Requests `path` (as it stands in a URL) with the form fields as the

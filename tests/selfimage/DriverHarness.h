@@ -27,7 +27,11 @@ inline std::vector<DriverStart> ReadDriverLog(const std::string& path) {
     std::vector<DriverStart> starts;
     if (!Exists(path))
         return starts;
-    std::istringstream lines(ReadFile(path));
+    // A line still being written (no line end yet) is not a start yet.
+    std::string text = ReadFile(path);
+    const std::size_t lastEnd = text.rfind('\n');
+    text.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+    std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
         std::vector<std::string> fields;
@@ -93,6 +97,32 @@ public:
         });
         return found;
     }
+
+    // The start logged by the process with that id (Pid 0 when none).
+    DriverStart StartOf(int pid) const {
+        for (const DriverStart& start : Starts()) {
+            if (start.Pid == pid)
+                return start;
+        }
+        return {};
+    }
+
+    // The one start of `executable` logged so far (Pid 0 when there is
+    // none, or more than one).
+    DriverStart OnlyStartOf(const std::string& executable) const {
+        DriverStart found;
+        int count = 0;
+        for (const DriverStart& start : Starts()) {
+            if (start.Executable == executable) {
+                found = start;
+                ++count;
+            }
+        }
+        return count == 1 ? found : DriverStart{};
+    }
+
+    // Forgets the starts logged so far (every logging process has ended).
+    void ClearStarts() { WriteFile(logDir_.File("starts.log"), ""); }
 
     void EndAll() {
         EndProcessesRunningFrom(folder_);

@@ -47,15 +47,19 @@ TEST_P(CommitHandOver, ReplacesTheProgramAndRestartsIt) {
     const std::optional<int> code = first.Wait();
     ASSERT_EQ(code, 0) << first.Stderr();
 
-    const DriverStart restarted = scene.WaitForStart(program, Names({"deltemp"}));
+    const DriverStart restarted = scene.WaitForStart(program, Names({"deltemp", kTempCopy}));
     ASSERT_NE(restarted.Pid, 0) << "the program was not restarted with deltemp";
 
+    // Each process logs its start once its start-up routine is done, which
+    // may be after the process it started has logged its own.
     const std::vector<DriverStart> starts = scene.Starts();
     ASSERT_EQ(starts.size(), 3u);
-    EXPECT_EQ(starts[0].Pid, first.Pid());
-    EXPECT_EQ(starts[1].Executable, scene.InFolder(kTempCopy));
-    EXPECT_EQ(starts[1].Parameters, Names({kProgram})) << "only the file name goes over";
-    EXPECT_TRUE(starts[1].QuitRequested);
+    const DriverStart original = scene.StartOf(first.Pid());
+    EXPECT_EQ(original.Executable, program);
+    EXPECT_FALSE(original.QuitRequested);
+    const DriverStart temporary = scene.OnlyStartOf(scene.InFolder(kTempCopy));
+    EXPECT_EQ(temporary.Parameters, Names({kProgram})) << "only the file name goes over";
+    EXPECT_TRUE(temporary.QuitRequested);
     EXPECT_FALSE(restarted.QuitRequested);
 
     const std::string written = ReadFile(program);
@@ -67,7 +71,7 @@ TEST_P(CommitHandOver, ReplacesTheProgramAndRestartsIt) {
     EXPECT_TRUE(FolderEntries(scene.Home()).empty());
 
     // Only the restarted program is left running from the folder.
-    EXPECT_TRUE(WaitUntil([&] { return !PidAlive(starts[1].Pid); }));
+    EXPECT_TRUE(WaitUntil([&] { return !PidAlive(temporary.Pid); }));
     EXPECT_EQ(ProcessesRunningFrom(scene.Folder()), std::vector<int>{restarted.Pid});
     const std::vector<int> ended = EndProcessesRunningFrom(scene.Folder());
     EXPECT_EQ(ended, std::vector<int>{restarted.Pid});
@@ -106,13 +110,13 @@ TEST_P(TemporaryCopyName, ActsAsTheTemporaryCopyInAnyLetterCase) {
     ChildProcess temporary({copy, kProgram}, options);
     ASSERT_EQ(temporary.Wait(), 0) << temporary.Stderr();
 
-    const DriverStart restarted = scene.WaitForStart(program, Names({"deltemp"}));
+    // The restarted program learns the name the copy ran under and removes
+    // that file, whatever its letter case.
+    const DriverStart restarted = scene.WaitForStart(program, Names({"deltemp", GetParam()}));
     ASSERT_NE(restarted.Pid, 0) << "the replaced program was not started";
     EXPECT_EQ(ReadFile(program), image);
     EXPECT_EQ(IdentityOf(program).Mode, 0750u) << "the replaced program keeps its mode";
-    if (std::string(GetParam()) == kTempCopy) {
-        EXPECT_FALSE(Exists(copy));
-    }
+    EXPECT_EQ(FolderEntries(scene.Folder()), Names({kProgram}));
 }
 
 INSTANTIATE_TEST_SUITE_P(SelfImage, TemporaryCopyName,
@@ -223,7 +227,8 @@ TEST(HandOver, WriteThatFailsForAMomentIsRetried) {
         FAIL() << "the temporary copy gave up at once: " << temporary.Stderr();
     }
     ASSERT_EQ(temporary.Wait(), 0) << temporary.Stderr();
-    const DriverStart restarted = scene.WaitForStart(scene.InFolder(kProgram), Names({"deltemp"}));
+    const DriverStart restarted =
+        scene.WaitForStart(scene.InFolder(kProgram), Names({"deltemp", kTempCopy}));
     ASSERT_NE(restarted.Pid, 0) << "the program was not restarted";
     EXPECT_EQ(ReadFile(scene.InFolder(kProgram)), prepared.NewImage);
     EXPECT_FALSE(Exists(scene.InFolder(kTempCopy)));
@@ -285,17 +290,22 @@ TEST_P(Relocation, FromAReadOnlyLocationCopiesOnceAndStartsTheCopy) {
     }
     const std::vector<std::string> command = InReadOnlyNamespace({scene.Folder()}, {program});
 
+    int firstPid = 0;
     {
         ChildProcess first(command, scene.Options());
+        firstPid = first.Pid();
         ASSERT_EQ(first.Wait(), 0) << first.Stderr();
     }
+    // The program logs its start after its start-up routine has started
+    // the copy, so the copy's line may come first: starts are told apart by
+    // what they log, never by their order.
     const DriverStart copyStart = scene.WaitForStart(relocated, {});
     ASSERT_NE(copyStart.Pid, 0) << "the relocated copy was not started";
     EXPECT_FALSE(copyStart.QuitRequested);
-    std::vector<DriverStart> starts = scene.Starts();
-    ASSERT_EQ(starts.size(), 2u);
-    EXPECT_EQ(starts[0].Executable, program);
-    EXPECT_TRUE(starts[0].QuitRequested);
+    ASSERT_EQ(scene.Starts().size(), 2u);
+    const DriverStart firstStart = scene.OnlyStartOf(program);
+    EXPECT_EQ(firstStart.Pid, firstPid) << "unshare and sh hand their id to the program";
+    EXPECT_TRUE(firstStart.QuitRequested);
     EXPECT_EQ(ReadFile(relocated), driver);
     EXPECT_EQ(IdentityOf(relocated).Mode, 0755u);
     EXPECT_EQ(FolderEntries(scene.Folder()), Names({kProgram}));
@@ -307,18 +317,23 @@ TEST_P(Relocation, FromAReadOnlyLocationCopiesOnceAndStartsTheCopy) {
     const std::string marked = driver + ExpectedBlock("MARKER", "relocated earlier");
     WriteFile(relocated, marked);
     const FileIdentity identity = IdentityOf(relocated);
+    scene.ClearStarts();
+    int secondPid = 0;
     {
         ChildProcess second(command, scene.Options());
+        secondPid = second.Pid();
         ASSERT_EQ(second.Wait(), 0) << second.Stderr();
     }
-    ASSERT_TRUE(WaitUntil([&] { return scene.Starts().size() == 4u; }));
-    starts = scene.Starts();
-    EXPECT_EQ(starts[2].Executable, program);
-    EXPECT_EQ(starts[3].Executable, relocated);
-    EXPECT_TRUE(starts[3].Parameters.empty());
+    const DriverStart again = scene.WaitForStart(relocated, {});
+    ASSERT_NE(again.Pid, 0) << "the relocated copy was not started again";
+    ASSERT_EQ(scene.Starts().size(), 2u);
+    const DriverStart secondStart = scene.OnlyStartOf(program);
+    EXPECT_EQ(secondStart.Pid, secondPid);
+    EXPECT_TRUE(secondStart.QuitRequested);
+    EXPECT_FALSE(again.QuitRequested);
     EXPECT_EQ(ReadFile(relocated), marked);
     EXPECT_EQ(IdentityOf(relocated), identity);
-    EXPECT_EQ(EndProcessesRunningFrom(relocatedFolder), std::vector<int>{starts[3].Pid});
+    EXPECT_EQ(EndProcessesRunningFrom(relocatedFolder), std::vector<int>{again.Pid});
 }
 
 INSTANTIATE_TEST_SUITE_P(SelfImage, Relocation, ::testing::Bool(),
@@ -356,8 +371,8 @@ TEST(StartUp, ReadOnlyBitThatCanBeFlippedStaysOffAndNothingMoves) {
 
 struct CleanUpCase {
     const char* Label;
-    std::string Parameter;
-    bool TempCopyThere;
+    std::vector<std::string> Parameters;
+    const char* TempCopy; // the file put in the folder, or nullptr
     unsigned TempCopyMode;
     bool TempCopyRemains;
 };
@@ -368,30 +383,67 @@ std::ostream& operator<<(std::ostream& out, const CleanUpCase& c) {
 
 class CleanUp : public ::testing::TestWithParam<CleanUpCase> {};
 
+// Stands for the path of a "temp0a0.exe" in another folder.
+const char kBystander[] = "<bystander>";
+
 TEST_P(CleanUp, DeltempRemovesTheTemporaryCopyAndStartsNormally) {
     const CleanUpCase& c = GetParam();
     HandOverScene scene;
+    TempDir outside;
+    const std::string bystander = outside.File("temp0a0.exe");
+    WriteFile(bystander, "not ours");
     const std::string program = CopyProgram(DriverPath(), scene.InFolder(kProgram));
-    if (c.TempCopyThere) {
-        WriteFile(scene.InFolder(kTempCopy), "leftover");
-        ASSERT_EQ(::chmod(scene.InFolder(kTempCopy).c_str(), c.TempCopyMode), 0);
+    if (c.TempCopy != nullptr) {
+        WriteFile(scene.InFolder(c.TempCopy), "leftover");
+        ASSERT_EQ(::chmod(scene.InFolder(c.TempCopy).c_str(), c.TempCopyMode), 0);
     }
-    ChildProcess child({program, c.Parameter}, scene.Options());
-    const DriverStart start = scene.WaitForStart(program, {c.Parameter});
+    std::vector<std::string> parameters = c.Parameters;
+    for (std::string& parameter : parameters) {
+        if (parameter == kBystander)
+            parameter = bystander;
+    }
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), parameters.begin(), parameters.end());
+    ChildProcess child(argv, scene.Options());
+    const DriverStart start = scene.WaitForStart(program, parameters);
     ASSERT_EQ(start.Pid, child.Pid()) << child.Stderr();
     EXPECT_FALSE(start.QuitRequested);
     EXPECT_TRUE(child.Running());
-    EXPECT_EQ(Exists(scene.InFolder(kTempCopy)), c.TempCopyRemains);
+    if (c.TempCopy != nullptr) {
+        EXPECT_EQ(Exists(scene.InFolder(c.TempCopy)), c.TempCopyRemains);
+    }
+    EXPECT_EQ(FolderEntries(scene.Folder()).size(), c.TempCopyRemains ? 2u : 1u);
+    EXPECT_TRUE(Exists(bystander)) << "only a file in the program's own folder is removed";
     EXPECT_EQ(scene.Starts().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SelfImage, CleanUp,
-    ::testing::Values(CleanUpCase{"removes the copy", "deltemp", true, 0755, false},
-                      CleanUpCase{"removes a read-only copy", "deltemp", true, 0444, false},
-                      CleanUpCase{"no copy there", "deltemp", false, 0, false},
-                      CleanUpCase{"compared case-sensitively", "DELTEMP", true, 0755, true},
-                      CleanUpCase{"other parameter", "deltemp2", true, 0755, true}));
+    ::testing::Values(CleanUpCase{"removes the copy", {"deltemp"}, kTempCopy, 0755, false},
+                      CleanUpCase{"removes a read-only copy", {"deltemp"}, kTempCopy, 0444, false},
+                      CleanUpCase{"no copy there", {"deltemp"}, nullptr, 0, false},
+                      CleanUpCase{"removes the copy by the name it ran under",
+                                  {"deltemp", "TEMP0A0.EXE"},
+                                  "TEMP0A0.EXE",
+                                  0755,
+                                  false},
+                      CleanUpCase{"the name it ran under, not the usual one",
+                                  {"deltemp", "Temp0a0.exe"},
+                                  kTempCopy,
+                                  0755,
+                                  true},
+                      CleanUpCase{"a name that is not the copy's is not removed",
+                                  {"deltemp", "formtool2"},
+                                  "formtool2",
+                                  0755,
+                                  true},
+                      CleanUpCase{"a path to another folder is not followed",
+                                  {"deltemp", kBystander},
+                                  kTempCopy,
+                                  0755,
+                                  false},
+                      CleanUpCase{"compared case-sensitively", {"DELTEMP"}, kTempCopy, 0755, true},
+                      CleanUpCase{"other parameter", {"deltemp2"}, kTempCopy, 0755, true}));
 
 } // namespace
 } // namespace mailvane::test

@@ -243,6 +243,31 @@ bool PortAcceptsConnections(int port) {
     return ok;
 }
 
+PhpServer StartPhpServer(const std::string& php, const std::vector<std::string>& phpOptions,
+                         const std::string& docRoot, const ProcessOptions& options) {
+    PhpServer server;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int port = FreeLoopbackPort();
+        const std::string address = "127.0.0.1:" + std::to_string(port);
+        std::vector<std::string> argv = {php};
+        argv.insert(argv.end(), phpOptions.begin(), phpOptions.end());
+        argv.insert(argv.end(), {"-S", address, "-t", docRoot});
+        auto child = std::make_unique<ChildProcess>(argv, options);
+        const std::string ready = "(http://" + address + ") started";
+        const bool up = WaitUntil(
+            [&] { return child->Stderr().find(ready) != std::string::npos || !child->Running(); },
+            std::chrono::seconds(30));
+        if (up && child->Running()) {
+            server.Process = std::move(child);
+            server.Port = port;
+            server.Failure.clear();
+            return server;
+        }
+        server.Failure = "php -S on " + address + " did not start: " + child->Stderr();
+    }
+    return server;
+}
+
 std::vector<int> ProcessesRunningFrom(const std::string& folder) {
     std::vector<int> pids;
     std::error_code ignored;

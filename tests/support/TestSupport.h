@@ -1,10 +1,12 @@
 // Shared helpers for the tests: scratch folders, whole-file reads and
-// writes, child processes that are always ended by their ids, free ports.
+// writes, child processes that are always ended by their ids, free ports,
+// PHP's built-in web server.
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +89,20 @@ bool PidAlive(int pid);
 int FreeLoopbackPort();
 // True once something accepts connections on 127.0.0.1:port.
 bool PortAcceptsConnections(int port);
+
+// PHP's built-in web server, started by StartPhpServer.
+struct PhpServer {
+    std::unique_ptr<ChildProcess> Process; // empty when it did not start
+    int Port = -1;
+    std::string Failure; // why not, when it did not start
+};
+
+// Starts `php [phpOptions] -S 127.0.0.1:PORT -t docRoot` on a free loopback
+// port, trying a few ports. It counts as up once it has said on its error
+// output that it listens on that port: a connection alone could reach
+// another program that took the port between the choice and the start.
+PhpServer StartPhpServer(const std::string& php, const std::vector<std::string>& phpOptions,
+                         const std::string& docRoot, const ProcessOptions& options = {});
 
 // Ids of running processes whose executable lies in the given folder.
 std::vector<int> ProcessesRunningFrom(const std::string& folder);
