@@ -14,8 +14,8 @@ set(MAILVANE_MANIFEST_RC ${CMAKE_BINARY_DIR}/mailvane-manifest.rc)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/mailvane-manifest.rc.in ${MAILVANE_MANIFEST_RC} @ONLY)
 
 # Gives every program target under `dir` the manifest, and makes it wait
-# for the Wine canary, which Google Test's discovery needs when it runs the
-# program through the wrapper. Called once at the end of the top-level
+# for the Wine prefix and the canary, which Google Test's discovery needs
+# when it runs the program through the wrapper. Called once at the end of the top-level
 # CMakeLists.txt, when all targets exist.
 function(mailvane_windows_programs dir)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -25,7 +25,7 @@ function(mailvane_windows_programs dir)
         if(type STREQUAL "EXECUTABLE" AND NOT imported)
             target_sources(${target} PRIVATE ${MAILVANE_MANIFEST_RC})
             if(NOT target STREQUAL "wine_canary")
-                add_dependencies(${target} wine_canary)
+                add_dependencies(${target} wine_prefix_ready)
             endif()
         endif()
     endforeach()

@@ -49,6 +49,17 @@ endif()
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${MAILVANE_WINE_RUN})
 
+# The prefix is made at build time, before Google Test's discovery runs the
+# first test program: making it takes longer than a discovery may.
+if(MAILVANE_WINE_CAN_RUN)
+    add_custom_command(OUTPUT ${MAILVANE_WINE_PREFIX}/system.reg
+                       COMMAND ${MAILVANE_WINE_RUN} --check DEPENDS wine_canary
+                       COMMENT "Making the Wine prefix and running the canary" VERBATIM)
+    add_custom_target(wine_prefix_ready DEPENDS ${MAILVANE_WINE_PREFIX}/system.reg)
+else()
+    add_custom_target(wine_prefix_ready DEPENDS wine_canary)
+endif()
+
 # The first test: the canary must print its line, which proves that a
 # program of this architecture really runs here.
 add_test(NAME wine.canary COMMAND ${MAILVANE_WINE_RUN} --check)

@@ -1,5 +1,6 @@
 // POSIX implementation of the platform services (Linux first).
 #include "platform/Platform.h"
+#include "platform/PlatformState.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -20,7 +21,6 @@ extern "C" const unsigned char __ehdr_start[];
 namespace mailvane::platform {
 namespace {
 
-std::vector<std::string> g_arguments;
 std::string g_ownPath;
 
 std::string ErrnoText(int error) {
@@ -60,20 +60,8 @@ std::string ResolveOwnPath(const char* argv0) {
 } // namespace
 
 void InitPlatform(int argc, char** argv) {
-    g_arguments.assign(argv, argv + argc);
+    RecordedArguments().assign(argv, argv + argc);
     g_ownPath = ResolveOwnPath(argc > 0 ? argv[0] : nullptr);
-}
-
-int ParamCount() {
-    return g_arguments.empty() ? 0 : static_cast<int>(g_arguments.size()) - 1;
-}
-
-std::string ParamStr(int index) {
-    if (index == 0)
-        return OwnExecutablePath();
-    if (index < 0 || static_cast<std::size_t>(index) >= g_arguments.size())
-        return {};
-    return g_arguments[static_cast<std::size_t>(index)];
 }
 
 std::string OwnExecutablePath() {

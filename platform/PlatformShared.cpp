@@ -1,10 +1,30 @@
 // The parts of the platform services that are the same on every system:
-// the parameter list and the path functions, which apply the path rules
+// the parameters, and the path functions, which apply the path rules
 // of the system the program runs on.
 #include "platform/PathRules.h"
 #include "platform/Platform.h"
+#include "platform/PlatformState.h"
 
 namespace mailvane::platform {
+
+std::vector<std::string>& RecordedArguments() {
+    static std::vector<std::string> arguments;
+    return arguments;
+}
+
+int ParamCount() {
+    const std::size_t size = RecordedArguments().size();
+    return size == 0 ? 0 : static_cast<int>(size) - 1;
+}
+
+std::string ParamStr(int index) {
+    if (index == 0)
+        return OwnExecutablePath();
+    const std::vector<std::string>& arguments = RecordedArguments();
+    if (index < 0 || static_cast<std::size_t>(index) >= arguments.size())
+        return {};
+    return arguments[static_cast<std::size_t>(index)];
+}
 
 std::vector<std::string> Parameters() {
     std::vector<std::string> parameters;

@@ -14,6 +14,7 @@
 // clang-format on
 
 #include "platform/Platform.h"
+#include "platform/PlatformState.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,6 @@
 namespace mailvane::platform {
 namespace {
 
-std::vector<std::string> g_arguments;
 std::string g_ownPath;
 
 std::wstring Wide(const std::string& text) {
@@ -203,24 +203,12 @@ void InitPlatform(int argc, char** argv) {
     // The C runtime's argv is in the active code page; the wide command
     // line holds every parameter exactly.
     if (argv == __argv)
-        g_arguments = WideCommandLine();
+        RecordedArguments() = WideCommandLine();
     else
-        g_arguments.assign(argv, argv + argc);
+        RecordedArguments().assign(argv, argv + argc);
     g_ownPath = ModulePath();
     ::_setmode(::_fileno(stdout), _O_BINARY);
     ::_setmode(::_fileno(stderr), _O_BINARY);
-}
-
-int ParamCount() {
-    return g_arguments.empty() ? 0 : static_cast<int>(g_arguments.size()) - 1;
-}
-
-std::string ParamStr(int index) {
-    if (index == 0)
-        return OwnExecutablePath();
-    if (index < 0 || static_cast<std::size_t>(index) >= g_arguments.size())
-        return {};
-    return g_arguments[static_cast<std::size_t>(index)];
 }
 
 std::string OwnExecutablePath() {

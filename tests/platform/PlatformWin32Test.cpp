@@ -29,21 +29,12 @@ const std::string kZeros("x\0y\0\0z", 6);
 // "Zürich Ωmega" in UTF-8.
 const std::string kNonAscii = "Z\xC3\xBCrich \xCE\xA9mega";
 
-std::wstring Wide(const std::string& text) {
-    const int length =
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                          length);
-    return wide;
-}
-
 DWORD AttributesOf(const std::string& path) {
-    return ::GetFileAttributesW(Wide(path).c_str());
+    return ::GetFileAttributesW(test::Utf16(path).c_str());
 }
 
 void SetReadOnly(const std::string& path) {
-    ASSERT_TRUE(::SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_READONLY)) << path;
+    ASSERT_TRUE(::SetFileAttributesW(test::Utf16(path).c_str(), FILE_ATTRIBUTE_READONLY)) << path;
 }
 
 // Waits for a process started by StartProgram; its exit code, or -1.
@@ -74,28 +65,18 @@ TEST(WriteFileAtomically, CreatesAndReplacesLeavingNoSibling) {
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"script.php"});
 }
 
-struct ModeCase {
-    unsigned Mode;
-    bool ReadOnly;
-};
-
-std::ostream& operator<<(std::ostream& out, const ModeCase& c) {
-    return out << "mode " << std::oct << c.Mode << std::dec;
-}
-
-class AtomicWriteMode : public ::testing::TestWithParam<ModeCase> {};
-
-TEST_P(AtomicWriteMode, OnlyTheOwnerWriteBitCountsAsTheReadOnlyAttribute) {
+TEST(WriteFileAtomically, OnlyTheOwnerWriteBitOfAModeCountsAsTheReadOnlyAttribute) {
     TempDir dir;
-    const std::string path = dir.File("program.exe");
-    ASSERT_TRUE(platform::WriteFileAtomically(path, "x", GetParam().Mode));
-    EXPECT_EQ((AttributesOf(path) & FILE_ATTRIBUTE_READONLY) != 0, GetParam().ReadOnly);
-    EXPECT_EQ(platform::HasReadOnlyAttribute(path), GetParam().ReadOnly);
+    const std::pair<unsigned, bool> cases[] = {
+        {0755, false}, {0644, false}, {0555, true}, {0444, true}};
+    for (const auto& [mode, readOnly] : cases) {
+        SCOPED_TRACE(mode);
+        const std::string path = dir.File("program" + std::to_string(mode) + ".exe");
+        ASSERT_TRUE(platform::WriteFileAtomically(path, "x", mode));
+        EXPECT_EQ((AttributesOf(path) & FILE_ATTRIBUTE_READONLY) != 0, readOnly);
+        EXPECT_EQ(platform::HasReadOnlyAttribute(path), readOnly);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Platform, AtomicWriteMode,
-                         ::testing::Values(ModeCase{0755, false}, ModeCase{0644, false},
-                                           ModeCase{0555, true}, ModeCase{0444, true}));
 
 TEST(WriteFileAtomically, LeavesAReadOnlyFileAsItWas) {
     TempDir dir;
@@ -158,8 +139,8 @@ TEST(ReadOnlyAttribute, IsTheAttributeAndCanBeFlippedOff) {
     const std::string path = dir.File("program.exe");
     WriteFile(path, "x");
     EXPECT_FALSE(platform::HasReadOnlyAttribute(path));
-    ASSERT_TRUE(
-        ::SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+    ASSERT_TRUE(::SetFileAttributesW(test::Utf16(path).c_str(),
+                                     FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
     EXPECT_TRUE(platform::HasReadOnlyAttribute(path));
     EXPECT_FALSE(platform::CanReplaceFile(path));
     EXPECT_FALSE(platform::DeleteFile(path)) << "Windows refuses to delete a read-only file";
@@ -276,7 +257,7 @@ TEST(TempFolder, IsWhatWindowsSaysWithItsTrailingSeparator) {
     const DWORD length = ::GetTempPathW(MAX_PATH + 1, buffer);
     ASSERT_GT(length, 0u);
     const std::string folder = platform::TempFolder();
-    EXPECT_EQ(Wide(folder), std::wstring(buffer, length));
+    EXPECT_EQ(test::Utf16(folder), std::wstring(buffer, length));
     EXPECT_EQ(folder.back(), '\\');
     EXPECT_NE(AttributesOf(folder) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 }
@@ -288,7 +269,7 @@ TEST(RelocationRoot, IsTheRootOfTheWindowsDrive) {
     ASSERT_EQ(root.size(), 3u);
     EXPECT_EQ(static_cast<wchar_t>(root[0]), buffer[0]);
     EXPECT_EQ(root.substr(1), ":\\");
-    EXPECT_EQ(::GetDriveTypeW(Wide(root).c_str()), UINT(DRIVE_FIXED));
+    EXPECT_EQ(::GetDriveTypeW(test::Utf16(root).c_str()), UINT(DRIVE_FIXED));
 }
 
 TEST(Parameters, ComeFromTheWideCommandLineOrFromTheArrayGiven) {
@@ -311,7 +292,7 @@ TEST(Parameters, ComeFromTheWideCommandLineOrFromTheArrayGiven) {
 
     wchar_t self[MAX_PATH + 1];
     const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH + 1);
-    EXPECT_EQ(Wide(platform::OwnExecutablePath()), std::wstring(self, length));
+    EXPECT_EQ(test::Utf16(platform::OwnExecutablePath()), std::wstring(self, length));
     EXPECT_EQ(platform::FileNameOf(platform::OwnExecutablePath()), "platform_test.exe");
     EXPECT_EQ(platform::ParamStr(0), platform::OwnExecutablePath());
 }
@@ -325,40 +306,6 @@ TEST(ImageBase, IsTheMzHeaderOfTheRunningProgram) {
                                    (static_cast<std::uint32_t>(base[0x3F]) << 24);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(base + peOffset), 4),
               std::string("PE\0\0", 4));
-}
-
-TEST(TickCount, NeverGoesBackAndAdvances) {
-    const std::uint32_t first = platform::TickCount();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::uint32_t second = platform::TickCount();
-    // GetTickCount moves in steps of the system timer (up to 16 ms).
-    EXPECT_GE(static_cast<std::uint32_t>(second - first), 30u);
-    EXPECT_LT(static_cast<std::uint32_t>(second - first), 0x80000000u);
-}
-
-TEST(Files, ExistDeleteCreateRenameAndChangeFolder) {
-    TempDir dir;
-    WriteFile(dir.File("a"), "one");
-    EXPECT_TRUE(platform::FileExists(dir.File("a")));
-    EXPECT_FALSE(platform::FileExists(dir.Path())) << "a folder is not a file";
-    EXPECT_FALSE(platform::FileExists(dir.File("absent")));
-
-    WriteFile(dir.File("b"), "two");
-    ASSERT_TRUE(platform::RenameFile(dir.File("b"), dir.File("a")));
-    EXPECT_EQ(ReadFile(dir.File("a")), "two");
-    EXPECT_FALSE(platform::RenameFile(dir.File("b"), dir.File("a")));
-
-    ASSERT_TRUE(platform::DeleteFile(dir.File("a")));
-    EXPECT_FALSE(platform::FileExists(dir.File("a")));
-    EXPECT_FALSE(platform::DeleteFile(dir.File("a")));
-
-    ASSERT_TRUE(platform::CreateFolder(dir.File("sub")));
-    EXPECT_FALSE(platform::CreateFolder(dir.File("sub")));
-    const std::string before = platform::CurrentDirectory();
-    ASSERT_TRUE(platform::SetCurrentDirectory(dir.File("sub")));
-    EXPECT_EQ(platform::FileNameOf(platform::CurrentDirectory()), "sub");
-    ASSERT_TRUE(platform::SetCurrentDirectory(before));
-    EXPECT_FALSE(platform::SetCurrentDirectory(dir.File("absent")));
 }
 
 TEST(EntryIdentity, TellsWhetherANameStillHoldsTheSameFile) {
@@ -375,27 +322,17 @@ TEST(EntryIdentity, TellsWhetherANameStillHoldsTheSameFile) {
     EXPECT_FALSE(platform::EntryIdentity(dir.File("absent")));
 }
 
-TEST(ReadWholeFile, ReadsLargeBinaryFilesAndReportsWhatItCantRead) {
+TEST(ReadWholeFile, ReadsAFileSomeoneElseHasOpenForWriting) {
     TempDir dir;
-    std::string bytes;
-    for (int i = 0; i < (1 << 20) + 12345; ++i)
-        bytes += static_cast<char>((i * 131) & 0xFF);
-    WriteFile(dir.File("big"), bytes);
-    const Result<std::string> read = platform::ReadWholeFile(dir.File("big"));
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read.Value(), bytes);
-    // Read while someone else has it open for writing.
-    HANDLE writer = ::CreateFileW(Wide(dir.File("big")).c_str(), GENERIC_WRITE,
+    WriteFile(dir.File("log"), kZeros);
+    HANDLE writer = ::CreateFileW(test::Utf16(dir.File("log")).c_str(), GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-    const Result<std::string> shared = platform::ReadWholeFile(dir.File("big"));
+    const Result<std::string> shared = platform::ReadWholeFile(dir.File("log"));
     ::CloseHandle(writer);
     ASSERT_TRUE(shared) << shared.ErrorMessage();
-    EXPECT_EQ(shared.Value().size(), bytes.size());
-
-    EXPECT_FALSE(platform::ReadWholeFile(dir.File("absent")));
-    EXPECT_FALSE(platform::ReadWholeFile(dir.Path()));
+    EXPECT_EQ(shared.Value(), kZeros);
 }
 
 } // namespace

@@ -62,14 +62,31 @@ end_started() {
     done
 }
 
-# Waits (up to 30 s) until the log holds a line matching the pattern.
-wait_for_start() {
+# Runs the command every 0.1 s until it succeeds; false after 30 s.
+wait_until() {
     tries=0
-    while ! grep -q "$1" "$log" 2>/dev/null; do
+    until "$@"; do
         tries=$((tries + 1))
         [ "$tries" -gt 300 ] && return 1
         sleep 0.1
     done
+}
+
+# Waits until the log holds a line matching the pattern.
+wait_for_start() {
+    wait_until grep -q "$1" "$log"
+}
+
+temporary_copy_running() {
+    grep -qsF "$wfolder\temp0a0.exe" /proc/[0-9]*/cmdline
+}
+
+temporary_copy_gone() {
+    [ ! -e "$folder/temp0a0.exe" ]
+}
+
+four_starts() {
+    [ "$(starts)" -ge 4 ]
 }
 
 starts() {
@@ -83,14 +100,20 @@ log="$scratch/log/starts.log"
 mkdir -p "$scratch/log"
 export MAILVANE_DRIVER_LOG="$(windows_path "$log")"
 
-case "$case_name" in
-commit)
+# The tree's own prefix, and a folder holding the driver under the name
+# given; the logged programs that match the pattern are ended at the end.
+in_shared_prefix() {
     export WINEPREFIX="$prefix"
-    keep_running='deltemp$'
+    keep_running=$2
     trap end_started EXIT
     folder="$scratch/folder"
     mkdir -p "$folder"
-    cp "$driver" "$folder/formtool.exe"
+    cp "$driver" "$folder/$1"
+}
+
+case "$case_name" in
+commit)
+    in_shared_prefix formtool.exe 'deltemp$'
     old=$(md5sum <"$folder/formtool.exe")
     wfolder=$(windows_path "$folder")
     # The old program stays six seconds after starting the temporary copy:
@@ -104,28 +127,17 @@ commit)
     # The temporary copy logs its start only once its start-up routine has
     # finished, so it is looked for among the running processes (Wine
     # gives each the Windows path of its program as its command line).
-    tries=0
-    while ! grep -qsF "$wfolder\temp0a0.exe" /proc/[0-9]*/cmdline; do
-        tries=$((tries + 1))
-        [ "$tries" -gt 300 ] && fail "the temporary copy was not started"
-        sleep 0.1
-    done
+    wait_until temporary_copy_running || fail "the temporary copy was not started"
     sleep 1
     kill -0 "$first" 2>/dev/null || fail "the old program did not stay as asked"
     [ "$(md5sum <"$folder/formtool.exe")" = "$old" ] ||
         fail "the running program's file was replaced while it ran"
     grep -q "formtool.exe	0	deltemp" "$log" && fail "the program restarted while the old one ran"
-    grep -qsF "$wfolder\temp0a0.exe" /proc/[0-9]*/cmdline ||
-        fail "the temporary copy did not wait for the old program"
+    temporary_copy_running || fail "the temporary copy did not wait for the old program"
     wait "$first" || fail "the old program failed: $(cat "$scratch/first.out")"
     wait_for_start "formtool.exe	0	deltemp$" ||
         fail "the program was not restarted with deltemp: $(cat "$log")"
-    tries=0
-    while [ -e "$folder/temp0a0.exe" ] && [ "$tries" -lt 300 ]; do
-        tries=$((tries + 1))
-        sleep 0.1
-    done
-    [ -e "$folder/temp0a0.exe" ] && fail "the restarted program did not remove the temporary copy"
+    wait_until temporary_copy_gone || fail "the restarted program did not remove the temporary copy"
     [ "$(ls -A "$folder")" = "formtool.exe" ] ||
         fail "the folder holds more than the program: $(ls -A "$folder")"
     grep -q "new banner data" "$folder/formtool.exe" || fail "the new image did not land"
@@ -136,12 +148,7 @@ commit)
         "the restarted program removed the temporary copy"
     ;;
 no-target)
-    export WINEPREFIX="$prefix"
-    keep_running='.'
-    trap end_started EXIT
-    folder="$scratch/folder"
-    mkdir -p "$folder"
-    cp "$driver" "$folder/temp0a0.exe"
+    in_shared_prefix temp0a0.exe '.'
     before=$(md5sum <"$folder/temp0a0.exe")
     (cd "$folder" && run "$scratch/out" temp0a0.exe)
     status=$?
@@ -208,11 +215,7 @@ relocation)
     marked=$(md5sum <"$relocated")
     run "$scratch/second.out" 'D:\formtool.exe' ||
         fail "the second start failed: $(cat "$scratch/second.out")"
-    tries=0
-    while [ "$(starts)" -lt 4 ] && [ "$tries" -lt 300 ]; do
-        tries=$((tries + 1))
-        sleep 0.1
-    done
+    wait_until four_starts
     [ "$(sed -n 3,4p "$log" | cut -f2-3)" = "$(printf 'D:\\formtool.exe\t1\nC:\\formtool.exe\\formtool.exe\t0')" ] ||
         fail "the second start did not hand over to the copy: $(cat "$log")"
     [ "$(md5sum <"$relocated")" = "$marked" ] || fail "the existing copy was written again"

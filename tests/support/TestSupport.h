@@ -91,6 +91,11 @@ int FreeLoopbackPort();
 // True once something accepts connections on 127.0.0.1:port.
 bool PortAcceptsConnections(int port);
 
+#ifdef _WIN32
+// A UTF-8 text in UTF-16, for the wide Win32 calls.
+std::wstring Utf16(const std::string& utf8);
+#endif
+
 // Ids of running processes whose executable lies in the given folder.
 std::vector<int> ProcessesRunningFrom(const std::string& folder);
 

@@ -22,17 +22,6 @@ namespace mailvane::test {
 namespace fs = std::filesystem;
 namespace {
 
-std::wstring Wide(const std::string& text) {
-    if (text.empty())
-        return {};
-    const int length =
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                          length);
-    return wide;
-}
-
 std::string Utf8(const std::wstring& text) {
     if (text.empty())
         return {};
@@ -45,7 +34,7 @@ std::string Utf8(const std::wstring& text) {
 }
 
 fs::path FsPath(const std::string& path) {
-    return fs::path(Wide(path));
+    return fs::path(Utf16(path));
 }
 
 // The exit code a POSIX process killed by SIGKILL reports.
@@ -66,7 +55,7 @@ std::string ScratchPath(const char* kind) {
 HANDLE InheritableFile(const std::string& path, bool write) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE file =
-        ::CreateFileW(Wide(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+        ::CreateFileW(Utf16(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
                       write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -82,7 +71,7 @@ std::wstring CommandLine(const std::vector<std::string>& argv) {
             line += L' ';
         line += L'"';
         std::size_t backslashes = 0;
-        for (const wchar_t c : Wide(argument)) {
+        for (const wchar_t c : Utf16(argument)) {
             if (c == L'\\') {
                 ++backslashes;
             } else {
@@ -118,7 +107,7 @@ std::wstring EnvironmentBlock(const ProcessOptions& options) {
         ::FreeEnvironmentStringsW(block);
     }
     for (const auto& [key, value] : options.SetEnv)
-        entries.push_back(Wide(key + "=" + value));
+        entries.push_back(Utf16(key + "=" + value));
     std::sort(entries.begin(), entries.end());
     std::wstring block;
     for (const std::wstring& entry : entries)
@@ -129,10 +118,21 @@ std::wstring EnvironmentBlock(const ProcessOptions& options) {
 
 } // namespace
 
+std::wstring Utf16(const std::string& utf8) {
+    if (utf8.empty())
+        return {};
+    const int length =
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                          length);
+    return wide;
+}
+
 TempDir::TempDir() {
     for (;;) {
         path_ = ScratchPath("test");
-        if (::CreateDirectoryW(Wide(path_).c_str(), nullptr))
+        if (::CreateDirectoryW(Utf16(path_).c_str(), nullptr))
             return;
         if (::GetLastError() != ERROR_ALREADY_EXISTS)
             throw std::runtime_error("cannot create " + path_);
@@ -149,7 +149,7 @@ TempDir::~TempDir() {
 }
 
 std::string ReadFile(const std::string& path) {
-    HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ,
+    HANDLE file = ::CreateFileW(Utf16(path).c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -164,7 +164,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-    HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    HANDLE file = ::CreateFileW(Utf16(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         throw std::runtime_error("cannot write " + path);
@@ -179,17 +179,7 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 bool Exists(const std::string& path) {
-    return ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return ::GetFileAttributesW(Utf16(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
@@ -213,9 +203,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ProcessOp
 
     std::wstring line = CommandLine(argv);
     std::wstring environment = EnvironmentBlock(options);
-    const std::wstring folder = Wide(options.WorkingDirectory);
+    const std::wstring folder = Utf16(options.WorkingDirectory);
     PROCESS_INFORMATION started{};
-    const BOOL ok = ::CreateProcessW(Wide(argv.at(0)).c_str(), line.data(), nullptr, nullptr, TRUE,
+    const BOOL ok = ::CreateProcessW(Utf16(argv.at(0)).c_str(), line.data(), nullptr, nullptr, TRUE,
                                      CREATE_UNICODE_ENVIRONMENT, environment.data(),
                                      folder.empty() ? nullptr : folder.c_str(), &startup, &started);
     const DWORD error = ::GetLastError();
@@ -235,7 +225,7 @@ ChildProcess::~ChildProcess() {
         ::CloseHandle(process_);
     for (const std::string& path : {outPath_, errPath_, inPath_})
         if (!path.empty())
-            ::DeleteFileW(Wide(path).c_str());
+            ::DeleteFileW(Utf16(path).c_str());
 }
 
 std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
@@ -257,26 +247,6 @@ void ChildProcess::Kill() {
         ::TerminateProcess(process_, kKilledExitCode);
         Wait(std::chrono::seconds(10));
     }
-}
-
-std::string ChildProcess::Stdout() const {
-    return outPath_.empty() ? "" : ReadFile(outPath_);
-}
-std::string ChildProcess::Stderr() const {
-    return errPath_.empty() ? "" : ReadFile(errPath_);
-}
-
-RunResult Run(const std::vector<std::string>& argv, const ProcessOptions& options,
-              std::chrono::milliseconds timeout) {
-    ChildProcess child(argv, options);
-    RunResult result;
-    const std::optional<int> code = child.Wait(timeout);
-    if (!code)
-        child.Kill();
-    result.ExitCode = code.value_or(-1);
-    result.Stdout = child.Stdout();
-    result.Stderr = child.Stderr();
-    return result;
 }
 
 void KillPid(int pid) {
