@@ -354,6 +354,15 @@ TEST(PauseWithMessages, NegativeTargetReturnsAtOnce) {
     EXPECT_EQ(calls, 0);
 }
 
+// The tick count moves in steps, so a wait may start up to one step late:
+// a millisecond on POSIX, one system timer interval (up to 16 ms) on
+// Windows.
+#ifdef _WIN32
+constexpr std::chrono::milliseconds kTickStep(16);
+#else
+constexpr std::chrono::milliseconds kTickStep(1);
+#endif
+
 TEST(PauseWithMessages, WaitsAtLeastTheTimeAskedAndRunsThePump) {
     const int ms = 50;
     if (static_cast<std::int32_t>(platform::TickCount() + 2u * ms) < 0)
@@ -365,9 +374,7 @@ TEST(PauseWithMessages, WaitsAtLeastTheTimeAskedAndRunsThePump) {
     PauseWithMessages(ms);
     const auto elapsed = std::chrono::steady_clock::now() - begin;
     SetMessagePump(nullptr);
-    // The tick count has millisecond steps, so the wait may start up to one
-    // step late.
-    EXPECT_GE(elapsed, std::chrono::milliseconds(ms - 1));
+    EXPECT_GE(elapsed, std::chrono::milliseconds(ms) - kTickStep);
     EXPECT_GT(calls, 0);
 }
 
@@ -377,7 +384,7 @@ TEST(PauseWithMessages, WaitsWithoutAPump) {
     SetMessagePump(nullptr);
     const auto begin = std::chrono::steady_clock::now();
     PauseWithMessages(20);
-    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(19));
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(20) - kTickStep);
 }
 
 TEST(SelfImageHeaderByte, ReadsTheImageHeaderAndEchoesPositionsBelowOne) {
