@@ -5,7 +5,10 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= 2
 
-.PHONY: all deps configure build run test bench package format clean
+WINDOWS_DIR ?= build-windows
+WINDOWS_ARCHS ?= i686 x86_64
+
+.PHONY: all deps configure build run test bench package format clean windows windows-test
 
 all: build
 
@@ -31,8 +34,28 @@ run: build
 		./$(BUILD_DIR)/app/mailvane; \
 	fi
 
-test: build
+test: build windows
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory windows-test
+
+# Cross-builds the core, the tools and their tests for 32- and 64-bit
+# Windows (mingw-w64) into $(WINDOWS_DIR)/<arch>/, fetching and building
+# libjpeg-turbo for each first (kept in $(WINDOWS_DIR)/deps/).
+windows: deps
+	@for arch in $(WINDOWS_ARCHS); do \
+		./tools/build-windows.sh $(WINDOWS_DIR) $$arch $(BUILD_TYPE) $(JOBS) || exit 1; \
+	done
+
+# The Windows tests under Wine, one suite per architecture. The canary's
+# line afterwards shows that programs of that architecture really ran (or
+# why none could).
+windows-test: windows
+	@for arch in $(WINDOWS_ARCHS); do \
+		echo "== Windows $$arch, under Wine"; \
+		ctest --test-dir $(WINDOWS_DIR)/$$arch --output-on-failure -j $(JOBS) || exit 1; \
+		ctest --test-dir $(WINDOWS_DIR)/$$arch -R '^wine\.canary$$' -V 2>&1 | \
+			grep -E 'mailvane wine canary|SKIPPED' | sed "s/^[0-9]*: /$$arch: /"; \
+	done
 
 # The Debian package: $(BUILD_DIR)/mailvane_<version>_<arch>.deb.
 package: build
@@ -47,4 +70,4 @@ format:
 		\( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(WINDOWS_DIR)/i686 $(WINDOWS_DIR)/x86_64

@@ -1,5 +1,6 @@
 // POSIX implementation of the platform services (Linux first).
 #include "platform/Platform.h"
+#include "platform/PlatformState.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -20,7 +21,6 @@ extern "C" const unsigned char __ehdr_start[];
 namespace mailvane::platform {
 namespace {
 
-std::vector<std::string> g_arguments;
 std::string g_ownPath;
 
 std::string ErrnoText(int error) {
@@ -80,20 +80,8 @@ std::string ResolveOwnPath(const char* argv0) {
 } // namespace
 
 void InitPlatform(int argc, char** argv) {
-    g_arguments.assign(argv, argv + argc);
+    RecordedArguments().assign(argv, argv + argc);
     g_ownPath = ResolveOwnPath(argc > 0 ? argv[0] : nullptr);
-}
-
-int ParamCount() {
-    return g_arguments.empty() ? 0 : static_cast<int>(g_arguments.size()) - 1;
-}
-
-std::string ParamStr(int index) {
-    if (index == 0)
-        return OwnExecutablePath();
-    if (index < 0 || static_cast<std::size_t>(index) >= g_arguments.size())
-        return {};
-    return g_arguments[static_cast<std::size_t>(index)];
 }
 
 std::string OwnExecutablePath() {
@@ -210,6 +198,14 @@ Status SetCurrentDirectory(const std::string& path) {
 std::string CurrentDirectory() {
     char buffer[PATH_MAX];
     return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
+}
+
+bool CanReplaceFile(const std::string&) {
+    return true;
+}
+
+std::uint32_t HandOverPatienceMilliseconds() {
+    return 3000;
 }
 
 Status RenameFile(const std::string& from, const std::string& to) {
@@ -333,20 +329,6 @@ std::optional<EntryId> EntryIdentity(const std::string& path) {
         return std::nullopt;
     return EntryId{static_cast<std::uint64_t>(info.st_dev),
                    static_cast<std::uint64_t>(info.st_ino)};
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string FileNameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace mailvane::platform

@@ -8,13 +8,22 @@
 // Every start is appended as one line to the file named by
 // MAILVANE_DRIVER_LOG (when set):
 //   pid <TAB> own path <TAB> quit flag <TAB> parameter 1 <TAB> parameter 2 ...
+// MAILVANE_DRIVER_LINGER_MS keeps a committing copy running that long
+// after it started the temporary copy, as a program that is slow to quit.
 #include "platform/Platform.h"
 #include "selfimage/ExeMod.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -54,9 +63,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", put.ErrorMessage().c_str());
             return 1;
         }
+        if (const char* linger = std::getenv("MAILVANE_DRIVER_LINGER_MS"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(linger)));
         return mailvane::QuitRequested() ? 0 : 2;
     }
 
+    // Stays until the test ends it by its id.
     for (;;)
-        ::pause();
+        std::this_thread::sleep_for(std::chrono::hours(1));
 }

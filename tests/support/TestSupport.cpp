@@ -64,16 +64,6 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 namespace {
 
 std::string ScratchName(const char* what) {
@@ -176,26 +166,6 @@ void ChildProcess::Kill() {
         if (::waitpid(pid_, &status, 0) == pid_)
             exitCode_ = DecodeStatus(status);
     }
-}
-
-std::string ChildProcess::Stdout() const {
-    return outPath_.empty() ? "" : ReadFile(outPath_);
-}
-std::string ChildProcess::Stderr() const {
-    return errPath_.empty() ? "" : ReadFile(errPath_);
-}
-
-RunResult Run(const std::vector<std::string>& argv, const ProcessOptions& options,
-              std::chrono::milliseconds timeout) {
-    ChildProcess child(argv, options);
-    RunResult result;
-    const std::optional<int> code = child.Wait(timeout);
-    if (!code)
-        child.Kill();
-    result.ExitCode = code.value_or(-1);
-    result.Stdout = child.Stdout();
-    result.Stderr = child.Stderr();
-    return result;
 }
 
 void KillPid(int pid) {

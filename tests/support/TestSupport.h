@@ -65,6 +65,9 @@ public:
 
 private:
     int pid_ = -1;
+#ifdef _WIN32
+    void* process_ = nullptr; // the process handle, so the id can't be reused meanwhile
+#endif
     std::optional<int> exitCode_;
     std::string outPath_;
     std::string errPath_;
@@ -103,6 +106,11 @@ struct PhpServer {
 // another program that took the port between the choice and the start.
 PhpServer StartPhpServer(const std::string& php, const std::vector<std::string>& phpOptions,
                          const std::string& docRoot, const ProcessOptions& options = {});
+
+#ifdef _WIN32
+// A UTF-8 text in UTF-16, for the wide Win32 calls.
+std::wstring Utf16(const std::string& utf8);
+#endif
 
 // Ids of running processes whose executable lies in the given folder.
 std::vector<int> ProcessesRunningFrom(const std::string& folder);
