@@ -37,6 +37,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace mailvane {
@@ -305,9 +306,12 @@ void TForm1::CreateControls() {
     }
     page2->addWidget(GroupBox5, 1);
 
+    CreateDeliveryPage(d);
+
     PageControl1 = Named(new PageControl(d(150), this), "PageControl1");
     PageControl1->addTab(TabSheet1, QStringLiteral("Form setup"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Form code"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("Delivery"));
     PageControl1->setCurrentWidget(TabSheet1);
 
     // Below the pages: the banner and the link.
@@ -349,6 +353,75 @@ void TForm1::CreateControls() {
     connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
     connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
     connect(tmSBIMG, &QTimer::timeout, this, &TForm1::tmSBIMGTimer);
+}
+
+void TForm1::CreateDeliveryPage(const DesignScale& d) {
+    TabSheet3 = Named(new QWidget, "TabSheet3");
+    Bevel3 = Named(new QFrame(TabSheet3), "Bevel3");
+    QVBoxLayout* page = BevelledPage(TabSheet3, Bevel3, d(8), d(7));
+    const auto help = [&d](const char* text, QWidget* parent, const char* name) {
+        return Named(new WrappedLabel(QString::fromLatin1(text), d(321), parent), name);
+    };
+    // A caption and its field in one row, the help line under them.
+    const auto fieldGroup = [&](QGroupBox* box, QLabel* caption, QLineEdit* field, QLabel* line) {
+        SetTextColor(caption, kNavy);
+        field->setMinimumWidth(d(265));
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(d(8), d(6), d(8), d(8));
+        column->setSpacing(d(4));
+        QHBoxLayout* row = IndentedRow(d(8));
+        row->addWidget(caption);
+        row->addSpacing(d(10));
+        row->addWidget(field);
+        row->addStretch(1);
+        column->addLayout(row);
+        QHBoxLayout* under = IndentedRow(d(16));
+        under->addWidget(line);
+        column->addLayout(under);
+    };
+
+    GroupBox6 = Named(new QGroupBox(QStringLiteral("Sender address"), TabSheet3), "GroupBox6");
+    Label7 = Named(new QLabel(QStringLiteral("Sender"), GroupBox6), "Label7");
+    Edit4 = Named(new QLineEdit(GroupBox6), "Edit4");
+    Label8 = help("Address on your site that the emails are sent from.", GroupBox6, "Label8");
+    fieldGroup(GroupBox6, Label7, Edit4, Label8);
+    page->addWidget(GroupBox6);
+
+    GroupBox7 = Named(new QGroupBox(QStringLiteral("Email and form"), TabSheet3), "GroupBox7");
+    CheckBox5 = Named(new QCheckBox(QStringLiteral("Send as UTF-8"), GroupBox7), "CheckBox5");
+    Label9 = help("Lets people write in any language, accents and all.", GroupBox7, "Label9");
+    CheckBox6 = Named(new QCheckBox(QStringLiteral("Spam trap"), GroupBox7), "CheckBox6");
+    Label10 = help("A hidden field for robots, their emails get dropped.", GroupBox7, "Label10");
+    CheckBox7 = Named(new QCheckBox(QStringLiteral("Modern html"), GroupBox7), "CheckBox7");
+    Label11 = help("Html5 form with labels, checked by the browser too.", GroupBox7, "Label11");
+    {
+        auto* column = new QVBoxLayout(GroupBox7);
+        column->setContentsMargins(d(8), d(6), d(8), d(8));
+        column->setSpacing(d(2));
+        const std::pair<QCheckBox*, QLabel*> rows[] = {
+            {CheckBox5, Label9}, {CheckBox6, Label10}, {CheckBox7, Label11}};
+        for (const auto& [box, line] : rows) {
+            SetTextColor(box, kNavy);
+            QHBoxLayout* top = IndentedRow(d(8));
+            top->addWidget(box);
+            top->addStretch(1);
+            column->addLayout(top);
+            QHBoxLayout* under = IndentedRow(d(16));
+            under->addWidget(line);
+            column->addLayout(under);
+            if (box != CheckBox7)
+                column->addSpacing(d(5));
+        }
+    }
+    page->addWidget(GroupBox7);
+
+    GroupBox8 = Named(new QGroupBox(QStringLiteral("Thank you page"), TabSheet3), "GroupBox8");
+    Label12 = Named(new QLabel(QStringLiteral("Page"), GroupBox8), "Label12");
+    Edit5 = Named(new QLineEdit(GroupBox8), "Edit5");
+    Label13 = help("Page shown after sending, instead of the normal one.", GroupBox8, "Label13");
+    fieldGroup(GroupBox8, Label12, Edit5, Label13);
+    page->addWidget(GroupBox8);
+    page->addStretch(1);
 }
 
 void TForm1::CenterOnScreen() {
@@ -409,6 +482,10 @@ void TForm1::SpeedButton3Click() {
         Edit1->setEnabled(true);
         SpeedButton1->setEnabled(false);
         Edit3->setText(QString::fromLatin1(kDefaultPrefix));
+        Edit4->clear();
+        Edit5->clear();
+        for (QCheckBox* box : {CheckBox5, CheckBox6, CheckBox7})
+            box->setChecked(false);
     });
 }
 
@@ -588,6 +665,11 @@ BuildInputs TForm1::CurrentInputs() {
     inputs.Require.Subject = CheckBox3->isChecked();
     inputs.Require.Message = CheckBox4->isChecked();
     inputs.SubjectPrefix = FromQt(Edit3->text());
+    inputs.Delivery.SenderAddress = FromQt(Edit4->text());
+    inputs.Delivery.Utf8 = CheckBox5->isChecked();
+    inputs.Delivery.Honeypot = CheckBox6->isChecked();
+    inputs.Delivery.ModernHtml = CheckBox7->isChecked();
+    inputs.Delivery.ThankYouUrl = FromQt(Edit5->text());
     return inputs;
 }
 

@@ -20,6 +20,7 @@ constexpr int kExitRefused = 2;
 constexpr const char* kUsage =
     "usage: mailvane-gen --script FILE [--to ADDRESS] [--choice]\n"
     "                    [--recipient NAME ADDRESS]... [--require LIST] [--prefix TEXT]\n"
+    "                    [--sender ADDRESS] [--utf8] [--honeypot] [--modern] [--thank-you URL]\n"
     "\n"
     "  --script FILE               where the PHP handler script is written (required)\n"
     "  --to ADDRESS                the address mails go to in single mode (default empty)\n"
@@ -28,6 +29,16 @@ constexpr const char* kUsage =
     "  --require LIST              comma list of name,email,subject,message that must be\n"
     "                              filled (default all four; an empty list means none)\n"
     "  --prefix TEXT               put before the mail subject (default \"[webform]\")\n"
+    "\n"
+    "Delivery options (all off unless given):\n"
+    "  --sender ADDRESS            send the mail from this address of your site (header\n"
+    "                              and envelope); the visitor's address goes into Reply-To\n"
+    "  --utf8                      the mail, the form and the pages in UTF-8, so any\n"
+    "                              language arrives readable\n"
+    "  --honeypot                  add a hidden field robots fill in; their posts send nothing\n"
+    "  --modern                    write the form as plain HTML5 with labels and the\n"
+    "                              browser's own check of the required fields\n"
+    "  --thank-you URL             after sending, go to this page (http://, https:// or /path)\n"
     "\n"
     "The form snippet is printed on standard output.\n"
     "Exit codes: 0 built, 1 file error, 2 refused, 64 usage error.\n";
@@ -130,6 +141,20 @@ int main(int argc, char** argv) {
             if (!needs(1))
                 return UsageError("--prefix needs a text");
             inputs.SubjectPrefix = args[++i];
+        } else if (option == "--sender") {
+            if (!needs(1))
+                return UsageError("--sender needs an address");
+            inputs.Delivery.SenderAddress = args[++i];
+        } else if (option == "--utf8") {
+            inputs.Delivery.Utf8 = true;
+        } else if (option == "--honeypot") {
+            inputs.Delivery.Honeypot = true;
+        } else if (option == "--modern") {
+            inputs.Delivery.ModernHtml = true;
+        } else if (option == "--thank-you") {
+            if (!needs(1))
+                return UsageError("--thank-you needs a URL");
+            inputs.Delivery.ThankYouUrl = args[++i];
         } else {
             return UsageError("unknown argument: " + option);
         }
@@ -149,6 +174,8 @@ int main(int argc, char** argv) {
         return kExitFileError;
     case mailvane::BuildOutcome::RefusedNoRecipients:
     case mailvane::BuildOutcome::RefusedNoValidation:
+    case mailvane::BuildOutcome::RefusedSenderAddress:
+    case mailvane::BuildOutcome::RefusedThankYouUrl:
         return kExitRefused;
     case mailvane::BuildOutcome::Cancelled:
         break;

@@ -106,6 +106,7 @@ SINK_KEEP = """#!/bin/sh
 spool={spool}
 n=1
 while [ -e "$spool/mail-$n.eml" ]; do n=$((n + 1)); done
+printf '%s\n' "$@" > "$spool/mail-$n.args"
 cat > "$spool/mail-$n.eml"
 """
 
@@ -151,8 +152,11 @@ class Mail:
 
 
 class Site:
-    def __init__(self, root, sink):
+    """A folder served by PHP's built-in server; `ini` adds -d settings."""
+
+    def __init__(self, root, sink, ini=()):
         self.root = root
+        self.ini = list(ini)
         self.docroot = os.path.join(root, "www")
         self.spool = os.path.join(root, "spool")
         self.error_log = os.path.join(root, "php-errors.log")
@@ -180,7 +184,8 @@ class Site:
                  "-d", "error_reporting=-1",
                  "-d", "display_errors=0",
                  "-d", "log_errors=1",
-                 "-d", "error_log=" + self.error_log],
+                 "-d", "error_log=" + self.error_log]
+                + [a for key, value in self.ini for a in ("-d", f"{key}={value}")],
                 stdin=subprocess.DEVNULL, stdout=self.server_log,
                 stderr=subprocess.STDOUT, start_new_session=True)
             deadline = time.monotonic() + 10
@@ -207,13 +212,22 @@ class Site:
         return f"http://127.0.0.1:{self.port}/" + urllib.parse.quote(file_name)
 
     def Mails(self):
-        names = sorted(os.listdir(self.spool),
+        names = sorted((n for n in os.listdir(self.spool) if n.endswith(".eml")),
                        key=lambda n: int(re.sub(r"\D", "", n) or 0))
         mails = []
         for n in names:
             with open(os.path.join(self.spool, n), "rb") as f:
                 mails.append(Mail(f.read()))
         return mails
+
+    def MailArguments(self):
+        """The command-line arguments sendmail got, one list per mail."""
+        lists = []
+        for n in range(1, len(self.Mails()) + 1):
+            path = os.path.join(self.spool, f"mail-{n}.args")
+            with open(path, "rb") as f:
+                lists.append(f.read().decode("latin-1").splitlines())
+        return lists
 
     def CheckNoPhpErrors(self):
         if not os.path.exists(self.error_log):
