@@ -5,7 +5,9 @@
 #include "platform/Platform.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 namespace mailvane {
 
@@ -51,13 +53,11 @@ std::string EscapeForHtml(const std::string& value) {
     return out;
 }
 
-// Prints a visitor-supplied value on the confirmation page. The charset is
-// named so that any 8-bit text passes through unchanged (with the default
-// UTF-8 a non-UTF-8 byte would make the whole value vanish); ENT_COMPAT
-// leaves single quotes alone.
 // The flags and charset of every htmlspecialchars call on the answer pages.
-// A UTF-8 page replaces an invalid byte with U+FFFD instead of printing
-// nothing for the whole value.
+// The charset is named so that any 8-bit text passes through unchanged
+// (with PHP's default UTF-8 a non-UTF-8 byte would make the whole value
+// vanish); a UTF-8 page instead shows such a byte as U+FFFD. ENT_COMPAT
+// leaves single quotes alone.
 std::string HtmlEscapeArguments(const DeliveryOptions& delivery) {
     return delivery.Utf8 ? "ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8'" : "ENT_COMPAT, 'ISO-8859-1'";
 }
@@ -65,6 +65,68 @@ std::string HtmlEscapeArguments(const DeliveryOptions& delivery) {
 std::string PhpEchoEscaped(const std::string& expression, const DeliveryOptions& delivery) {
     return "<?php echo htmlspecialchars(" + expression + ", " + HtmlEscapeArguments(delivery) +
            "); ?>";
+}
+
+// One posted field read so that it can't warn: a missing field or one sent
+// as an array reads as empty, and NUL bytes (which mail() refuses with a
+// fatal error) are dropped.
+std::string PhpReadField(const std::string& variable, const std::string& field) {
+    const std::string post = "$_POST['" + field + "']";
+    return "$" + variable + "=isset(" + post + ") && is_string(" + post +
+           ") ? str_replace(\"\\0\", \"\", " + post + ") : \"\";";
+}
+
+bool IsAsciiWhitespace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
+
+bool IsControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+bool HoldsControl(const std::string& value) {
+    for (char c : value) {
+        if (IsControl(c))
+            return true;
+    }
+    return false;
+}
+
+char HexDigit(unsigned value) {
+    return "0123456789ABCDEF"[value & 0xF];
+}
+
+// The first owner value the build can't use, checked in a fixed order:
+// the address that is in use (the single one, or every recipient's), the
+// prefix, then the recipient names as the form offers them.
+std::optional<std::pair<BuildOutcome, std::string>> OwnerValueRefusal(const BuildInputs& in) {
+    using Refusal = std::pair<BuildOutcome, std::string>;
+    if (in.Mode == RecipientMode::Single) {
+        if (in.SingleAddress.empty())
+            return Refusal{BuildOutcome::RefusedEmptyAddress, kEmptyAddressMessage};
+        if (HoldsControl(in.SingleAddress))
+            return Refusal{BuildOutcome::RefusedControlCharacter,
+                           ControlCharacterMessage("The single address", in.SingleAddress)};
+    } else {
+        for (const Recipient& r : in.Recipients) {
+            if (HoldsControl(r.Address))
+                return Refusal{BuildOutcome::RefusedControlCharacter,
+                               ControlCharacterMessage("The recipient email address", r.Address)};
+        }
+    }
+    if (HoldsControl(in.SubjectPrefix))
+        return Refusal{BuildOutcome::RefusedControlCharacter,
+                       ControlCharacterMessage("The subject prefix", in.SubjectPrefix)};
+    if (in.Mode == RecipientMode::Choice) {
+        for (const Recipient& r : in.Recipients) {
+            const std::string name = NormaliseOptionText(r.Name);
+            if (HoldsControl(name))
+                return Refusal{BuildOutcome::RefusedControlCharacter,
+                               ControlCharacterMessage("The recipient name", name)};
+        }
+    }
+    return std::nullopt;
 }
 
 constexpr const char* kFieldStyle =
@@ -91,7 +153,8 @@ bool SplitsIntoNonEmpty(const std::string& text, char separator, StringList& pie
 
 // One option of the recipient list; the first is preselected.
 std::string OptionLine(const Recipient& r, bool first) {
-    return (first ? "<option selected>" : "<option>") + EscapeForHtml(r.Name) + "</option>";
+    return (first ? "<option selected>" : "<option>") + EscapeForHtml(NormaliseOptionText(r.Name)) +
+           "</option>";
 }
 
 // The sender header of the classic script. Line breaks are taken out of
@@ -314,6 +377,61 @@ std::string ThankYouUrlMessage(const std::string& url) {
            "without spaces, quotes or <>, please correct it";
 }
 
+std::string ControlCharacterMessage(const std::string& what, const std::string& value) {
+    std::string shown;
+    for (char c : value) {
+        if (c == '\n')
+            shown += "\\n";
+        else if (c == '\r')
+            shown += "\\r";
+        else if (c == '\t')
+            shown += "\\t";
+        else if (IsControl(c))
+            shown += std::string("\\x") + HexDigit(static_cast<unsigned char>(c) >> 4) +
+                     HexDigit(static_cast<unsigned char>(c));
+        else
+            shown += c;
+    }
+    return what + " '" + shown +
+           "' holds a control character (a line break, tab or the like), please take it out";
+}
+
+std::string NormaliseOptionText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    bool pendingSpace = false;
+    for (char c : text) {
+        if (IsAsciiWhitespace(c)) {
+            pendingSpace = !out.empty();
+            continue;
+        }
+        if (pendingSpace)
+            out += ' ';
+        pendingSpace = false;
+        out += c;
+    }
+    return out;
+}
+
+std::string PercentEncodeFileName(const std::string& name) {
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name) {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+                                c == '~';
+        if (unreserved) {
+            out += c;
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            out += '%';
+            out += HexDigit(byte >> 4);
+            out += HexDigit(byte);
+        }
+    }
+    return out;
+}
+
 std::string ScriptFileName(const std::string& path) {
     // The form must post to the very file that was written, so the name is
     // cut by the rules of the system the file lives on: a backslash or a
@@ -326,7 +444,8 @@ StringList BuildFormSnippet(RecipientMode mode, const std::vector<Recipient>& re
     const std::string style = kFieldStyle;
     StringList lines;
     lines.push_back("<font face=\"verdana\" size=\"1\">");
-    lines.push_back("<form method=\"post\" action=\"" + EscapeForHtml(scriptFileName) + "\">");
+    lines.push_back("<form method=\"post\" action=\"" + PercentEncodeFileName(scriptFileName) +
+                    "\">");
     if (mode == RecipientMode::Choice) {
         lines.push_back("Send to:<br>");
         lines.push_back("<select size=\"1\" name=\"sendto\" " + style + " size=\"26\">");
@@ -357,7 +476,7 @@ StringList BuildFormSnippet(RecipientMode mode, const std::vector<Recipient>& re
 StringList BuildFormSnippet(const BuildInputs& inputs, const std::string& scriptFileName) {
     const DeliveryOptions& d = inputs.Delivery;
     if (d.ModernHtml)
-        return ModernFormSnippet(inputs, EscapeForHtml(scriptFileName));
+        return ModernFormSnippet(inputs, PercentEncodeFileName(scriptFileName));
     StringList lines = BuildFormSnippet(inputs.Mode, inputs.Recipients, scriptFileName);
     if (d.Utf8) {
         std::string& form = lines.at(1);
@@ -379,27 +498,27 @@ StringList BuildHandlerScript(const BuildInputs& inputs) {
     s.reserve(100 + 3 * inputs.Recipients.size());
 
     // Opening. The posted fields are read before the test so that the
-    // error page below can tell which of them were empty.
+    // error page below can tell which of them were empty; the test compares
+    // with "" so that a field holding "0" counts as filled.
     s.push_back("<?php");
-    s.push_back("$name=$_POST['name'];");
-    s.push_back("$email=$_POST['email'];");
-    s.push_back("$subject1=$_POST['subject'];");
-    s.push_back("$message=$_POST['message'];");
+    s.push_back(PhpReadField("name", "name"));
+    s.push_back(PhpReadField("email", "email"));
+    s.push_back(PhpReadField("subject1", "subject"));
+    s.push_back(PhpReadField("message", "message"));
 
     std::string test = "if (";
     bool first = true;
-    auto piece = [&](bool set, const char* field) {
+    auto piece = [&](bool set, const char* variable) {
         if (!set)
             return;
-        if (first)
-            test += std::string("$_POST['") + field + "'] != \"\"";
-        else
-            test += std::string(" && $_POST['") + field + "']";
+        if (!first)
+            test += " && ";
+        test += std::string("$") + variable + " != \"\"";
         first = false;
     };
     piece(req.Name, "name");
     piece(req.Address, "email");
-    piece(req.Subject, "subject");
+    piece(req.Subject, "subject1");
     piece(req.Message, "message");
     test += ") {";
     s.push_back(test);
@@ -423,10 +542,15 @@ StringList BuildHandlerScript(const BuildInputs& inputs) {
     if (inputs.Mode == RecipientMode::Single) {
         s.push_back("$to=\"" + EscapeForPhpString(inputs.SingleAddress) + "\";");
     } else {
-        s.push_back("switch ($_POST['sendto'])");
+        // Matched with === against the name: switch's loose comparison
+        // would take "1e1" for "10" and "00" for "0".
+        s.push_back("$sendto=isset($_POST['sendto']) && is_string($_POST['sendto']) ? "
+                    "$_POST['sendto'] : \"\";");
+        s.push_back("switch (true)");
         s.push_back("{");
         for (const Recipient& r : inputs.Recipients) {
-            s.push_back("case \"" + EscapeForPhpString(r.Name) + "\":");
+            s.push_back("case $sendto === \"" + EscapeForPhpString(NormaliseOptionText(r.Name)) +
+                        "\":");
             s.push_back("  $to=\"" + EscapeForPhpString(r.Address) + "\";");
             s.push_back("  break;");
         }
@@ -482,10 +606,19 @@ StringList BuildHandlerScript(const BuildInputs& inputs) {
     s.push_back("  <tr>");
     s.push_back("    <td width=\"100%\">");
     s.push_back("      <p><center><b><font color=\"#000000\"><?php if ($sent) { echo \"Email was "
-                "sucesfully sent to: \" . $to; } else { echo \"Email message wasn't sent\"; } "
+                "sucesfully sent to: \" . htmlspecialchars($to, " +
+                HtmlEscapeArguments(delivery) +
+                "); } else "
+                "{ echo \"Email message wasn't sent\"; } "
                 "?></font></b></center><p>");
     s.push_back("      <b>Subject:</b> " + PhpEchoEscaped("$subject1", delivery) + "<br>");
-    s.push_back("      <b>From:</b> " + PhpEchoEscaped("$_POST['email']", delivery) + " <br>");
+    // $email holds the mail header by now, so the posted address is read
+    // again, as safely as above.
+    s.push_back("      <b>From:</b> " +
+                PhpEchoEscaped("isset($_POST['email']) && is_string($_POST['email']) ? "
+                               "$_POST['email'] : \"\"",
+                               delivery) +
+                " <br>");
     s.push_back("      <b>Message:</b> <br>");
     s.push_back("      " + PhpEchoEscaped("$message", delivery));
     s.push_back("      ");
@@ -582,6 +715,11 @@ BuildResult Build(BuildHost& host) {
     if (!req.Name && !req.Address && !req.Subject && !req.Message) {
         host.ShowError(kNoValidationMessage);
         result.Outcome = BuildOutcome::RefusedNoValidation;
+        return result;
+    }
+    if (const auto refusal = OwnerValueRefusal(inputs)) {
+        host.ShowError(refusal->second);
+        result.Outcome = refusal->first;
         return result;
     }
 

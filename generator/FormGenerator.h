@@ -62,6 +62,23 @@ inline constexpr const char* kNoRecipientsMessage =
     "You have chossen to use a list of emails, but havn't put any emails in the list";
 inline constexpr const char* kNoValidationMessage =
     "You must have at least one 'validation' ticked, preferbly there email address";
+inline constexpr const char* kEmptyAddressMessage =
+    "You have chosen to use a single address, but the address is empty (''), please type one "
+    "in";
+
+// The refusal for an owner value holding a control character; `what` names
+// the field ("The subject prefix"), the value is shown with its control
+// bytes written out (\n, \x01) so the message stays on one line.
+std::string ControlCharacterMessage(const std::string& what, const std::string& value);
+
+// A recipient name the way a browser submits an option's text: ASCII
+// whitespace (space, tab, CR, LF, FF) cut from both ends and every inner
+// run of it made one space.
+std::string NormaliseOptionText(const std::string& text);
+
+// A file name as a URL path segment: every byte outside A-Z a-z 0-9 - . _ ~
+// written as %XX (upper-case hex), so '#', '?' and the like stay part of it.
+std::string PercentEncodeFileName(const std::string& name);
 
 // The refusals of a sender address and a thank-you page the script can't
 // use; each names the value it refuses.
@@ -111,6 +128,8 @@ enum class BuildOutcome {
     Built,
     RefusedNoRecipients,
     RefusedNoValidation,
+    RefusedEmptyAddress,
+    RefusedControlCharacter,
     RefusedSenderAddress,
     RefusedThankYouUrl,
     Cancelled,

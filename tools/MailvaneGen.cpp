@@ -174,6 +174,8 @@ int main(int argc, char** argv) {
         return kExitFileError;
     case mailvane::BuildOutcome::RefusedNoRecipients:
     case mailvane::BuildOutcome::RefusedNoValidation:
+    case mailvane::BuildOutcome::RefusedEmptyAddress:
+    case mailvane::BuildOutcome::RefusedControlCharacter:
     case mailvane::BuildOutcome::RefusedSenderAddress:
     case mailvane::BuildOutcome::RefusedThankYouUrl:
         return kExitRefused;

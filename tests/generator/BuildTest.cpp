@@ -75,7 +75,7 @@ TEST_F(BuildTest, SingleModeBuildWritesScriptAndShowsSnippet) {
     const std::string bytes = test::ReadFile(dir.File("contact.php"));
     EXPECT_EQ(bytes, JoinScriptLines(BuildHandlerScript(host.Inputs)));
     // Saved as CR LF text without a byte-order mark.
-    EXPECT_EQ(bytes.rfind("<?php\r\n$name=$_POST['name'];\r\n", 0), 0u);
+    EXPECT_EQ(bytes.rfind("<?php\r\n$name=isset($_POST['name']) && ", 0), 0u);
     EXPECT_EQ(bytes.substr(bytes.size() - 7), "}\r\n?>\r\n");
     std::size_t lineFeeds = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -120,8 +120,7 @@ TEST_F(BuildTest, NoRequiredFieldIsRefused) {
 TEST_F(BuildTest, OnlyMessageRequiredIsEnough) {
     host.Inputs.Require = {false, false, false, true};
     EXPECT_EQ(Build(host).Outcome, BuildOutcome::Built);
-    EXPECT_THAT(test::ReadFile(dir.File("contact.php")),
-                HasSubstr("if ($_POST['message'] != \"\") {\r\n"));
+    EXPECT_THAT(test::ReadFile(dir.File("contact.php")), HasSubstr("if ($message != \"\") {\r\n"));
 }
 
 TEST_F(BuildTest, CancelLeavesViewEmptyAndShowsPage) {
@@ -146,14 +145,20 @@ TEST_F(BuildTest, ChoiceModeBuildsWithEmptySingleAddress) {
 TEST_F(BuildTest, SnippetGetsOnlyTheFileNamePart) {
     // The form posts to the file that was written, whatever characters its
     // name holds besides the folder separator.
-    for (const std::string name : {"my form.php", R"(price\list.php)", "c:form.php"}) {
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"my form.php", "my%20form.php"},
+        {R"(price\list.php)", "price%5Clist.php"},
+        {"c:form.php", "c%3Aform.php"},
+        {"a#b.php", "a%23b.php"},
+    };
+    for (const auto& [name, action] : names) {
         test::TempDir other;
         const std::string folder = other.Path() + "/site root";
         ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
         host.Path = folder + "/" + name;
         EXPECT_EQ(Build(host).Outcome, BuildOutcome::Built) << name;
         ASSERT_GE(host.View.size(), 2u);
-        EXPECT_EQ(host.View[1], "<form method=\"post\" action=\"" + name + "\">");
+        EXPECT_EQ(host.View[1], "<form method=\"post\" action=\"" + action + "\">");
         EXPECT_EQ(test::Run({"ls", "-A", folder}).Stdout, name + "\n");
     }
 }
@@ -167,6 +172,134 @@ TEST_F(BuildTest, SecondBuildGivesIdenticalBytesAndReplacesOldFile) {
     ASSERT_EQ(Build(host).Outcome, BuildOutcome::Built);
     EXPECT_EQ(test::ReadFile(dir.File("contact.php")), first);
     EXPECT_EQ(first, JoinScriptLines(BuildHandlerScript(host.Inputs)));
+}
+
+// Owner values the build refuses before it asks for a path, and values
+// next to them that it must let through.
+struct OwnerRefusalCase {
+    const char* Label;
+    BuildInputs Inputs;
+    BuildOutcome Outcome;
+    std::string Message; // empty when the build goes through
+};
+
+void PrintTo(const OwnerRefusalCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+BuildInputs Single(std::string address, std::string prefix = "[webform]") {
+    BuildInputs in;
+    in.SingleAddress = std::move(address);
+    in.SubjectPrefix = std::move(prefix);
+    return in;
+}
+
+BuildInputs Choice(std::vector<Recipient> recipients, std::string prefix = "[webform]") {
+    BuildInputs in;
+    in.Mode = RecipientMode::Choice;
+    in.Recipients = std::move(recipients);
+    in.SubjectPrefix = std::move(prefix);
+    return in;
+}
+
+std::string ControlMessage(const std::string& what, const std::string& shown) {
+    return what + " '" + shown +
+           "' holds a control character (a line break, tab or the like), please take it out";
+}
+
+class OwnerRefusalTest : public BuildTest,
+                         public ::testing::WithParamInterface<OwnerRefusalCase> {};
+
+TEST_P(OwnerRefusalTest, RefusedBeforeTheSaveDialog) {
+    const OwnerRefusalCase& c = GetParam();
+    host.Inputs = c.Inputs;
+    const BuildResult result = Build(host);
+    EXPECT_EQ(result.Outcome, c.Outcome);
+    if (c.Message.empty()) {
+        EXPECT_THAT(host.Events, ElementsAre("clear", "ask", "append", "page"));
+        EXPECT_TRUE(test::Exists(dir.File("contact.php")));
+        return;
+    }
+    EXPECT_THAT(host.Events, ElementsAre("clear", "error:" + c.Message));
+    EXPECT_THAT(host.View, IsEmpty());
+    EXPECT_EQ(host.PageShown, 0);
+    EXPECT_FALSE(test::Exists(dir.File("contact.php")));
+}
+
+const std::vector<Recipient> kFine = {{"Sales", "sales@example.com"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Owner, OwnerRefusalTest,
+    ::testing::Values(
+        OwnerRefusalCase{"EmptySingleAddress", Single(""), BuildOutcome::RefusedEmptyAddress,
+                         "You have chosen to use a single address, but the address is empty "
+                         "(''), please type one in"},
+        OwnerRefusalCase{"EmptyAddressBeforeABadPrefix", Single("", "[a\nb]"),
+                         BuildOutcome::RefusedEmptyAddress, kEmptyAddressMessage},
+        OwnerRefusalCase{"BlankSingleAddressIsNotEmpty", Single(" "), BuildOutcome::Built, ""},
+        OwnerRefusalCase{"LineBreakInSingleAddress", Single("owner\na b@example.com"),
+                         BuildOutcome::RefusedControlCharacter,
+                         ControlMessage("The single address", "owner\\na b@example.com")},
+        OwnerRefusalCase{"CarriageReturnTabNulDeleteInSingleAddress",
+                         Single(std::string("a\r\t\0\x7F\x1F@x", 8)),
+                         BuildOutcome::RefusedControlCharacter,
+                         ControlMessage("The single address", R"(a\r\t\x00\x7F\x1F@x)")},
+        OwnerRefusalCase{"AddressBeforePrefix", Single("a\tb@example.com", "[web\r\nform]"),
+                         BuildOutcome::RefusedControlCharacter,
+                         ControlMessage("The single address", R"(a\tb@example.com)")},
+        OwnerRefusalCase{"LineBreakInPrefix", Single("owner@example.com", "[web\r\nBcc: x]"),
+                         BuildOutcome::RefusedControlCharacter,
+                         ControlMessage("The subject prefix", R"([web\r\nBcc: x])")},
+        OwnerRefusalCase{"EightBitTextIsNoControlCharacter",
+                         Single("caf\xE9@example.com", "[\xA0\x80\xFF]"), BuildOutcome::Built, ""},
+        OwnerRefusalCase{"RecipientAddress",
+                         Choice({{"Sales", "sales@example.com"}, {"Press", "press\n@example.com"}}),
+                         BuildOutcome::RefusedControlCharacter,
+                         ControlMessage("The recipient email address", R"(press\n@example.com)")},
+        OwnerRefusalCase{
+            "RecipientAddressBeforePrefixAndName",
+            Choice({{"Sa\x01les", "sales@example.com"}, {"P", "p\x02@example.com"}}, "\x03"),
+            BuildOutcome::RefusedControlCharacter,
+            ControlMessage("The recipient email address", R"(p\x02@example.com)")},
+        OwnerRefusalCase{
+            "PrefixBeforeRecipientName", Choice({{"Sa\x01les", "s@example.com"}}, "\x03"),
+            BuildOutcome::RefusedControlCharacter, ControlMessage("The subject prefix", R"(\x03)")},
+        OwnerRefusalCase{
+            "RecipientNameAfterNormalising",
+            Choice({{"Sales", "s@example.com"}, {" \tVertical\x0Btab\n", "v@example.com"}}),
+            BuildOutcome::RefusedControlCharacter,
+            ControlMessage("The recipient name", R"(Vertical\x0Btab)")},
+        // Tabs and line breaks in a name are whitespace the browser turns
+        // into spaces, so the name itself is fine.
+        OwnerRefusalCase{"WhitespaceInRecipientNameIsNormalisedNotRefused",
+                         Choice({{"\tDou\r\n ble\f", "d@example.com"}}), BuildOutcome::Built, ""},
+        // Only the values of the mode in use are checked.
+        OwnerRefusalCase{"ChoiceModeIgnoresTheSingleAddress",
+                         [] {
+                             BuildInputs in = Choice(kFine);
+                             in.SingleAddress = "a\nb";
+                             return in;
+                         }(),
+                         BuildOutcome::Built, ""},
+        OwnerRefusalCase{"ChoiceModeBuildsWithEmptySingleAddress", Choice(kFine),
+                         BuildOutcome::Built, ""},
+        OwnerRefusalCase{"SingleModeIgnoresTheRecipients",
+                         [] {
+                             BuildInputs in = Single("owner@example.com");
+                             in.Recipients = {{"a\x01", "b\n"}};
+                             return in;
+                         }(),
+                         BuildOutcome::Built, ""}),
+    [](const ::testing::TestParamInfo<OwnerRefusalCase>& info) { return info.param.Label; });
+
+TEST_F(BuildTest, SettingsRefusalsComeBeforeOwnerValues) {
+    host.Inputs = Single("");
+    host.Inputs.Require = {false, false, false, false};
+    EXPECT_EQ(Build(host).Outcome, BuildOutcome::RefusedNoValidation);
+    host.Inputs = Choice({}, "a\nb");
+    EXPECT_EQ(Build(host).Outcome, BuildOutcome::RefusedNoRecipients);
+    EXPECT_THAT(host.Events, ElementsAre("clear", std::string("error:") + kNoValidationMessage,
+                                         "clear", std::string("error:") + kNoRecipientsMessage));
 }
 
 // Ways for the script file to fail to be written, each with an existing

@@ -49,11 +49,11 @@ const StringList kSnippetFields = {
 // prefix. Every other case differs from it only where noted below.
 const StringList kSingleAllFlagsScript = {
     "<?php",
-    "$name=$_POST['name'];",
-    "$email=$_POST['email'];",
-    "$subject1=$_POST['subject'];",
-    "$message=$_POST['message'];",
-    R"(if ($_POST['name'] != "" && $_POST['email'] && $_POST['subject'] && $_POST['message']) {)",
+    R"($name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "", $_POST['name']) : "";)",
+    R"($email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";)",
+    R"($subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";)",
+    R"($message=isset($_POST['message']) && is_string($_POST['message']) ? str_replace("\0", "", $_POST['message']) : "";)",
+    R"(if ($name != "" && $email != "" && $subject1 != "" && $message != "") {)",
     R"($ip=$_SERVER["REMOTE_ADDR"];)",
     "$host = gethostbyaddr($_SERVER['REMOTE_ADDR']);",
     R"($host = $ip.".".$host;)",
@@ -100,9 +100,9 @@ const StringList kSingleAllFlagsScript = {
     R"(<table border="1" cellpadding="3" cellspacing="0" width="400" bordercolor="#919191" bgcolor="#E6E6E6">)",
     "  <tr>",
     R"(    <td width="100%">)",
-    R"(      <p><center><b><font color="#000000"><?php if ($sent) { echo "Email was sucesfully sent to: " . $to; } else { echo "Email message wasn't sent"; } ?></font></b></center><p>)",
+    R"(      <p><center><b><font color="#000000"><?php if ($sent) { echo "Email was sucesfully sent to: " . htmlspecialchars($to, ENT_COMPAT, 'ISO-8859-1'); } else { echo "Email message wasn't sent"; } ?></font></b></center><p>)",
     R"(      <b>Subject:</b> <?php echo htmlspecialchars($subject1, ENT_COMPAT, 'ISO-8859-1'); ?><br>)",
-    R"(      <b>From:</b> <?php echo htmlspecialchars($_POST['email'], ENT_COMPAT, 'ISO-8859-1'); ?> <br>)",
+    R"(      <b>From:</b> <?php echo htmlspecialchars(isset($_POST['email']) && is_string($_POST['email']) ? $_POST['email'] : "", ENT_COMPAT, 'ISO-8859-1'); ?> <br>)",
     "      <b>Message:</b> <br>",
     R"(      <?php echo htmlspecialchars($message, ENT_COMPAT, 'ISO-8859-1'); ?>)",
     "      ",
@@ -205,7 +205,7 @@ std::size_t FormulaLineCount(const BuildInputs& in) {
     const RequireFlags& f = in.Require;
     const std::size_t flags = std::size_t(f.Name) + f.Address + f.Subject + f.Message;
     const std::size_t recipient =
-        in.Mode == RecipientMode::Single ? 2 : 7 + 3 * in.Recipients.size();
+        in.Mode == RecipientMode::Single ? 2 : 8 + 3 * in.Recipients.size();
     return 19 + recipient + 17 + 24 + 32 + 3 * flags - (f.Message ? 1 : 0);
 }
 
@@ -258,19 +258,19 @@ INSTANTIATE_TEST_SUITE_P(
                     Concat({kSnippetHead,
                             {R"(<form method="post" action="contact.php">)"},
                             kSnippetFields})},
-        SnippetCase{"FileNameWithSpacesStaysAsItIs",
+        SnippetCase{"FileNameWithSpacesIsPercentEncoded",
                     RecipientMode::Single,
                     {},
                     "my contact form.php",
                     Concat({kSnippetHead,
-                            {R"(<form method="post" action="my contact form.php">)"},
+                            {R"(<form method="post" action="my%20contact%20form.php">)"},
                             kSnippetFields})},
-        SnippetCase{"FileNameMarkupIsEscaped",
+        SnippetCase{"FileNameMarkupIsPercentEncoded",
                     RecipientMode::Single,
                     {},
                     R"(a&b "<x>".php)",
                     Concat({kSnippetHead,
-                            {R"(<form method="post" action="a&amp;b &quot;&lt;x&gt;&quot;.php">)"},
+                            {R"(<form method="post" action="a%26b%20%22%3Cx%3E%22.php">)"},
                             kSnippetFields})},
         SnippetCase{"ChoiceModeOneRecipient",
                     RecipientMode::Choice,
@@ -305,6 +305,19 @@ INSTANTIATE_TEST_SUITE_P(
                             {"<option selected>Sales &quot;EU&quot; &amp; &lt;Co&gt;</option>",
                              "<option>$Ops\\</option>"},
                             kSnippetChoiceClose,
+                            kSnippetFields})},
+        SnippetCase{"RecipientNamesNormalisedAsABrowserPostsThem",
+                    RecipientMode::Choice,
+                    {{"  Dou  ble ", "d@example.com"},
+                     {"\tTab\r\nbed\f", "t@example.com"},
+                     {"\x0B keeps \xA0 others ", "o@example.com"}},
+                    "contact.php",
+                    Concat({kSnippetHead,
+                            {R"(<form method="post" action="contact.php">)"},
+                            kSnippetChoiceOpen,
+                            {"<option selected>Dou ble</option>", "<option>Tab bed</option>",
+                             "<option>\x0B keeps \xA0 others</option>"},
+                            kSnippetChoiceClose,
                             kSnippetFields})}),
     [](const ::testing::TestParamInfo<SnippetCase>& info) { return info.param.Label; });
 
@@ -330,9 +343,10 @@ TEST(HandlerScriptTest, ChoiceModeOneRecipientDefaultsToIt) {
     in.Recipients = {{"Sales", "sales@example.com"}};
     const StringList recipient = {
         "",
-        "switch ($_POST['sendto'])",
+        R"($sendto=isset($_POST['sendto']) && is_string($_POST['sendto']) ? $_POST['sendto'] : "";)",
+        "switch (true)",
         "{",
-        R"(case "Sales":)",
+        R"(case $sendto === "Sales":)",
         R"(  $to="sales@example.com";)",
         "  break;",
         "default:",
@@ -355,15 +369,16 @@ TEST(HandlerScriptTest, ChoiceModeSeveralRecipientsInListOrder) {
                      {"Press", "press@example.com"}};
     const StringList recipient = {
         "",
-        "switch ($_POST['sendto'])",
+        R"($sendto=isset($_POST['sendto']) && is_string($_POST['sendto']) ? $_POST['sendto'] : "";)",
+        "switch (true)",
         "{",
-        R"(case "Sales":)",
+        R"(case $sendto === "Sales":)",
         R"(  $to="sales@example.com";)",
         "  break;",
-        R"(case "Support desk":)",
+        R"(case $sendto === "Support desk":)",
         R"(  $to="help@example.com";)",
         "  break;",
-        R"(case "Press":)",
+        R"(case $sendto === "Press":)",
         R"(  $to="press@example.com";)",
         "  break;",
         "default:",
@@ -375,7 +390,7 @@ TEST(HandlerScriptTest, ChoiceModeSeveralRecipientsInListOrder) {
     EXPECT_THAT(lines, ElementsAreArray(ExpectedScript(
                            recipient, kSingleAllFlagsScript[kTestLine],
                            Concat({kNameCheck, kAddressCheck, kSubjectCheck, kMessageCheck}))));
-    EXPECT_EQ(lines.size(), 19u + 16u + 17u + 24u + 32u + 11u);
+    EXPECT_EQ(lines.size(), 19u + 17u + 17u + 24u + 32u + 11u);
 }
 
 // ---------------------------------------------------------------------------
@@ -416,29 +431,28 @@ TEST_P(RequireFlagsTest, TestLineAndErrorChecksFollowTheFlags) {
 INSTANTIATE_TEST_SUITE_P(
     Flags, RequireFlagsTest,
     ::testing::Values(
-        FlagCase{
-            "All",
-            {true, true, true, true},
-            R"(if ($_POST['name'] != "" && $_POST['email'] && $_POST['subject'] && $_POST['message']) {)"},
-        FlagCase{"NameOnly", {true, false, false, false}, R"(if ($_POST['name'] != "") {)"},
-        FlagCase{"AddressOnly", {false, true, false, false}, R"(if ($_POST['email'] != "") {)"},
-        FlagCase{"SubjectOnly", {false, false, true, false}, R"(if ($_POST['subject'] != "") {)"},
-        FlagCase{"MessageOnly", {false, false, false, true}, R"(if ($_POST['message'] != "") {)"},
+        FlagCase{"All",
+                 {true, true, true, true},
+                 R"(if ($name != "" && $email != "" && $subject1 != "" && $message != "") {)"},
+        FlagCase{"NameOnly", {true, false, false, false}, R"(if ($name != "") {)"},
+        FlagCase{"AddressOnly", {false, true, false, false}, R"(if ($email != "") {)"},
+        FlagCase{"SubjectOnly", {false, false, true, false}, R"(if ($subject1 != "") {)"},
+        FlagCase{"MessageOnly", {false, false, false, true}, R"(if ($message != "") {)"},
         FlagCase{"AddressAndMessage",
                  {false, true, false, true},
-                 R"(if ($_POST['email'] != "" && $_POST['message']) {)"},
+                 R"(if ($email != "" && $message != "") {)"},
         FlagCase{"SubjectAndMessage",
                  {false, false, true, true},
-                 R"(if ($_POST['subject'] != "" && $_POST['message']) {)"},
+                 R"(if ($subject1 != "" && $message != "") {)"},
         FlagCase{"NameAndSubject",
                  {true, false, true, false},
-                 R"(if ($_POST['name'] != "" && $_POST['subject']) {)"},
+                 R"(if ($name != "" && $subject1 != "") {)"},
         FlagCase{"AllButName",
                  {false, true, true, true},
-                 R"(if ($_POST['email'] != "" && $_POST['subject'] && $_POST['message']) {)"},
+                 R"(if ($email != "" && $subject1 != "" && $message != "") {)"},
         FlagCase{"AllButMessage",
                  {true, true, true, false},
-                 R"(if ($_POST['name'] != "" && $_POST['email'] && $_POST['subject']) {)"}),
+                 R"(if ($name != "" && $email != "" && $subject1 != "") {)"}),
     [](const ::testing::TestParamInfo<FlagCase>& info) { return info.param.Label; });
 
 TEST(HandlerScriptTest, MessageOnlyErrorBranchHoldsJustTheMessageCheck) {
@@ -544,15 +558,63 @@ INSTANTIATE_TEST_SUITE_P(
                           "RecipientNamesAndAddresses",
                           WithChoice({{R"(Sales "EU" & <Co>)", R"(s"a$l\es@example.com)"},
                                       {"{$x}", "b@example.com"}}),
-                          {{22, R"(case "Sales \"EU\" & <Co>":)"},
-                           {23, R"(  $to="s\"a\$l\\es@example.com";)"},
-                           {25, R"(case "{\$x}":)"},
-                           {26, R"(  $to="b@example.com";)"},
-                           {29, R"(  $to="s\"a\$l\\es@example.com";)"}}}),
+                          {{23, R"(case $sendto === "Sales \"EU\" & <Co>":)"},
+                           {24, R"(  $to="s\"a\$l\\es@example.com";)"},
+                           {26, R"(case $sendto === "{\$x}":)"},
+                           {27, R"(  $to="b@example.com";)"},
+                           {30, R"(  $to="s\"a\$l\\es@example.com";)"}}},
+                      // The label holds the name as the browser posts it.
+                      OwnerValueCase{"RecipientNamesNormalisedAsPosted",
+                                     WithChoice({{" \t Dou  ble\r\n", "d@example.com"},
+                                                 {"\fa\tb \n c\f", "abc@example.com"},
+                                                 {"10", "ten@example.com"},
+                                                 {"1e1", "e@example.com"}}),
+                                     {{23, R"(case $sendto === "Dou ble":)"},
+                                      {26, R"(case $sendto === "a b c":)"},
+                                      {29, R"(case $sendto === "10":)"},
+                                      {32, R"(case $sendto === "1e1":)"},
+                                      {36, R"(  $to="d@example.com";)"}}}),
     [](const ::testing::TestParamInfo<OwnerValueCase>& info) { return info.param.Label; });
 
 // ---------------------------------------------------------------------------
 // Helpers.
+
+TEST(NormaliseOptionTextTest, TrimsAndCollapsesAsciiWhitespaceOnly) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Sales", "Sales"},
+        {"  Dou  ble ", "Dou ble"},
+        {"\t\r\n\f a \t\r\n\f b \f", "a b"},
+        {"one two", "one two"},
+        {" \t\r\n\f", ""},
+        {"", ""},
+        // Vertical tab, NUL and the no-break space are not ASCII whitespace.
+        {"\x0B", "\x0B"},
+        {std::string(" a\0b ", 5), std::string("a\0b", 3)},
+        {"a\xA0\xA0" "b", "a\xA0\xA0" "b"},
+        {"00", "00"},
+    };
+    for (const auto& [raw, normalised] : cases) {
+        EXPECT_EQ(NormaliseOptionText(raw), normalised) << ::testing::PrintToString(raw);
+        EXPECT_EQ(NormaliseOptionText(normalised), normalised) << "not idempotent";
+    }
+}
+
+TEST(PercentEncodeFileNameTest, EveryByteOutsideTheUnreservedSet) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"contact.php", "contact.php"},
+        {"AZaz09-._~.php", "AZaz09-._~.php"},
+        {"a#b.php", "a%23b.php"},
+        {"q?x.php", "q%3Fx.php"},
+        {"my form.php", "my%20form.php"},
+        {"100%.php", "100%25.php"},
+        {R"(a\b:c+d&e;f'g.php)", "a%5Cb%3Ac%2Bd%26e%3Bf%27g.php"},
+        {"caf\xE9\xFF.php", "caf%E9%FF.php"},
+        {std::string("a\0\x1F\x7F", 4), "a%00%1F%7F"},
+        {"", ""},
+    };
+    for (const auto& [name, encoded] : cases)
+        EXPECT_EQ(PercentEncodeFileName(name), encoded) << ::testing::PrintToString(name);
+}
 
 TEST(ScriptFileNameTest, TextAfterTheLastSeparator) {
     const std::vector<std::pair<std::string, std::string>> cases = {

@@ -460,7 +460,7 @@ TEST_F(PhpHandlerTest, OwnerValuesWithQuotesAndDollarsAreMailedLiterally) {
     }
     std::string page = Post("owner.php", CompletePost());
     ExpectCleanPage(page);
-    EXPECT_THAT(page, HasSubstr(R"(Email was sucesfully sent to: o"wner$box\x@example.com)"));
+    EXPECT_THAT(page, HasSubstr(R"(Email was sucesfully sent to: o&quot;wner$box\x@example.com)"));
     Mail mail = TakeOneMail();
     EXPECT_THAT(mail.HeadersNamed("To"), ::testing::ElementsAre(R"(To: o"wner$box\x@example.com)"));
     EXPECT_THAT(mail.HeadersNamed("Subject"),
