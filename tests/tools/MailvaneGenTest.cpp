@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace mailvane {
@@ -28,6 +29,9 @@ const char* const kNoRecipients =
     "You have chossen to use a list of emails, but havn't put any emails in the list\n";
 const char* const kNoValidation =
     "You must have at least one 'validation' ticked, preferbly there email address\n";
+const char* const kEmptyAddress =
+    "You have chosen to use a single address, but the address is empty (''), please type one "
+    "in\n";
 
 std::string SnippetText(const StringList& lines) {
     std::string text;
@@ -57,17 +61,19 @@ protected:
 };
 
 TEST_F(MailvaneGenTest, SingleModeDefaults) {
-    const test::RunResult r = Gen({"--script", script});
+    const test::RunResult r = Gen({"--script", script, "--to", "owner@example.com"});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stderr, "");
 
-    BuildInputs expected; // empty address, all four fields, "[webform]"
+    BuildInputs expected; // all four fields, "[webform]"
+    expected.SingleAddress = "owner@example.com";
     EXPECT_EQ(r.Stdout, SnippetText(BuildFormSnippet(RecipientMode::Single, {}, "contact.php")));
     const std::string bytes = test::ReadFile(script);
     EXPECT_EQ(bytes, JoinScriptLines(BuildHandlerScript(expected)));
-    EXPECT_TRUE(Contains(bytes, "\r\n$to=\"\";\r\n$subject=\"[webform]\".\" $subject1\";\r\n"));
-    EXPECT_TRUE(Contains(bytes, "if ($_POST['name'] != \"\" && $_POST['email'] && "
-                                "$_POST['subject'] && $_POST['message']) {\r\n"));
+    EXPECT_TRUE(Contains(bytes, "\r\n$to=\"owner@example.com\";\r\n$subject=\"[webform]\".\" "
+                                "$subject1\";\r\n"));
+    EXPECT_TRUE(Contains(bytes, "if ($name != \"\" && $email != \"\" && $subject1 != \"\" && "
+                                "$message != \"\") {\r\n"));
 }
 
 TEST_F(MailvaneGenTest, OptionsReachTheScriptAndSnippet) {
@@ -116,10 +122,15 @@ TEST_F(MailvaneGenTest, OptionsReachTheScriptAndSnippet) {
 TEST_F(MailvaneGenTest, SnippetNamesOnlyTheScriptFile) {
     const std::string folder = dir.File("web root");
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-    const test::RunResult r = Gen({"--script", folder + "/send mail.php", "--to", "a@b"});
-    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
-    EXPECT_TRUE(Contains(r.Stdout, "\n<form method=\"post\" action=\"send mail.php\">\n"));
-    EXPECT_TRUE(test::Exists(folder + "/send mail.php"));
+    for (const auto& [name, action] :
+         std::vector<std::pair<std::string, std::string>>{{"send mail.php", "send%20mail.php"},
+                                                          {"a#b.php", "a%23b.php"},
+                                                          {"q?x.php", "q%3Fx.php"}}) {
+        const test::RunResult r = Gen({"--script", folder + "/" + name, "--to", "a@b"});
+        ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+        EXPECT_TRUE(Contains(r.Stdout, "\n<form method=\"post\" action=\"" + action + "\">\n"));
+        EXPECT_TRUE(test::Exists(folder + "/" + name));
+    }
 }
 
 struct RefusalCase {
@@ -151,6 +162,8 @@ TEST_P(MailvaneGenRefusalTest, PrintsMessageWritesNothingExitsTwo) {
             EXPECT_EQ(test::ReadFile(script), old);
         else
             EXPECT_FALSE(test::Exists(script));
+        // Not even a sibling file of the atomic write is left.
+        EXPECT_EQ(Listing(), existing ? "contact.php\n" : "");
     }
 }
 
@@ -162,12 +175,31 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoRequiredField", {"--require", ""}, kNoValidation},
         RefusalCase{"NoRequiredFieldInChoiceMode",
                     {"--choice", "--recipient", "A", "a@b", "--require", ""},
-                    kNoValidation}),
+                    kNoValidation},
+        RefusalCase{"NoAddressGiven", {}, kEmptyAddress},
+        RefusalCase{"EmptyAddress", {"--to", "", "--prefix", "[a\nb]"}, kEmptyAddress},
+        RefusalCase{"ValidationBeforeEmptyAddress", {"--require", ""}, kNoValidation},
+        RefusalCase{"LineBreakInAddress",
+                    {"--to", "ownera\nb@example.com"},
+                    "The single address 'ownera\\nb@example.com' holds a control character (a "
+                    "line break, tab or the like), please take it out\n"},
+        RefusalCase{"LineBreakInPrefix",
+                    {"--to", "owner@example.com", "--prefix", "[web]\r\nBcc: x@example.org"},
+                    "The subject prefix '[web]\\r\\nBcc: x@example.org' holds a control character "
+                    "(a line break, tab or the like), please take it out\n"},
+        RefusalCase{"ControlInRecipientAddress",
+                    {"--choice", "--recipient", "A", "a@b", "--recipient", "B", "b\t@b"},
+                    "The recipient email address 'b\\t@b' holds a control character (a line "
+                    "break, tab or the like), please take it out\n"},
+        RefusalCase{"ControlInRecipientName",
+                    {"--choice", "--recipient", "  Bell\a  ", "a@b"},
+                    "The recipient name 'Bell\\x07' holds a control character (a line break, tab "
+                    "or the like), please take it out\n"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.Label; });
 
 TEST_F(MailvaneGenTest, MissingFolderIsAFileError) {
     const std::string path = dir.File("missing") + "/contact.php";
-    const test::RunResult r = Gen({"--script", path});
+    const test::RunResult r = Gen({"--script", path, "--to", "owner@example.com"});
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_TRUE(Contains(r.Stderr, path));
     EXPECT_EQ(r.Stdout, "");
