@@ -176,6 +176,27 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoRequiredFieldInChoiceMode",
                     {"--choice", "--recipient", "A", "a@b", "--require", ""},
                     kNoValidation},
+        RefusalCase{"SenderNotPlain",
+                    {"--to", "owner@example.com", "--sender", "Forms <forms@example.com>"},
+                    "The sender address 'Forms <forms@example.com>' is not a plain address like "
+                    "forms@example.com (letters, digits and !#$%&'*+-/=?^_`{|}~ before the @, "
+                    "letters, digits, '-' and '.' after it), please correct it\n"},
+        RefusalCase{"SenderWithoutDot",
+                    {"--to", "owner@example.com", "--sender", "forms@localhost"},
+                    "The sender address 'forms@localhost' is not a plain address like "
+                    "forms@example.com (letters, digits and !#$%&'*+-/=?^_`{|}~ before the @, "
+                    "letters, digits, '-' and '.' after it), please correct it\n"},
+        RefusalCase{"ThankYouRelative",
+                    {"--to", "owner@example.com", "--thank-you", "thanks.html"},
+                    "The thank you page 'thanks.html' must be an address starting with http:// or "
+                    "https://, or a path starting with /, without spaces, quotes or <>, please "
+                    "correct it\n"},
+        RefusalCase{"ThankYouWithQuote",
+                    {"--to", "owner@example.com", "--thank-you", "/x\"onload=\"y"},
+                    "The thank you page '/x\"onload=\"y' must be an address starting with http:// "
+                    "or https://, or a path starting with /, without spaces, quotes or <>, please "
+                    "correct it\n"},
+        RefusalCase{"OwnerValuesBeforeSender", {"--to", "", "--sender", "forms"}, kEmptyAddress},
         RefusalCase{"NoAddressGiven", {}, kEmptyAddress},
         RefusalCase{"EmptyAddress", {"--to", "", "--prefix", "[a\nb]"}, kEmptyAddress},
         RefusalCase{"ValidationBeforeEmptyAddress", {"--require", ""}, kNoValidation},
@@ -257,13 +278,56 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"UnknownRequireItem",
                                 {"--script", "FILE", "--require", "name,phone"}},
                       UsageCase{"EmptyRequireItem", {"--script", "FILE", "--require", "name,"}},
-                      UsageCase{"PrefixWithoutValue", {"--script", "FILE", "--prefix"}}),
+                      UsageCase{"PrefixWithoutValue", {"--script", "FILE", "--prefix"}},
+                      UsageCase{"SenderWithoutValue", {"--script", "FILE", "--sender"}},
+                      UsageCase{"ThankYouWithoutValue", {"--script", "FILE", "--thank-you"}}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.Label; });
+
+TEST_F(MailvaneGenTest, DeliveryFlagsReachTheScriptAndSnippet) {
+    struct Case {
+        std::vector<std::string> Flags;
+        DeliveryOptions Expected;
+    };
+    DeliveryOptions all;
+    all.SenderAddress = "forms@example.com";
+    all.Utf8 = all.Honeypot = all.ModernHtml = true;
+    all.ThankYouUrl = "https://example.com/thanks";
+    const std::vector<Case> cases = {
+        {{"--sender", "forms@example.com"}, {"forms@example.com", false, false, false, ""}},
+        {{"--utf8"}, {"", true, false, false, ""}},
+        {{"--honeypot"}, {"", false, true, false, ""}},
+        {{"--modern"}, {"", false, false, true, ""}},
+        {{"--thank-you", "/thanks.html"}, {"", false, false, false, "/thanks.html"}},
+        // An empty value is the option left off, as in the window.
+        {{"--sender", "", "--thank-you", ""}, {}},
+        {{"--thank-you", "https://example.com/thanks", "--modern", "--honeypot", "--utf8",
+          "--sender", "forms@example.com"},
+         all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Flags));
+        std::vector<std::string> args = {"--script",    script,  "--choice",
+                                         "--recipient", "Sales", "sales@example.com"};
+        args.insert(args.end(), c.Flags.begin(), c.Flags.end());
+        const test::RunResult r = Gen(args);
+        ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+        BuildInputs expected;
+        expected.Mode = RecipientMode::Choice;
+        expected.Recipients = {{"Sales", "sales@example.com"}};
+        expected.Delivery = c.Expected;
+        EXPECT_EQ(r.Stdout, SnippetText(BuildFormSnippet(expected, "contact.php")));
+        EXPECT_EQ(test::ReadFile(script), JoinScriptLines(BuildHandlerScript(expected)));
+    }
+}
 
 TEST_F(MailvaneGenTest, HelpPrintsUsage) {
     const test::RunResult r = Gen({"--help"});
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Stdout.rfind("usage: mailvane-gen --script FILE", 0), 0u) << r.Stdout;
+    for (const char* flag :
+         {"--sender ADDRESS", "--utf8", "--honeypot", "--modern", "--thank-you URL"}) {
+        EXPECT_TRUE(Contains(r.Stdout, std::string("\n  ") + flag + " ")) << flag;
+    }
     EXPECT_EQ(Listing(), "");
 }
 
