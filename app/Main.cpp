@@ -308,7 +308,8 @@ void TForm1::CreateControls() {
 
     CreateDeliveryPage(d);
 
-    PageControl1 = Named(new PageControl(d(150), this), "PageControl1");
+    // The two drawn pages keep their wide tabs; "Delivery" fits beside them.
+    PageControl1 = Named(new PageControl(d(150), 2, this), "PageControl1");
     PageControl1->addTab(TabSheet1, QStringLiteral("Form setup"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Form code"));
     PageControl1->addTab(TabSheet3, QStringLiteral("Delivery"));
