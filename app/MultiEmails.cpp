@@ -38,6 +38,10 @@ public:
     }
 };
 
+QString OptionText(const QString& typed) {
+    return ToQt(NormaliseOptionText(FromQt(typed)));
+}
+
 QToolButton* FlatButton(const QString& caption, const char* name, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -149,10 +153,14 @@ std::vector<Recipient> TForm2::Recipients() const {
 void TForm2::SpeedButton1Click() {
     RunGuarded(this, [this] {
         // A cancelled prompt returns a null text, which counts as empty.
-        const QString name = QInputDialog::getText(this, QStringLiteral("Adding new email 1/2"),
-                                                   QStringLiteral("Name/Description"));
+        const QString typedName = QInputDialog::getText(
+            this, QStringLiteral("Adding new email 1/2"), QStringLiteral("Name/Description"));
         const QString address = QInputDialog::getText(this, QStringLiteral("Adding new email 2/2"),
                                                       QStringLiteral("Email address"));
+        // Kept as the browser will post it from the form's option, so the
+        // list, the summary and the script all show the same name; a name
+        // of blanks alone is no name.
+        const QString name = OptionText(typedName);
         if (name.isEmpty() || address.isEmpty()) {
             QMessageBox::critical(this, QString::fromLatin1(kErrorTitle),
                                   QString::fromLatin1(kBlankFieldMessage));
@@ -181,7 +189,8 @@ void TForm2::FormClose() {
     QString summary;
     for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = ListView1->topLevelItem(i);
-        summary += item->text(0) + QLatin1Char('<') + item->text(1) + QStringLiteral("> ");
+        summary +=
+            OptionText(item->text(0)) + QLatin1Char('<') + item->text(1) + QStringLiteral("> ");
     }
     ShowFromStart(form1_.Edit2, summary);
 }

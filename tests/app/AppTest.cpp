@@ -586,8 +586,8 @@ private slots:
                  mailvane::JoinScriptLines(mailvane::BuildHandlerScript(expected)));
         const QStringList lines = ScriptLines(script);
         QVERIFY(lines.contains(QStringLiteral("$to=\"owner@example.com\";")));
-        QVERIFY(lines.contains(QStringLiteral(
-            "if ($_POST['name'] != \"\" && $_POST['email'] && $_POST['message']) {")));
+        QVERIFY(lines.contains(
+            QStringLiteral("if ($name != \"\" && $email != \"\" && $message != \"\") {")));
 
         // The next build offers the name chosen last, in its folder, and
         // overwrites without asking.
@@ -662,31 +662,65 @@ private slots:
         QVERIFY(f.Memo1->toPlainText().isEmpty());
     }
 
+    // Every refusal shows its message in the error box; the driver plans no
+    // other dialog, so a save dialog opening would fail the test.
     void refusalShowsItsMessageAndKeepsThePage_data() {
         QTest::addColumn<bool>("choice");
         QTest::addColumn<bool>("noFlags");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("prefix");
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("message");
         const QString noRecipients = QString::fromLatin1(mailvane::kNoRecipientsMessage);
         const QString noValidation = QString::fromLatin1(mailvane::kNoValidationMessage);
-        QTest::newRow("empty list, setup page") << true << false << 0 << noRecipients;
-        QTest::newRow("empty list, code page") << true << false << 1 << noRecipients;
-        QTest::newRow("no flag, setup page") << false << true << 0 << noValidation;
-        QTest::newRow("no flag, code page") << false << true << 1 << noValidation;
-        QTest::newRow("both, only the first") << true << true << 0 << noRecipients;
+        const QString noAddress = QString::fromLatin1(mailvane::kEmptyAddressMessage);
+        const QString owner = QStringLiteral("owner@example.com");
+        const QString prefix = QStringLiteral("[webform]");
+        const QString control =
+            QStringLiteral("' holds a control character (a line break, tab or the like), please "
+                           "take it out");
+        QTest::newRow("empty list, setup page")
+            << true << false << owner << prefix << 0 << noRecipients;
+        QTest::newRow("empty list, code page")
+            << true << false << owner << prefix << 1 << noRecipients;
+        QTest::newRow("no flag, setup page")
+            << false << true << owner << prefix << 0 << noValidation;
+        QTest::newRow("no flag, code page")
+            << false << true << owner << prefix << 1 << noValidation;
+        QTest::newRow("both, only the first")
+            << true << true << owner << prefix << 0 << noRecipients;
+        QTest::newRow("no flag before empty address")
+            << false << true << QString() << prefix << 0 << noValidation;
+        QTest::newRow("empty address") << false << false << QString() << prefix << 1 << noAddress;
+        QTest::newRow("empty address before prefix")
+            << false << false << QString() << QStringLiteral("[web\nform]") << 0 << noAddress;
+        QTest::newRow("line break in address")
+            << false << false << QStringLiteral("owner\n@example.com") << prefix << 0
+            << QStringLiteral("The single address 'owner\\n@example.com") + control;
+        QTest::newRow("tab in prefix")
+            << false << false << owner << QStringLiteral("[web\tform]") << 1
+            << QStringLiteral("The subject prefix '[web\\tform]") + control;
     }
 
     void refusalShowsItsMessageAndKeepsThePage() {
         QFETCH(bool, choice);
         QFETCH(bool, noFlags);
+        QFETCH(QString, address);
+        QFETCH(QString, prefix);
         QFETCH(int, page);
         QFETCH(QString, message);
+        mailvane::test::TempDir dir;
+        QVERIFY(QDir::setCurrent(QString::fromStdString(dir.Path())));
         TForm1& f = *form1_;
         if (choice)
             f.RadioButton2->click();
         if (noFlags)
             for (QCheckBox* box : {f.CheckBox1, f.CheckBox2, f.CheckBox3, f.CheckBox4})
                 box->setChecked(false);
+        f.Edit1->setText(address);
+        f.Edit3->setText(prefix);
+        QCOMPARE(f.Edit1->text(), address);
+        QCOMPARE(f.Edit3->text(), prefix);
         f.PageControl1->setCurrentIndex(page);
         f.Memo1->setPlainText(QStringLiteral("old snippet"));
 
@@ -698,6 +732,7 @@ private slots:
         QCOMPARE(seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(f.PageControl1->currentIndex(), page);
         QVERIFY(f.Memo1->toPlainText().isEmpty());
+        QVERIFY(QDir(QString::fromStdString(dir.Path())).isEmpty());
     }
 
     void cancelledSaveLeavesTheViewEmptyOnFormCode() {
@@ -881,16 +916,16 @@ private slots:
                  snippet.indexOf(QStringLiteral("<option>Service Desk</option>")));
 
         const QStringList script = ScriptLines(Path(dir, "contact.php"));
-        QVERIFY(script.contains(QStringLiteral("switch ($_POST['sendto'])")));
-        const qsizetype sales = script.indexOf(QStringLiteral("case \"Sales\":"));
-        const qsizetype desk = script.indexOf(QStringLiteral("case \"Service Desk\":"));
+        QVERIFY(script.contains(QStringLiteral("switch (true)")));
+        const qsizetype sales = script.indexOf(QStringLiteral("case $sendto === \"Sales\":"));
+        const qsizetype desk = script.indexOf(QStringLiteral("case $sendto === \"Service Desk\":"));
         const qsizetype fallback = script.indexOf(QStringLiteral("default:"));
         QVERIFY(sales > 0 && desk > sales && fallback > desk);
         QCOMPARE(script.value(sales + 1), QStringLiteral("  $to=\"sales@example.com\";"));
         QCOMPARE(script.value(desk + 1), QStringLiteral("  $to=\"help@example.com\";"));
         QCOMPARE(script.value(fallback + 1), QStringLiteral("  $to=\"sales@example.com\";"));
-        QVERIFY(script.contains(QStringLiteral(
-            "if ($_POST['email'] != \"\" && $_POST['subject'] && $_POST['message']) {")));
+        QVERIFY(script.contains(
+            QStringLiteral("if ($email != \"\" && $subject1 != \"\" && $message != \"\") {")));
         QVERIFY(!script.join(QLatin1Char('\n')).contains(f.Edit1->text()));
 
         // Closing by the title bar rebuilds the summary too; the list stays.
@@ -913,7 +948,11 @@ private slots:
         QTest::newRow("address cancelled") << QStringLiteral("Sales") << cancel << false;
         QTest::newRow("both empty") << QString() << QString() << false;
         QTest::newRow("address empty") << QStringLiteral("Sales") << QString() << false;
-        QTest::newRow("spaces count") << QStringLiteral("  ") << QStringLiteral(" ") << true;
+        // A name is kept as a browser posts it, so blanks alone are no name;
+        // the address is taken as typed.
+        QTest::newRow("name of blanks") << QStringLiteral("   ") << QStringLiteral("a@b") << false;
+        QTest::newRow("blank address counts")
+            << QStringLiteral("Sales") << QStringLiteral(" ") << true;
     }
 
     void incompleteAnswersAddNothing() {
@@ -933,13 +972,38 @@ private slots:
         QVERIFY2(driver.Done(), qPrintable(driver.Report()));
         if (added) {
             QCOMPARE(form2_->ListView1->topLevelItemCount(), 1);
-            QCOMPARE(form2_->ListView1->topLevelItem(0)->text(0), name);
+            QCOMPARE(form2_->ListView1->topLevelItem(0)->text(0), name.simplified());
             QCOMPARE(form2_->ListView1->topLevelItem(0)->text(1), address);
         } else {
             QCOMPARE(seen.Text, QString::fromLatin1(mailvane::kBlankFieldMessage));
             QCOMPARE(seen.Icon, QMessageBox::Critical);
             QCOMPARE(form2_->ListView1->topLevelItemCount(), 0);
         }
+    }
+
+    // Names typed with extra blanks are stored, summarised and built the way
+    // the browser will post them.
+    void namesWithExtraBlanksAreKeptAsPosted() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        f.RadioButton2->click();
+        f.SpeedButton1->click();
+        AddRecipient(QStringLiteral("  Dou  ble "), QStringLiteral("double@example.com"));
+        AddRecipient(QStringLiteral("Sales   and    service"), QStringLiteral("s@example.com"));
+        QCOMPARE(ListNames(),
+                 (QStringList{QStringLiteral("Dou ble"), QStringLiteral("Sales and service")}));
+        form2_->SpeedButton3->click();
+        QCOMPARE(f.Edit2->text(),
+                 QStringLiteral("Dou ble<double@example.com> Sales and service<s@example.com> "));
+
+        ModalDriver driver{ModalDriver::SaveAs(Path(dir, "contact.php"))};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        const QStringList snippet = f.Memo1->toPlainText().split(QLatin1Char('\n'));
+        QVERIFY(snippet.contains(QStringLiteral("<option selected>Dou ble</option>")));
+        QVERIFY(snippet.contains(QStringLiteral("<option>Sales and service</option>")));
+        const QStringList script = ScriptLines(Path(dir, "contact.php"));
+        QVERIFY(script.contains(QStringLiteral("case $sendto === \"Dou ble\":")));
+        QVERIFY(script.contains(QStringLiteral("case $sendto === \"Sales and service\":")));
     }
 
     void deleteRemovesOnlyTheSelectedRow() {
@@ -1028,8 +1092,8 @@ private slots:
         QVERIFY(
             f.Memo1->toPlainText().contains(QStringLiteral("<option selected>Billing</option>")));
         const QStringList script = ScriptLines(Path(dir, "contact.php"));
-        QVERIFY(script.contains(QStringLiteral("case \"Billing\":")));
-        QVERIFY(!script.contains(QStringLiteral("case \"Sales\":")));
+        QVERIFY(script.contains(QStringLiteral("case $sendto === \"Billing\":")));
+        QVERIFY(!script.contains(QStringLiteral("case $sendto === \"Sales\":")));
     }
 
     void recipientsAddedInSingleModeServeTheChoiceLater() {

@@ -509,35 +509,68 @@ CHOICE_RECIPIENTS = [
 ]
 
 
-def CaseChoiceOfThree(h):
+def PickEach(h, site, offered, picks, shots=None):
+    """Sends the form once per (visible name, address) pick, choosing the
+    name by its visible text, and checks that the mail reached the address.
+    `shots` names the screenshots of the first pick's contact and answer
+    pages."""
     from selenium.webdriver.common.by import By
-    args = []
-    for name, address in CHOICE_RECIPIENTS:
-        args += ["--recipient", name, address]
-    site = h.MakeSite("choice", ["--choice"] + args)
-    sent = 0
-    # The third, then the second: both hold characters HTML and PHP treat
-    # specially, and the first would be reached by the fallback anyway.
-    for index in (2, 1):
-        name, address = CHOICE_RECIPIENTS[index]
+    for sent, (name, address) in enumerate(picks, start=1):
         h.OpenContactPage(site)
         options = [o.text for o in
                    h.driver.find_elements(By.CSS_SELECTOR, "select[name=sendto] option")]
-        CheckEqual(options, [n for n, _ in CHOICE_RECIPIENTS],
-                   "names shown in the recipient list")
+        CheckEqual(options, offered, "names shown in the recipient list")
         h.Fill(VISITOR, sendto=name)
-        if index == 2:
-            h.Screenshot("contact-page.png")
+        if shots and sent == 1:
+            h.Screenshot(shots[0])
         text = h.Send()
-        if index == 2:
-            h.Screenshot("confirmation-page.png")
+        if shots and sent == 1:
+            h.Screenshot(shots[1])
         CheckConfirmation(text, address)
         mails = site.Mails()
-        sent += 1
         CheckEqual(len(mails), sent, "number of mails sent")
         CheckEqual(mails[-1].Header("To"), [address],
                    f"address reached by choosing {name!r}")
     site.CheckNoPhpErrors()
+
+
+def ChoiceArgs(recipients):
+    args = ["--choice"]
+    for typed, address in recipients:
+        args += ["--recipient", typed, address]
+    return args
+
+
+def CaseChoiceOfThree(h):
+    site = h.MakeSite("choice", ChoiceArgs(CHOICE_RECIPIENTS))
+    # The third, then the second: both hold characters HTML and PHP treat
+    # specially, and the first would be reached by the fallback anyway.
+    PickEach(h, site, [n for n, _ in CHOICE_RECIPIENTS],
+             [CHOICE_RECIPIENTS[2], CHOICE_RECIPIENTS[1]],
+             shots=("contact-page.png", "confirmation-page.png"))
+
+
+# Names a browser posts differently from how they were typed (blanks
+# trimmed and collapsed), and names PHP's loose comparison takes for one
+# another ("1e1" for "10", "00" for "0"), each after its look-alike:
+# (typed, address, the text the browser shows and posts).
+TRICKY_RECIPIENTS = [
+    ("Sales", "sales@example.com", "Sales"),
+    ("  Dou  ble ", "double@example.com", "Dou ble"),
+    ("Tab\t\tbed\n", "tab@example.com", "Tab bed"),
+    ("10", "ten@example.com", "10"),
+    ("1e1", "e1@example.com", "1e1"),
+    ("0", "zero@example.com", "0"),
+    ("00", "zeros@example.com", "00"),
+]
+
+
+def CaseBlankAndNumericNames(h):
+    site = h.MakeSite("tricky-names",
+                      ChoiceArgs([(t, a) for t, a, _ in TRICKY_RECIPIENTS]))
+    # Every name but the first, which the fallback would reach anyway.
+    PickEach(h, site, [s for _, _, s in TRICKY_RECIPIENTS],
+             [(s, a) for _, a, s in TRICKY_RECIPIENTS[1:]])
 
 
 def CaseRequiredFieldLeftEmpty(h):
@@ -745,6 +778,7 @@ def CaseThankYouPage(h):
 CASES = [
     ("single address, all four fields required", CaseSingleAddressAllRequired),
     ("choice of three recipients", CaseChoiceOfThree),
+    ("names with blanks and numeric names", CaseBlankAndNumericNames),
     ("a required field left empty", CaseRequiredFieldLeftEmpty),
     ("markup in the message", CaseScriptInMessage),
     ("mail delivery fails", CaseDeliveryFails),

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -51,6 +52,7 @@ public:
     void AppendSnippetLine(const std::string& line) override { snippet_.push_back(line); }
     void ShowFormCodePage() override {}
     const StringList& Snippet() const { return snippet_; }
+    const StringList& Errors() const { return errors_; }
 
 private:
     BuildInputs inputs_;
@@ -90,19 +92,51 @@ struct Mail {
     }
 };
 
-// PHP notices and errors are shown in the page, so any of these means the
-// script misbehaved even when the page looks right otherwise.
-void ExpectCleanPage(const std::string& page) {
-    for (const char* word :
-         {"Warning:", "Notice:", "Deprecated:", "Fatal error", "Parse error", "Uncaught"})
-        EXPECT_THAT(page, Not(HasSubstr(word))) << page;
+// What PHP writes for a warning, notice, deprecation or error, in a page
+// (plain or HTML-formatted) or in its log.
+const char* const kPhpComplaints[] = {
+    "Warning:", "Notice:",        "Deprecated:",   "Fatal error",      "Parse error",
+    "Uncaught", "<b>Warning</b>", "<b>Notice</b>", "<b>Deprecated</b>"};
+
+// A form body as a browser encodes it; keys are taken as they are so that
+// a test can post "email[]".
+std::string FormBody(const Fields& fields) {
+    std::string body;
+    for (const auto& [key, value] : fields) {
+        if (!body.empty())
+            body += '&';
+        body += key + "=" + PercentEncodeFileName(value);
+    }
+    return body;
 }
+
+struct Response {
+    int Status = 0;
+    std::string Page;
+};
 
 const std::vector<Recipient> kRecipients = {
     {R"(Sales "EU")", "sales@example.com"},
     {"R&D <lab>", "lab@example.com"},
     {R"(Support $team \ desk)", R"(support$desk@example.com)"},
 };
+
+// Names PHP's loose comparison takes for one another ("1e1" == "10",
+// "00" == "0"), each after the one it would be mistaken for.
+const std::vector<Recipient> kNumericRecipients = {
+    {"Sales", "sales@example.com"}, {"10", "ten@example.com"},   {"1e1", "e1@example.com"},
+    {"0", "zero@example.com"},      {"00", "zeros@example.com"},
+};
+
+// Names typed with blanks a browser drops or collapses when it posts the
+// option's text.
+const std::vector<Recipient> kBlankRecipients = {
+    {"Sales", "sales@example.com"},
+    {"  Dou  ble ", "double@example.com"},
+    {"\tTab \r\n bed\f", "tab@example.com"},
+};
+
+const std::string kMarkupOwner = "<script>alert(1)</script>@example.com";
 
 class PhpHandlerTest : public ::testing::Test {
 protected:
@@ -112,9 +146,14 @@ protected:
     std::string www;
     std::string mailDir;
     std::string failFlag;
+    std::string errorLog;
     int port = -1;
     std::unique_ptr<test::ChildProcess> server;
     StringList choiceSnippet;
+    StringList numericSnippet;
+    StringList blankSnippet;
+    // The form lines of scripts saved under names that need encoding.
+    std::vector<std::pair<std::string, std::string>> oddNames;
 
     void SetUp() override {
         const std::optional<std::string> phpPath = FindOnPath("php");
@@ -130,6 +169,7 @@ protected:
         www = root.File("www");
         mailDir = root.File("mail");
         failFlag = root.File("sendmail-fails");
+        errorLog = root.File("php-errors.log");
         ASSERT_EQ(::mkdir(www.c_str(), 0755), 0);
         ASSERT_EQ(::mkdir(mailDir.c_str(), 0755), 0);
 
@@ -166,6 +206,23 @@ protected:
         addressAndMessage.Require = {false, true, false, true};
         BuildScript(addressAndMessage, "address-message.php");
 
+        BuildInputs numeric = choice;
+        numeric.Recipients = kNumericRecipients;
+        numericSnippet = BuildScript(numeric, "numeric.php");
+
+        BuildInputs blanks = choice;
+        blanks.Recipients = kBlankRecipients;
+        blankSnippet = BuildScript(blanks, "blanks.php");
+
+        BuildInputs markup;
+        markup.SingleAddress = kMarkupOwner;
+        BuildScript(markup, "markup.php");
+
+        for (const std::string name : {"a#b.php", "q?x.php"}) {
+            const StringList snippet = BuildScript(single, name);
+            oddNames.push_back({name, snippet.size() > 1 ? snippet[1] : ""});
+        }
+
         for (int attempt = 0; attempt < 3 && !server; ++attempt)
             StartServer(capture);
         ASSERT_TRUE(server) << "PHP's built-in web server did not start";
@@ -174,6 +231,9 @@ protected:
     void TearDown() override {
         if (!server)
             return;
+        ExpectCleanLog();
+        for (const char* word : kPhpComplaints)
+            EXPECT_THAT(server->Stderr(), Not(HasSubstr(word)));
         const int pid = server->Pid();
         server->Kill();
         EXPECT_FALSE(test::PidAlive(pid));
@@ -192,10 +252,10 @@ protected:
         test::ProcessOptions options;
         options.UnsetEnv = {"PHP_CLI_SERVER_WORKERS", "PHPRC", "PHP_INI_SCAN_DIR"};
         auto child = std::make_unique<test::ChildProcess>(
-            std::vector<std::string>{php, "-d", "sendmail_path=" + capture, "-d",
-                                     "display_errors=1", "-d", "error_reporting=-1", "-d",
-                                     "log_errors=0", "-S", "127.0.0.1:" + std::to_string(port),
-                                     "-t", www},
+            std::vector<std::string>{
+                php, "-d", "sendmail_path=" + capture, "-d", "display_errors=1", "-d",
+                "error_reporting=E_ALL", "-d", "html_errors=0", "-d", "log_errors=1", "-d",
+                "error_log=" + errorLog, "-S", "127.0.0.1:" + std::to_string(port), "-t", www},
             options);
         const bool up = test::WaitUntil(
             [&] { return test::PortAcceptsConnections(port) || !child->Running(); });
@@ -205,17 +265,47 @@ protected:
             ADD_FAILURE() << "php -S on port " << port << " failed: " << child->Stderr();
     }
 
-    // Posts the fields to a script and returns the page it answered with.
-    std::string Post(const std::string& script, const Fields& fields) {
-        std::vector<std::string> argv = {curl, "-sS", "--max-time", "30"};
-        for (const auto& [key, value] : fields) {
-            argv.push_back("--data-urlencode");
-            argv.push_back(key + "=" + value);
+    // Requests `path` (as it stands in a URL) with the form fields as the
+    // body of a POST or as the query of a GET.
+    Response Send(const std::string& method, const std::string& path, const Fields& fields) {
+        std::string url = "http://127.0.0.1:" + std::to_string(port) + "/" + path;
+        std::vector<std::string> argv = {curl, "-sS", "--max-time", "30", "-w", "\n%{http_code}"};
+        if (method == "POST") {
+            argv.push_back("--data-binary");
+            argv.push_back(FormBody(fields));
+        } else if (!fields.empty()) {
+            url += "?" + FormBody(fields);
         }
-        argv.push_back("http://127.0.0.1:" + std::to_string(port) + "/" + script);
+        argv.push_back(url);
         const test::RunResult result = test::Run(argv);
         EXPECT_EQ(result.ExitCode, 0) << result.Stderr;
-        return result.Stdout;
+        Response response;
+        const std::size_t last = result.Stdout.rfind('\n');
+        if (last != std::string::npos) {
+            response.Page = result.Stdout.substr(0, last);
+            response.Status = std::atoi(result.Stdout.c_str() + last + 1);
+        }
+        return response;
+    }
+
+    // Posts the fields to a script and returns the page it answered with.
+    std::string Post(const std::string& script, const Fields& fields) {
+        const Response response = Send("POST", script, fields);
+        EXPECT_EQ(response.Status, 200) << response.Page;
+        return response.Page;
+    }
+
+    // Nothing PHP complained about may be in the page or in its log, even
+    // when the page looks right otherwise.
+    void ExpectCleanPage(const std::string& page) {
+        for (const char* word : kPhpComplaints)
+            EXPECT_THAT(page, Not(HasSubstr(word))) << page;
+        ExpectCleanLog();
+    }
+
+    void ExpectCleanLog() {
+        const std::string log = test::Exists(errorLog) ? test::ReadFile(errorLog) : "";
+        EXPECT_EQ(log, "") << "PHP logged complaints";
     }
 
     std::vector<Mail> TakeMails() {
@@ -281,28 +371,40 @@ TEST_F(PhpHandlerTest, SingleModeCompletePostSendsOneMail) {
                                                     "[0-9]+/[0-9][0-9]/[0-9][0-9]"));
 }
 
-TEST_F(PhpHandlerTest, ChoiceModeEachOfferedNameReachesItsAddress) {
-    // The names as the browser submits them: the option texts, decoded.
+// The names as the browser submits them: the option texts, decoded.
+std::vector<std::string> OfferedNames(const StringList& snippet) {
     std::vector<std::string> offered;
-    for (const std::string& line : choiceSnippet) {
+    for (const std::string& line : snippet) {
         for (const std::string open : {"<option selected>", "<option>"}) {
             if (line.rfind(open, 0) == 0 && line.size() >= open.size() + 9)
                 offered.push_back(
                     HtmlDecode(line.substr(open.size(), line.size() - open.size() - 9)));
         }
     }
-    ASSERT_EQ(offered.size(), kRecipients.size());
-    for (std::size_t i = 0; i < kRecipients.size(); ++i) {
-        SCOPED_TRACE(kRecipients[i].Name);
-        EXPECT_EQ(offered[i], kRecipients[i].Name);
-        Fields post = CompletePost();
-        post.push_back({"sendto", offered[i]});
-        const std::string page = Post("choice.php", post);
-        ExpectCleanPage(page);
-        EXPECT_THAT(page, HasSubstr("Email was sucesfully sent to: " + kRecipients[i].Address));
-        const Mail mail = TakeOneMail();
-        EXPECT_THAT(mail.HeadersNamed("To"),
-                    ::testing::ElementsAre("To: " + kRecipients[i].Address));
+    return offered;
+}
+
+TEST_F(PhpHandlerTest, ChoiceModeEachOfferedNameReachesItsAddress) {
+    const std::vector<std::tuple<std::string, StringList, std::vector<Recipient>>> forms = {
+        {"choice.php", choiceSnippet, kRecipients},
+        {"numeric.php", numericSnippet, kNumericRecipients},
+        {"blanks.php", blankSnippet, kBlankRecipients},
+    };
+    for (const auto& [script, snippet, recipients] : forms) {
+        const std::vector<std::string> offered = OfferedNames(snippet);
+        ASSERT_EQ(offered.size(), recipients.size()) << script;
+        for (std::size_t i = 0; i < recipients.size(); ++i) {
+            SCOPED_TRACE(script + ": " + recipients[i].Name);
+            EXPECT_EQ(offered[i], NormaliseOptionText(recipients[i].Name));
+            Fields post = CompletePost();
+            post.push_back({"sendto", offered[i]});
+            const std::string page = Post(script, post);
+            ExpectCleanPage(page);
+            EXPECT_THAT(page, HasSubstr("Email was sucesfully sent to: " + recipients[i].Address));
+            const Mail mail = TakeOneMail();
+            EXPECT_THAT(mail.HeadersNamed("To"),
+                        ::testing::ElementsAre("To: " + recipients[i].Address));
+        }
     }
 }
 
@@ -323,6 +425,7 @@ struct MissingCase {
     const char* Script;
     Fields Post;
     std::vector<std::string> Listed;
+    const char* Method = "POST";
 };
 
 void PrintTo(const MissingCase& c, std::ostream* os) {
@@ -334,8 +437,11 @@ class PhpMissingFieldTest : public PhpHandlerTest,
 
 TEST_P(PhpMissingFieldTest, ErrorPageListsOnlyTheEmptyFields) {
     const MissingCase& c = GetParam();
-    const std::string page = Post(c.Script, c.Post);
+    const Response response = Send(c.Method, c.Script, c.Post);
+    EXPECT_EQ(response.Status, 200);
+    const std::string& page = response.Page;
     ExpectCleanPage(page);
+    EXPECT_THAT(page, Not(HasSubstr("Array")));
     EXPECT_THAT(page, HasSubstr("<title>Contact email error</title>"));
     EXPECT_THAT(page, HasSubstr("Email message wasn't sent"));
     for (const char* field : {"Name", "Email", "Subject", "Message"}) {
@@ -375,7 +481,58 @@ INSTANTIATE_TEST_SUITE_P(
         MissingCase{"NotRequiredFieldsAreNotListed",
                     "address-message.php",
                     {{"name", ""}, {"email", ""}, {"subject", ""}, {"message", "m"}},
-                    {"Email"}}),
+                    {"Email"}},
+        // A field sent as an array is no text: it counts as empty.
+        MissingCase{
+            "NameAsArray",
+            "single.php",
+            {{"name[]", "Al"}, {"email", "a@example.net"}, {"subject", "s"}, {"message", "m"}},
+            {"Name"}},
+        MissingCase{"EmailAsArray",
+                    "single.php",
+                    {{"name", "Al"}, {"email[]", "x"}, {"subject", "s"}, {"message", "m"}},
+                    {"Email"}},
+        MissingCase{"SubjectAsArray",
+                    "choice.php",
+                    {{"name", "Al"},
+                     {"email", "a@example.net"},
+                     {"subject[a]", "s"},
+                     {"subject[b]", "t"},
+                     {"message", "m"},
+                     {"sendto", "R&D <lab>"}},
+                    {"Subject"}},
+        MissingCase{
+            "MessageAsNestedArray",
+            "single.php",
+            {{"name", "Al"}, {"email", "a@example.net"}, {"subject", "s"}, {"message[x][]", "m"}},
+            {"Message"}},
+        MissingCase{"EmailMissing",
+                    "single.php",
+                    {{"name", "Al"}, {"subject", "s"}, {"message", "m"}},
+                    {"Email"}},
+        MissingCase{"NothingPosted", "single.php", {}, {"Name", "Email", "Subject", "Message"}},
+        MissingCase{
+            "NothingPostedToChoice", "choice.php", {}, {"Name", "Email", "Subject", "Message"}},
+        MissingCase{"OnlyAChoicePosted",
+                    "numeric.php",
+                    {{"sendto", "1e1"}, {"message", "m"}},
+                    {"Name", "Email", "Subject"}},
+        MissingCase{"Get", "single.php", {}, {"Name", "Email", "Subject", "Message"}, "GET"},
+        // The script reads only the posted form, never the query.
+        MissingCase{"GetWithTheFieldsInTheQuery",
+                    "choice.php",
+                    {{"name", "Al"},
+                     {"email", "a@example.net"},
+                     {"subject", "s"},
+                     {"message", "m"},
+                     {"sendto", "Sales"}},
+                    {"Name", "Email", "Subject", "Message"},
+                    "GET"},
+        MissingCase{"GetNotRequiredFieldsAreNotListed",
+                    "address-message.php",
+                    {},
+                    {"Email", "Message"},
+                    "GET"}),
     [](const ::testing::TestParamInfo<MissingCase>& info) { return info.param.Label; });
 
 TEST_F(PhpHandlerTest, FieldsThatAreNotRequiredMayStayEmpty) {
@@ -385,6 +542,201 @@ TEST_F(PhpHandlerTest, FieldsThatAreNotRequiredMayStayEmpty) {
     ExpectCleanPage(page);
     EXPECT_THAT(page, HasSubstr("Email was sucesfully sent to: owner@example.com"));
     EXPECT_EQ(TakeMails().size(), 1u);
+}
+
+// Posts that must send exactly one mail, to `To`, whose body holds each of
+// `BodyHas`.
+struct SentCase {
+    const char* Label;
+    const char* Script;
+    Fields Post;
+    std::string To;
+    std::vector<std::string> BodyHas;
+};
+
+void PrintTo(const SentCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+class PhpSentTest : public PhpHandlerTest, public ::testing::WithParamInterface<SentCase> {};
+
+TEST_P(PhpSentTest, OneMailToTheRightAddress) {
+    const SentCase& c = GetParam();
+    const std::string page = Post(c.Script, c.Post);
+    ExpectCleanPage(page);
+    EXPECT_THAT(page, HasSubstr("Email was sucesfully sent to: " + c.To + "</font>"));
+    const Mail mail = TakeOneMail();
+    EXPECT_THAT(mail.HeadersNamed("To"), ::testing::ElementsAre("To: " + c.To));
+    EXPECT_EQ(mail.Headers.size(), 3u) << "To, Subject and From only";
+    for (const std::string& part : c.BodyHas)
+        EXPECT_THAT(mail.Body, HasSubstr(part));
+    EXPECT_THAT(mail.Body, Not(HasSubstr("Array")));
+    for (const std::string& header : mail.Headers)
+        EXPECT_EQ(header.find('\0'), std::string::npos) << "NUL byte in a header";
+    EXPECT_EQ(mail.Body.find('\0'), std::string::npos) << "NUL byte in the body";
+}
+
+// The complete post with one field replaced (or added).
+Fields With(Fields fields, const std::string& key, const std::string& value) {
+    for (auto& [k, v] : fields) {
+        if (k == key) {
+            v = value;
+            return fields;
+        }
+    }
+    fields.push_back({key, value});
+    return fields;
+}
+
+const std::string kNul("\0", 1);
+
+// The complete post sent to a choice script with `sendto` picked.
+SentCase Pick(const char* label, const char* script, const std::string& sendto,
+              const std::string& to) {
+    return {label, script, With(CompletePost(), "sendto", sendto), to, {}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Php, PhpSentTest,
+    ::testing::Values(
+        // NUL bytes are dropped, so mail() never sees one.
+        SentCase{"NulInName",
+                 "single.php",
+                 With(CompletePost(), "name", "Alice" + kNul + " Example" + kNul),
+                 "owner@example.com",
+                 {"Message from: Alice Example\n"}},
+        SentCase{"NulInEmail",
+                 "single.php",
+                 With(CompletePost(), "email", kNul + "alice@exam" + kNul + "ple.net"),
+                 "owner@example.com",
+                 {"E-mail: alice@example.net\n"}},
+        SentCase{"NulInSubject",
+                 "single.php",
+                 With(CompletePost(), "subject", "Hello" + kNul + " there"),
+                 "owner@example.com",
+                 {"Subject: Hello there\n"}},
+        SentCase{"NulInMessage",
+                 "single.php",
+                 With(CompletePost(), "message", "First" + kNul + kNul + " line"),
+                 "owner@example.com",
+                 {"Message: \nFirst line\n"}},
+        SentCase{"NulOnlyInEveryField",
+                 "choice.php",
+                 {{"name", "A" + kNul},
+                  {"email", kNul + "a@example.net"},
+                  {"subject", "S" + kNul},
+                  {"message", kNul + "M"},
+                  {"sendto", "R&D <lab>"}},
+                 "lab@example.com",
+                 {"Message from: A\nSubject: S\nE-mail: a@example.net\n\nMessage: \nM\n"}},
+        SentCase{"NulInTheChoiceMatchesNoName",
+                 "choice.php",
+                 With(CompletePost(), "sendto", "R&D <lab>" + kNul),
+                 "sales@example.com",
+                 {}},
+        SentCase{"ChoiceAsArrayGoesToTheFirst",
+                 "choice.php",
+                 With(CompletePost(), "sendto[]", "R&D <lab>"),
+                 "sales@example.com",
+                 {}},
+        SentCase{
+            "ChoiceMissingGoesToTheFirst", "choice.php", CompletePost(), "sales@example.com", {}},
+        SentCase{
+            "ArraysInFieldsNotRequired",
+            "address-message.php",
+            {{"name[]", "N"}, {"email", "a@example.net"}, {"subject[]", "S"}, {"message", "m"}},
+            "owner@example.com",
+            {"Message from: \nSubject: \nE-mail: a@example.net\n"}},
+        // "0" is a filled field like any other text.
+        SentCase{"NameZero",
+                 "single.php",
+                 With(CompletePost(), "name", "0"),
+                 "owner@example.com",
+                 {"Message from: 0\n"}},
+        SentCase{"EmailZero",
+                 "single.php",
+                 With(CompletePost(), "email", "0"),
+                 "owner@example.com",
+                 {"E-mail: 0\n"}},
+        SentCase{"SubjectZero",
+                 "single.php",
+                 With(CompletePost(), "subject", "0"),
+                 "owner@example.com",
+                 {"Subject: 0\n"}},
+        SentCase{"MessageZero",
+                 "single.php",
+                 With(CompletePost(), "message", "0"),
+                 "owner@example.com",
+                 {"Message: \n0\n"}},
+        SentCase{
+            "EveryFieldZero",
+            "numeric.php",
+            {{"name", "0"}, {"email", "0"}, {"subject", "0"}, {"message", "0"}, {"sendto", "0"}},
+            "zero@example.com",
+            {"Message from: 0\nSubject: 0\nE-mail: 0\n\nMessage: \n0\n"}},
+        // The choice is matched as text, never as a number.
+        Pick("Choice10", "numeric.php", "10", "ten@example.com"),
+        Pick("Choice1e1", "numeric.php", "1e1", "e1@example.com"),
+        Pick("Choice0", "numeric.php", "0", "zero@example.com"),
+        Pick("Choice00", "numeric.php", "00", "zeros@example.com"),
+        Pick("ChoiceNumericLookAlikesGoToTheFirst", "numeric.php", "10.0", "sales@example.com"),
+        Pick("ChoiceUpperCaseExponentGoesToTheFirst", "numeric.php", "1E1", "sales@example.com"),
+        Pick("ChoiceLeadingBlankGoesToTheFirst", "numeric.php", " 10", "sales@example.com"),
+        // The browser posts the names collapsed; that text is the label.
+        Pick("ChoiceCollapsedBlanks", "blanks.php", "Dou ble", "double@example.com"),
+        Pick("ChoiceCollapsedTabsAndLineBreaks", "blanks.php", "Tab bed", "tab@example.com"),
+        Pick("ChoiceAsTypedIsNoLabel", "blanks.php", "  Dou  ble ", "sales@example.com")),
+    [](const ::testing::TestParamInfo<SentCase>& info) { return info.param.Label; });
+
+TEST_F(PhpHandlerTest, ScriptNamesThatNeedEncodingReceiveThePost) {
+    ASSERT_EQ(oddNames.size(), 2u);
+    for (const auto& [name, formLine] : oddNames) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(test::Exists(www + "/" + name));
+        const std::string open = "<form method=\"post\" action=\"";
+        ASSERT_EQ(formLine.rfind(open, 0), 0u) << formLine;
+        const std::string action = formLine.substr(open.size(), formLine.size() - open.size() - 2);
+        EXPECT_EQ(action.find_first_of("#?"), std::string::npos) << action;
+        // The action is a relative URL: the server decodes it back to the
+        // file's own name.
+        const std::string page = Post(action, CompletePost());
+        ExpectCleanPage(page);
+        EXPECT_THAT(page, HasSubstr("Email was sucesfully sent to: owner@example.com</font>"));
+        EXPECT_EQ(TakeMails().size(), 1u);
+    }
+}
+
+TEST_F(PhpHandlerTest, OwnerAddressMarkupIsEscapedOnTheConfirmationPage) {
+    const std::string page = Post("markup.php", CompletePost());
+    ExpectCleanPage(page);
+    EXPECT_THAT(page, Not(HasSubstr("<script>")));
+    EXPECT_THAT(page, HasSubstr("Email was sucesfully sent to: "
+                                "&lt;script&gt;alert(1)&lt;/script&gt;@example.com</font>"));
+    const Mail mail = TakeOneMail();
+    EXPECT_THAT(mail.HeadersNamed("To"), ::testing::ElementsAre("To: " + kMarkupOwner));
+}
+
+TEST_F(PhpHandlerTest, LineBreaksInOwnerValuesAreRefusedByTheBuild) {
+    struct Case {
+        std::string Address;
+        std::string Prefix;
+    };
+    for (const Case& c : {Case{"ownera\nb@example.com", "[webform]"},
+                          Case{"owner@example.com\r\nBcc: x@example.org", "[webform]"},
+                          Case{"owner@example.com", "[web]\r\nBcc: x@example.org"},
+                          Case{"owner@example.com", "[web\rform]"}}) {
+        SCOPED_TRACE(c.Address + " / " + c.Prefix);
+        BuildInputs in;
+        in.SingleAddress = c.Address;
+        in.SubjectPrefix = c.Prefix;
+        FixedHost host(in, www + "/broken.php");
+        EXPECT_EQ(Build(host).Outcome, BuildOutcome::RefusedControlCharacter);
+        ASSERT_EQ(host.Errors().size(), 1u);
+        EXPECT_THAT(host.Errors()[0], HasSubstr("holds a control character"));
+        EXPECT_FALSE(test::Exists(www + "/broken.php"));
+        EXPECT_EQ(Send("POST", "broken.php", CompletePost()).Status, 404);
+    }
+    EXPECT_TRUE(TakeMails().empty());
 }
 
 TEST_F(PhpHandlerTest, LineBreaksInSenderAddNoHeader) {
