@@ -363,30 +363,50 @@ void TForm1::CreateDeliveryPage(const DesignScale& d) {
     const auto help = [&d](const char* text, QWidget* parent, const char* name) {
         return Named(new WrappedLabel(QString::fromLatin1(text), d(321), parent), name);
     };
-    // A caption and its field in one row, the help line under them.
-    const auto fieldGroup = [&](QGroupBox* box, QLabel* caption, QLineEdit* field, QLabel* line) {
-        SetTextColor(caption, kNavy);
-        field->setMinimumWidth(d(265));
-        auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(d(8), d(6), d(8), d(8));
-        column->setSpacing(d(4));
-        QHBoxLayout* row = IndentedRow(d(8));
-        row->addWidget(caption);
-        row->addSpacing(d(10));
-        row->addWidget(field);
+    // A row of widgets after an indent, the rest of the row left empty.
+    const auto addRow = [&d](QVBoxLayout* column, int indent,
+                             std::initializer_list<QWidget*> widgets) {
+        QHBoxLayout* row = IndentedRow(d(indent));
+        for (QWidget* widget : widgets) {
+            if (widget != *widgets.begin())
+                row->addSpacing(d(10));
+            row->addWidget(widget);
+        }
         row->addStretch(1);
         column->addLayout(row);
-        QHBoxLayout* under = IndentedRow(d(16));
-        under->addWidget(line);
-        column->addLayout(under);
+    };
+    const auto groupColumn = [&d](QGroupBox* box, int spacing) {
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(d(8), d(6), d(8), d(8));
+        column->setSpacing(d(spacing));
+        return column;
+    };
+    // A group with a caption and its field in one row, the help line under
+    // them; the names are the group's, the caption's, the field's and the
+    // help line's.
+    struct FieldGroup {
+        QGroupBox*& Box;
+        QLabel*& Caption;
+        QLineEdit*& Field;
+        QLabel*& Help;
+    };
+    const auto fieldGroup = [&](FieldGroup g, const char* title, const char* caption,
+                                const char* helpText, const char* const(&names)[4]) {
+        g.Box = Named(new QGroupBox(QString::fromLatin1(title), TabSheet3), names[0]);
+        g.Caption = Named(new QLabel(QString::fromLatin1(caption), g.Box), names[1]);
+        g.Field = Named(new QLineEdit(g.Box), names[2]);
+        g.Help = help(helpText, g.Box, names[3]);
+        SetTextColor(g.Caption, kNavy);
+        g.Field->setMinimumWidth(d(265));
+        QVBoxLayout* column = groupColumn(g.Box, 4);
+        addRow(column, 8, {g.Caption, g.Field});
+        addRow(column, 16, {g.Help});
+        page->addWidget(g.Box);
     };
 
-    GroupBox6 = Named(new QGroupBox(QStringLiteral("Sender address"), TabSheet3), "GroupBox6");
-    Label7 = Named(new QLabel(QStringLiteral("Sender"), GroupBox6), "Label7");
-    Edit4 = Named(new QLineEdit(GroupBox6), "Edit4");
-    Label8 = help("Address on your site that the emails are sent from.", GroupBox6, "Label8");
-    fieldGroup(GroupBox6, Label7, Edit4, Label8);
-    page->addWidget(GroupBox6);
+    fieldGroup({GroupBox6, Label7, Edit4, Label8}, "Sender address", "Sender",
+               "Address on your site that the emails are sent from.",
+               {"GroupBox6", "Label7", "Edit4", "Label8"});
 
     GroupBox7 = Named(new QGroupBox(QStringLiteral("Email and form"), TabSheet3), "GroupBox7");
     CheckBox5 = Named(new QCheckBox(QStringLiteral("Send as UTF-8"), GroupBox7), "CheckBox5");
@@ -396,32 +416,22 @@ void TForm1::CreateDeliveryPage(const DesignScale& d) {
     CheckBox7 = Named(new QCheckBox(QStringLiteral("Modern html"), GroupBox7), "CheckBox7");
     Label11 = help("Html5 form with labels, checked by the browser too.", GroupBox7, "Label11");
     {
-        auto* column = new QVBoxLayout(GroupBox7);
-        column->setContentsMargins(d(8), d(6), d(8), d(8));
-        column->setSpacing(d(2));
+        QVBoxLayout* column = groupColumn(GroupBox7, 2);
         const std::pair<QCheckBox*, QLabel*> rows[] = {
             {CheckBox5, Label9}, {CheckBox6, Label10}, {CheckBox7, Label11}};
         for (const auto& [box, line] : rows) {
             SetTextColor(box, kNavy);
-            QHBoxLayout* top = IndentedRow(d(8));
-            top->addWidget(box);
-            top->addStretch(1);
-            column->addLayout(top);
-            QHBoxLayout* under = IndentedRow(d(16));
-            under->addWidget(line);
-            column->addLayout(under);
+            addRow(column, 8, {box});
+            addRow(column, 16, {line});
             if (box != CheckBox7)
                 column->addSpacing(d(5));
         }
     }
     page->addWidget(GroupBox7);
 
-    GroupBox8 = Named(new QGroupBox(QStringLiteral("Thank you page"), TabSheet3), "GroupBox8");
-    Label12 = Named(new QLabel(QStringLiteral("Page"), GroupBox8), "Label12");
-    Edit5 = Named(new QLineEdit(GroupBox8), "Edit5");
-    Label13 = help("Page shown after sending, instead of the normal one.", GroupBox8, "Label13");
-    fieldGroup(GroupBox8, Label12, Edit5, Label13);
-    page->addWidget(GroupBox8);
+    fieldGroup({GroupBox8, Label12, Edit5, Label13}, "Thank you page", "Page",
+               "Page shown after sending, instead of the normal one.",
+               {"GroupBox8", "Label12", "Edit5", "Label13"});
     page->addStretch(1);
 }
 

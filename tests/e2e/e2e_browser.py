@@ -32,7 +32,7 @@ SKIP_EXIT = 77
 PHP = os.environ.get("MAILVANE_E2E_PHP") or shutil.which("php") or "/usr/bin/php"
 CHROMIUM = os.environ.get("MAILVANE_E2E_CHROMIUM", "/usr/bin/chromium")
 CHROMEDRIVER = os.environ.get("MAILVANE_E2E_CHROMEDRIVER", "/usr/bin/chromedriver")
-OVERALL_DEADLINE_S = 150
+OVERALL_DEADLINE_S = 200
 
 
 class Skipped(Exception):

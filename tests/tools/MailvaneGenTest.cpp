@@ -96,6 +96,23 @@ TEST_F(MailvaneGenTest, OptionsReachTheScriptAndSnippet) {
     BuildInputs ordered = single;
     ordered.Require = {true, false, true, false};
 
+    // The delivery flags; an empty value leaves its option off, as in the
+    // window.
+    BuildInputs delivery = choice;
+    delivery.Delivery = {"forms@example.com", true, true, true, "https://example.com/thanks"};
+    const auto with = [&single](DeliveryOptions options) {
+        BuildInputs in = single;
+        in.Delivery = std::move(options);
+        return in;
+    };
+    const std::vector<std::string> singleArgs = {
+        "--to",      "owner@example.com", "--prefix", "[site \"a\" $1]",
+        "--require", "email,message",     "--script", script};
+    const auto plus = [&singleArgs](std::vector<std::string> flags) {
+        flags.insert(flags.begin(), singleArgs.begin(), singleArgs.end());
+        return flags;
+    };
+
     const std::vector<Case> cases = {
         {{"--to", "owner@example.com", "--prefix", "[site \"a\" $1]", "--require", "email,message",
           "--script", script},
@@ -108,13 +125,42 @@ TEST_F(MailvaneGenTest, OptionsReachTheScriptAndSnippet) {
         {{"--script", script, "--to", "owner@example.com", "--prefix", "[site \"a\" $1]",
           "--require", "subject,name,subject"},
          ordered},
+        {plus({"--sender", "forms@example.com"}),
+         with({"forms@example.com", false, false, false, ""})},
+        {plus({"--utf8"}), with({"", true, false, false, ""})},
+        {plus({"--honeypot"}), with({"", false, true, false, ""})},
+        {plus({"--modern"}), with({"", false, false, true, ""})},
+        {plus({"--thank-you", "/thanks.html"}), with({"", false, false, false, "/thanks.html"})},
+        {plus({"--sender", "", "--thank-you", ""}), single},
+        {{"--choice",
+          "--recipient",
+          "Sales <EU>",
+          "sales@example.com",
+          "--to",
+          "ignored@example.com",
+          "--recipient",
+          "Help desk",
+          "help@example.com",
+          "--require",
+          "message",
+          "--prefix",
+          "",
+          "--script",
+          script,
+          "--thank-you",
+          "https://example.com/thanks",
+          "--modern",
+          "--honeypot",
+          "--utf8",
+          "--sender",
+          "forms@example.com"},
+         delivery},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
         const test::RunResult r = Gen(c.Args);
         ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
-        EXPECT_EQ(r.Stdout,
-                  SnippetText(BuildFormSnippet(c.Inputs.Mode, c.Inputs.Recipients, "contact.php")));
+        EXPECT_EQ(r.Stdout, SnippetText(BuildFormSnippet(c.Inputs, "contact.php")));
         EXPECT_EQ(test::ReadFile(script), JoinScriptLines(BuildHandlerScript(c.Inputs)));
     }
 }
@@ -136,7 +182,7 @@ TEST_F(MailvaneGenTest, SnippetNamesOnlyTheScriptFile) {
 struct RefusalCase {
     const char* Label;
     std::vector<std::string> Args;
-    const char* Message;
+    std::string Message;
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) {
@@ -178,24 +224,16 @@ INSTANTIATE_TEST_SUITE_P(
                     kNoValidation},
         RefusalCase{"SenderNotPlain",
                     {"--to", "owner@example.com", "--sender", "Forms <forms@example.com>"},
-                    "The sender address 'Forms <forms@example.com>' is not a plain address like "
-                    "forms@example.com (letters, digits and !#$%&'*+-/=?^_`{|}~ before the @, "
-                    "letters, digits, '-' and '.' after it), please correct it\n"},
+                    SenderAddressMessage("Forms <forms@example.com>") + "\n"},
         RefusalCase{"SenderWithoutDot",
                     {"--to", "owner@example.com", "--sender", "forms@localhost"},
-                    "The sender address 'forms@localhost' is not a plain address like "
-                    "forms@example.com (letters, digits and !#$%&'*+-/=?^_`{|}~ before the @, "
-                    "letters, digits, '-' and '.' after it), please correct it\n"},
+                    SenderAddressMessage("forms@localhost") + "\n"},
         RefusalCase{"ThankYouRelative",
                     {"--to", "owner@example.com", "--thank-you", "thanks.html"},
-                    "The thank you page 'thanks.html' must be an address starting with http:// or "
-                    "https://, or a path starting with /, without spaces, quotes or <>, please "
-                    "correct it\n"},
+                    ThankYouUrlMessage("thanks.html") + "\n"},
         RefusalCase{"ThankYouWithQuote",
                     {"--to", "owner@example.com", "--thank-you", "/x\"onload=\"y"},
-                    "The thank you page '/x\"onload=\"y' must be an address starting with http:// "
-                    "or https://, or a path starting with /, without spaces, quotes or <>, please "
-                    "correct it\n"},
+                    ThankYouUrlMessage("/x\"onload=\"y") + "\n"},
         RefusalCase{"OwnerValuesBeforeSender", {"--to", "", "--sender", "forms"}, kEmptyAddress},
         RefusalCase{"NoAddressGiven", {}, kEmptyAddress},
         RefusalCase{"EmptyAddress", {"--to", "", "--prefix", "[a\nb]"}, kEmptyAddress},
@@ -282,43 +320,6 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"SenderWithoutValue", {"--script", "FILE", "--sender"}},
                       UsageCase{"ThankYouWithoutValue", {"--script", "FILE", "--thank-you"}}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.Label; });
-
-TEST_F(MailvaneGenTest, DeliveryFlagsReachTheScriptAndSnippet) {
-    struct Case {
-        std::vector<std::string> Flags;
-        DeliveryOptions Expected;
-    };
-    DeliveryOptions all;
-    all.SenderAddress = "forms@example.com";
-    all.Utf8 = all.Honeypot = all.ModernHtml = true;
-    all.ThankYouUrl = "https://example.com/thanks";
-    const std::vector<Case> cases = {
-        {{"--sender", "forms@example.com"}, {"forms@example.com", false, false, false, ""}},
-        {{"--utf8"}, {"", true, false, false, ""}},
-        {{"--honeypot"}, {"", false, true, false, ""}},
-        {{"--modern"}, {"", false, false, true, ""}},
-        {{"--thank-you", "/thanks.html"}, {"", false, false, false, "/thanks.html"}},
-        // An empty value is the option left off, as in the window.
-        {{"--sender", "", "--thank-you", ""}, {}},
-        {{"--thank-you", "https://example.com/thanks", "--modern", "--honeypot", "--utf8",
-          "--sender", "forms@example.com"},
-         all},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.Flags));
-        std::vector<std::string> args = {"--script",    script,  "--choice",
-                                         "--recipient", "Sales", "sales@example.com"};
-        args.insert(args.end(), c.Flags.begin(), c.Flags.end());
-        const test::RunResult r = Gen(args);
-        ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
-        BuildInputs expected;
-        expected.Mode = RecipientMode::Choice;
-        expected.Recipients = {{"Sales", "sales@example.com"}};
-        expected.Delivery = c.Expected;
-        EXPECT_EQ(r.Stdout, SnippetText(BuildFormSnippet(expected, "contact.php")));
-        EXPECT_EQ(test::ReadFile(script), JoinScriptLines(BuildHandlerScript(expected)));
-    }
-}
 
 TEST_F(MailvaneGenTest, HelpPrintsUsage) {
     const test::RunResult r = Gen({"--help"});
