@@ -130,6 +130,26 @@ std::optional<std::pair<BuildOutcome, std::string>> OwnerValueRefusal(const Buil
     return std::nullopt;
 }
 
+// A value as a refusal shows it: control bytes written out (\n, \x01), so
+// the message stays on one line and shows what is wrong.
+std::string WithControlsWritten(const std::string& value) {
+    std::string shown;
+    for (char c : value) {
+        if (c == '\n')
+            shown += "\\n";
+        else if (c == '\r')
+            shown += "\\r";
+        else if (c == '\t')
+            shown += "\\t";
+        else if (IsControl(c))
+            shown += std::string("\\x") + HexDigit(static_cast<unsigned char>(c) >> 4) +
+                     HexDigit(static_cast<unsigned char>(c));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 constexpr const char* kFieldStyle =
     "style=\"border: 1px solid #cccccc; background-color: #ffffff;\"";
 
@@ -366,34 +386,20 @@ bool IsThankYouUrl(const std::string& url) {
 }
 
 std::string SenderAddressMessage(const std::string& address) {
-    return "The sender address '" + address +
+    return "The sender address '" + WithControlsWritten(address) +
            "' is not a plain address like forms@example.com (letters, digits and "
            "!#$%&'*+-/=?^_`{|}~ before the @, letters, digits, '-' and '.' after it), please "
            "correct it";
 }
 
 std::string ThankYouUrlMessage(const std::string& url) {
-    return "The thank you page '" + url +
+    return "The thank you page '" + WithControlsWritten(url) +
            "' must be an address starting with http:// or https://, or a path starting with /, "
            "without spaces, quotes or <>, please correct it";
 }
 
 std::string ControlCharacterMessage(const std::string& what, const std::string& value) {
-    std::string shown;
-    for (char c : value) {
-        if (c == '\n')
-            shown += "\\n";
-        else if (c == '\r')
-            shown += "\\r";
-        else if (c == '\t')
-            shown += "\\t";
-        else if (IsControl(c))
-            shown += std::string("\\x") + HexDigit(static_cast<unsigned char>(c) >> 4) +
-                     HexDigit(static_cast<unsigned char>(c));
-        else
-            shown += c;
-    }
-    return what + " '" + shown +
+    return what + " '" + WithControlsWritten(value) +
            "' holds a control character (a line break, tab or the like), please take it out";
 }
 

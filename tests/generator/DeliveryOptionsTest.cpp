@@ -366,6 +366,10 @@ TEST(DeliveryBuildTest, MessagesNameTheValue) {
               "The sender address 'x@y' is not a plain address like forms@example.com (letters, "
               "digits and !#$%&'*+-/=?^_`{|}~ before the @, letters, digits, '-' and '.' after "
               "it), please correct it");
+    // Control bytes are written out, so the message stays on one line.
+    EXPECT_THAT(SenderAddressMessage("a@b.c\r\nBcc: x@y.z"),
+                HasSubstr("'a@b.c\\r\\nBcc: x@y.z' is not"));
+    EXPECT_THAT(ThankYouUrlMessage("/a\tb\x01"), HasSubstr("'/a\\tb\\x01' must"));
     EXPECT_EQ(ThankYouUrlMessage("x"),
               "The thank you page 'x' must be an address starting with http:// or https://, or a "
               "path starting with /, without spaces, quotes or <>, please correct it");
