@@ -318,10 +318,15 @@ void AppendSending(StringList& s, const DeliveryOptions& d) {
         s.push_back(kClassicSenderLine);
     }
     if (d.Utf8) {
-        s.push_back("$email .= \"\\r\\nMIME-Version: 1.0\\r\\nContent-Type: text/plain; "
-                    "charset=UTF-8\\r\\nContent-Transfer-Encoding: 8bit\";");
         s.push_back("$subject = mailvane_header($subject, false);");
         s.push_back("$body = mailvane_utf8($body);");
+        // 8bit allows lines of 998 octets at most; a longer paragraph goes
+        // quoted-printable instead of being broken by a mail server.
+        s.push_back("$encoding = preg_match('/[^\\r\\n]{999}/', $body) === 1 ? "
+                    "'quoted-printable' : '8bit';");
+        s.push_back("if ($encoding != '8bit') { $body = quoted_printable_encode($body); }");
+        s.push_back("$email .= \"\\r\\nMIME-Version: 1.0\\r\\nContent-Type: text/plain; "
+                    "charset=UTF-8\\r\\nContent-Transfer-Encoding: \" . $encoding;");
     }
     std::string send = "$sent = ";
     if (d.Honeypot) {

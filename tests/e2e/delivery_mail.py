@@ -253,6 +253,18 @@ class Cases:
                       f"an encoded header line is over 76 octets: "
                       f"{max(encoded, key=len)[:90]!r}")
 
+    def LongMessageLine(self):
+        # A paragraph typed without a line break: no body line of the mail
+        # may pass 998 octets either.
+        fields = dict(NON_ASCII, message="Straße " * 300 + "\r\nend")
+        Post(self.site, "utf8.php", fields)
+        mail = self.OneMail()
+        CheckMailHolds(mail, fields, (fields["name"], fields["email"]), None)
+        CheckEqual(mail.msg.get("Content-Transfer-Encoding"), "quoted-printable",
+                   "encoding of a long line")
+        body = mail.raw.split(b"\r\n\r\n", 1)[1]
+        Check(max(len(l) for l in body.split(b"\r\n")) <= 998, "a body line over 998 octets")
+
     def InvalidUtf8IsReplaced(self):
         raw = urllib.parse.urlencode(
             {"name": b"Bad \xff\xfe byte", "email": "bad@example.org",
@@ -321,6 +333,7 @@ CASES = [
     ("invalid visitor address gives no Reply-To", Cases.InvalidVisitorAddressGivesNoReplyTo),
     ("UTF-8 alone", Cases.Utf8Alone),
     ("10 kB subjects and long names", Cases.LongSubjectsAndNames),
+    ("a message line over 998 octets", Cases.LongMessageLine),
     ("invalid UTF-8 shows as U+FFFD", Cases.InvalidUtf8IsReplaced),
     ("filled spam trap sends nothing", Cases.HoneypotFilled),
     ("thank-you page with output_buffering=0", Cases.ThankYouPage),
