@@ -590,10 +590,7 @@ TEST(NormaliseOptionTextTest, TrimsAndCollapsesAsciiWhitespaceOnly) {
         // Vertical tab, NUL and the no-break space are not ASCII whitespace.
         {"\x0B", "\x0B"},
         {std::string(" a\0b ", 5), std::string("a\0b", 3)},
-        {"a\xA0\xA0"
-         "b",
-         "a\xA0\xA0"
-         "b"},
+        {"a\xA0\xA0z", "a\xA0\xA0z"},
         {"00", "00"},
     };
     for (const auto& [raw, normalised] : cases) {
