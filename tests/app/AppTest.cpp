@@ -521,6 +521,8 @@ private slots:
                                 .arg(needed.width())
                                 .arg(needed.height())));
         QVERIFY(needed.height() <= f.TabSheet1->layout()->minimumSize().height());
+        for (QWidget* w : f.TabSheet3->findChildren<QWidget*>())
+            QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
         // Groups in order, each help line under its control, on one line.
         QVERIFY(f.GroupBox6->geometry().bottom() < f.GroupBox7->geometry().top());
         QVERIFY(f.GroupBox7->geometry().bottom() < f.GroupBox8->geometry().top());
