@@ -40,6 +40,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace mailvane {
@@ -327,9 +328,13 @@ void TForm1::CreateControls() {
     Label4->setBuddy(Edit3);
     Memo1->setAccessibleName(GroupBox5->title());
 
-    PageControl1 = Named(new PageControl(d(150), this), "PageControl1");
+    CreateDeliveryPage(d);
+
+    // The two drawn pages keep their wide tabs; "Delivery" fits beside them.
+    PageControl1 = Named(new PageControl(d(150), 2, this), "PageControl1");
     PageControl1->addTab(TabSheet1, QStringLiteral("Form setup"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Form code"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("Delivery"));
     PageControl1->setCurrentWidget(TabSheet1);
 
     // Below the pages: the banner and the link.
@@ -371,6 +376,85 @@ void TForm1::CreateControls() {
     connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
     connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
     connect(tmSBIMG, &QTimer::timeout, this, &TForm1::tmSBIMGTimer);
+}
+
+void TForm1::CreateDeliveryPage(const DesignScale& d) {
+    TabSheet3 = Named(new QWidget, "TabSheet3");
+    Bevel3 = Named(new QFrame(TabSheet3), "Bevel3");
+    QVBoxLayout* page = BevelledPage(TabSheet3, Bevel3, d(8), d(7));
+    const auto help = [&d](const char* text, QWidget* parent, const char* name) {
+        return Named(new WrappedLabel(QString::fromLatin1(text), d(321), parent), name);
+    };
+    // A row of widgets after an indent, the rest of the row left empty.
+    const auto addRow = [&d](QVBoxLayout* column, int indent,
+                             std::initializer_list<QWidget*> widgets) {
+        QHBoxLayout* row = IndentedRow(d(indent));
+        for (QWidget* widget : widgets) {
+            if (widget != *widgets.begin())
+                row->addSpacing(d(10));
+            row->addWidget(widget);
+        }
+        row->addStretch(1);
+        column->addLayout(row);
+    };
+    const auto groupColumn = [&d](QGroupBox* box, int spacing) {
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(d(8), d(6), d(8), d(8));
+        column->setSpacing(d(spacing));
+        return column;
+    };
+    // A group with a caption and its field in one row, the help line under
+    // them; the names are the group's, the caption's, the field's and the
+    // help line's.
+    struct FieldGroup {
+        QGroupBox*& Box;
+        QLabel*& Caption;
+        QLineEdit*& Field;
+        QLabel*& Help;
+    };
+    const auto fieldGroup = [&](FieldGroup g, const char* title, const char* caption,
+                                const char* helpText, const char* const(&names)[4]) {
+        g.Box = Named(new QGroupBox(QString::fromLatin1(title), TabSheet3), names[0]);
+        g.Caption = Named(new QLabel(QString::fromLatin1(caption), g.Box), names[1]);
+        g.Field = Named(new QLineEdit(g.Box), names[2]);
+        g.Help = help(helpText, g.Box, names[3]);
+        SetTextColor(g.Caption, kNavy);
+        g.Field->setMinimumWidth(d(265));
+        QVBoxLayout* column = groupColumn(g.Box, 4);
+        addRow(column, 8, {g.Caption, g.Field});
+        addRow(column, 16, {g.Help});
+        page->addWidget(g.Box);
+    };
+
+    fieldGroup({GroupBox6, Label7, Edit4, Label8}, "Sender address", "Sender",
+               "Address on your site that the emails are sent from.",
+               {"GroupBox6", "Label7", "Edit4", "Label8"});
+
+    GroupBox7 = Named(new QGroupBox(QStringLiteral("Email and form"), TabSheet3), "GroupBox7");
+    CheckBox5 = Named(new QCheckBox(QStringLiteral("Send as UTF-8"), GroupBox7), "CheckBox5");
+    Label9 = help("Lets people write in any language, accents and all.", GroupBox7, "Label9");
+    CheckBox6 = Named(new QCheckBox(QStringLiteral("Spam trap"), GroupBox7), "CheckBox6");
+    Label10 = help("A hidden field for robots, their emails get dropped.", GroupBox7, "Label10");
+    CheckBox7 = Named(new QCheckBox(QStringLiteral("Modern html"), GroupBox7), "CheckBox7");
+    Label11 = help("Html5 form with labels, checked by the browser too.", GroupBox7, "Label11");
+    {
+        QVBoxLayout* column = groupColumn(GroupBox7, 2);
+        const std::pair<QCheckBox*, QLabel*> rows[] = {
+            {CheckBox5, Label9}, {CheckBox6, Label10}, {CheckBox7, Label11}};
+        for (const auto& [box, line] : rows) {
+            SetTextColor(box, kNavy);
+            addRow(column, 8, {box});
+            addRow(column, 16, {line});
+            if (box != CheckBox7)
+                column->addSpacing(d(5));
+        }
+    }
+    page->addWidget(GroupBox7);
+
+    fieldGroup({GroupBox8, Label12, Edit5, Label13}, "Thank you page", "Page",
+               "Page shown after sending, instead of the normal one.",
+               {"GroupBox8", "Label12", "Edit5", "Label13"});
+    page->addStretch(1);
 }
 
 void TForm1::CenterOnScreen() {
@@ -431,6 +515,10 @@ void TForm1::SpeedButton3Click() {
         Edit1->setEnabled(true);
         SpeedButton1->setEnabled(false);
         Edit3->setText(QString::fromLatin1(kDefaultPrefix));
+        Edit4->clear();
+        Edit5->clear();
+        for (QCheckBox* box : {CheckBox5, CheckBox6, CheckBox7})
+            box->setChecked(false);
     });
 }
 
@@ -624,6 +712,11 @@ BuildInputs TForm1::CurrentInputs() {
     inputs.Require.Subject = CheckBox3->isChecked();
     inputs.Require.Message = CheckBox4->isChecked();
     inputs.SubjectPrefix = FromQt(Edit3->text());
+    inputs.Delivery.SenderAddress = FromQt(Edit4->text());
+    inputs.Delivery.Utf8 = CheckBox5->isChecked();
+    inputs.Delivery.Honeypot = CheckBox6->isChecked();
+    inputs.Delivery.ModernHtml = CheckBox7->isChecked();
+    inputs.Delivery.ThankYouUrl = FromQt(Edit5->text());
     return inputs;
 }
 

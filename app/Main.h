@@ -31,6 +31,7 @@ class QToolButton;
 
 namespace mailvane {
 
+class DesignScale;
 class TForm2;
 
 // Texts the window starts with and that "Reset" puts back.
@@ -84,6 +85,25 @@ public:
     // The snippet view: plain text, so the HTML is shown and never rendered.
     QPlainTextEdit* Memo1 = nullptr;
     QToolButton* SpeedButton5 = nullptr;
+    // Page "Delivery": the options that help the mail arrive, each with a
+    // line of help under it.
+    QWidget* TabSheet3 = nullptr;
+    QFrame* Bevel3 = nullptr;
+    QGroupBox* GroupBox6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLineEdit* Edit4 = nullptr; // sender address
+    QLabel* Label8 = nullptr;
+    QGroupBox* GroupBox7 = nullptr;
+    QCheckBox* CheckBox5 = nullptr; // UTF-8
+    QLabel* Label9 = nullptr;
+    QCheckBox* CheckBox6 = nullptr; // spam trap
+    QLabel* Label10 = nullptr;
+    QCheckBox* CheckBox7 = nullptr; // modern HTML
+    QLabel* Label11 = nullptr;
+    QGroupBox* GroupBox8 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLineEdit* Edit5 = nullptr; // thank-you page
+    QLabel* Label13 = nullptr;
     QLabel* imgSBIMG = nullptr;
     QLabel* lblTextLink = nullptr;
     QTimer* tmSBIMG = nullptr;
@@ -123,6 +143,7 @@ protected:
 
 private:
     void CreateControls();
+    void CreateDeliveryPage(const DesignScale& d);
     void CenterOnScreen();
     // The three steps of FormCreate. ShowBanner returns false after an
     // error, which the skin step must not follow.

@@ -70,8 +70,8 @@ void WrappedLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
 }
 
-MinimumWidthTabBar::MinimumWidthTabBar(int minimumTabWidth, QWidget* parent)
-    : QTabBar(parent), minimumTabWidth_(minimumTabWidth) {
+MinimumWidthTabBar::MinimumWidthTabBar(int minimumTabWidth, int widenedTabs, QWidget* parent)
+    : QTabBar(parent), minimumTabWidth_(minimumTabWidth), widenedTabs_(widenedTabs) {
     // Captions are never shortened; the bar grows instead.
     setElideMode(Qt::ElideNone);
     setUsesScrollButtons(false);
@@ -79,12 +79,14 @@ MinimumWidthTabBar::MinimumWidthTabBar(int minimumTabWidth, QWidget* parent)
 
 QSize MinimumWidthTabBar::tabSizeHint(int index) const {
     QSize size = QTabBar::tabSizeHint(index);
-    size.setWidth(std::max(size.width(), minimumTabWidth_));
+    if (index < widenedTabs_)
+        size.setWidth(std::max(size.width(), minimumTabWidth_));
     return size;
 }
 
-PageControl::PageControl(int minimumTabWidth, QWidget* parent) : QTabWidget(parent) {
-    setTabBar(new MinimumWidthTabBar(minimumTabWidth, this));
+PageControl::PageControl(int minimumTabWidth, int widenedTabs, QWidget* parent)
+    : QTabWidget(parent) {
+    setTabBar(new MinimumWidthTabBar(minimumTabWidth, widenedTabs, this));
 }
 
 ClearScrollHandleStyle::ClearScrollHandleStyle() : QProxyStyle() {}

@@ -62,24 +62,27 @@ private:
     mutable int nextAnswer_ = 0;
 };
 
-// Tab bar whose tabs are at least a given width wide.
+// Tab bar whose first `widenedTabs` tabs are at least a given width wide;
+// any later tab takes the width of its caption, so a page added to a
+// drawn layout does not make the bar wider than the pages.
 class MinimumWidthTabBar : public QTabBar {
     Q_OBJECT
 public:
-    MinimumWidthTabBar(int minimumTabWidth, QWidget* parent);
+    MinimumWidthTabBar(int minimumTabWidth, int widenedTabs, QWidget* parent);
 
 protected:
     QSize tabSizeHint(int index) const override;
 
 private:
     int minimumTabWidth_;
+    int widenedTabs_;
 };
 
-// A page control with tabs of a minimum width.
+// A page control whose first `widenedTabs` tabs have a minimum width.
 class PageControl : public QTabWidget {
     Q_OBJECT
 public:
-    PageControl(int minimumTabWidth, QWidget* parent);
+    PageControl(int minimumTabWidth, int widenedTabs, QWidget* parent);
 };
 
 // Draws scroll bars as the current style does, with the handle filled in

@@ -28,12 +28,33 @@ struct RequireFlags {
     bool Message = true;
 };
 
+// What helps the mail arrive and read well. Everything is off by default
+// (empty texts, cleared flags), and with everything off the snippet and the
+// script are exactly what they are without these options.
+struct DeliveryOptions {
+    // The site's own address the mail is sent from (header and envelope);
+    // the visitor's address then goes into Reply-To.
+    std::string SenderAddress;
+    // The mail declares UTF-8 and encodes non-ASCII headers; the pages and
+    // the form declare UTF-8 too.
+    bool Utf8 = false;
+    // A hidden field only robots fill in; a post with it filled sends nothing.
+    bool Honeypot = false;
+    // The snippet as plain HTML5 with labels and the browser's own checks.
+    bool ModernHtml = false;
+    // Where the visitor is sent (303 See Other) after a mail went out.
+    std::string ThankYouUrl;
+
+    bool AnyMailOption() const { return !SenderAddress.empty() || Utf8 || Honeypot; }
+};
+
 struct BuildInputs {
     RecipientMode Mode = RecipientMode::Single;
     std::string SingleAddress;
     std::vector<Recipient> Recipients;
     RequireFlags Require;
     std::string SubjectPrefix = "[webform]";
+    DeliveryOptions Delivery;
 };
 
 // The exact refusal texts shown to the user.
@@ -59,11 +80,31 @@ std::string NormaliseOptionText(const std::string& text);
 // written as %XX (upper-case hex), so '#', '?' and the like stay part of it.
 std::string PercentEncodeFileName(const std::string& name);
 
+// The refusals of a sender address and a thank-you page the script can't
+// use; each names the value it refuses.
+std::string SenderAddressMessage(const std::string& address);
+std::string ThankYouUrlMessage(const std::string& url);
+
+// A plain local@domain address: letters, digits and the characters
+// !#$%&'*+-/=?^_`{|}~ in dot-separated words before the @ (at most one
+// apostrophe, see the source), letters, digits and '-' in two or more
+// dot-separated labels after it.
+bool IsPlainSenderAddress(const std::string& address);
+// An absolute http:// or https:// URL, or a path starting with '/', free of
+// whitespace, control characters, quotes and angle brackets.
+bool IsThankYouUrl(const std::string& url);
+
+// The name of the hidden field robots fill in.
+inline constexpr const char* kHoneypotField = "website";
+
 // The file-name part of a path: the text after its last folder separator.
 std::string ScriptFileName(const std::string& path);
 
 StringList BuildFormSnippet(RecipientMode mode, const std::vector<Recipient>& recipients,
                             const std::string& scriptFileName);
+// The snippet the build shows: the one above, or with the delivery options
+// that change the form applied (UTF-8, spam trap, modern HTML).
+StringList BuildFormSnippet(const BuildInputs& inputs, const std::string& scriptFileName);
 StringList BuildHandlerScript(const BuildInputs& inputs);
 
 // Script lines as saved: CR LF after every line, no byte-order mark.
@@ -89,6 +130,8 @@ enum class BuildOutcome {
     RefusedNoValidation,
     RefusedEmptyAddress,
     RefusedControlCharacter,
+    RefusedSenderAddress,
+    RefusedThankYouUrl,
     Cancelled,
     FileError
 };

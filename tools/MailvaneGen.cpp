@@ -21,6 +21,7 @@ constexpr int kExitRefused = 2;
 constexpr const char* kUsage =
     "usage: mailvane-gen --script FILE [--to ADDRESS] [--choice]\n"
     "                    [--recipient NAME ADDRESS]... [--require LIST] [--prefix TEXT]\n"
+    "                    [--sender ADDRESS] [--utf8] [--honeypot] [--modern] [--thank-you URL]\n"
     "       mailvane-gen --help | --version\n"
     "\n"
     "  --script FILE               where the PHP handler script is written (required)\n"
@@ -32,6 +33,16 @@ constexpr const char* kUsage =
     "  --prefix TEXT               put before the mail subject (default \"[webform]\")\n"
     "  --help                      show this text and exit\n"
     "  --version                   show the version and exit\n"
+    "\n"
+    "Delivery options (all off unless given):\n"
+    "  --sender ADDRESS            send the mail from this address of your site (header\n"
+    "                              and envelope); the visitor's address goes into Reply-To\n"
+    "  --utf8                      the mail, the form and the pages in UTF-8, so any\n"
+    "                              language arrives readable\n"
+    "  --honeypot                  add a hidden field robots fill in; their posts send nothing\n"
+    "  --modern                    write the form as plain HTML5 with labels and the\n"
+    "                              browser's own check of the required fields\n"
+    "  --thank-you URL             after sending, go to this page (http://, https:// or /path)\n"
     "\n"
     "The form snippet is printed on standard output.\n"
     "Exit codes: 0 built, 1 file error, 2 refused, 64 usage error.\n";
@@ -137,6 +148,20 @@ int main(int argc, char** argv) {
             if (!needs(1))
                 return UsageError("--prefix needs a text");
             inputs.SubjectPrefix = args[++i];
+        } else if (option == "--sender") {
+            if (!needs(1))
+                return UsageError("--sender needs an address");
+            inputs.Delivery.SenderAddress = args[++i];
+        } else if (option == "--utf8") {
+            inputs.Delivery.Utf8 = true;
+        } else if (option == "--honeypot") {
+            inputs.Delivery.Honeypot = true;
+        } else if (option == "--modern") {
+            inputs.Delivery.ModernHtml = true;
+        } else if (option == "--thank-you") {
+            if (!needs(1))
+                return UsageError("--thank-you needs a URL");
+            inputs.Delivery.ThankYouUrl = args[++i];
         } else {
             return UsageError("unknown argument: " + option);
         }
@@ -158,6 +183,8 @@ int main(int argc, char** argv) {
     case mailvane::BuildOutcome::RefusedNoValidation:
     case mailvane::BuildOutcome::RefusedEmptyAddress:
     case mailvane::BuildOutcome::RefusedControlCharacter:
+    case mailvane::BuildOutcome::RefusedSenderAddress:
+    case mailvane::BuildOutcome::RefusedThankYouUrl:
         return kExitRefused;
     case mailvane::BuildOutcome::Cancelled:
         break;

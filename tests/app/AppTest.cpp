@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -40,6 +41,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 using mailvane::TForm1;
 using mailvane::TForm2;
@@ -349,8 +351,16 @@ private:
                 QStringLiteral("Bevel2"),       QStringLiteral("GroupBox4"),
                 QStringLiteral("Label5"),       QStringLiteral("Label6"),
                 QStringLiteral("GroupBox5"),    QStringLiteral("Memo1"),
-                QStringLiteral("SpeedButton5"), QStringLiteral("imgSBIMG"),
-                QStringLiteral("lblTextLink")};
+                QStringLiteral("SpeedButton5"), QStringLiteral("TabSheet3"),
+                QStringLiteral("Bevel3"),       QStringLiteral("GroupBox6"),
+                QStringLiteral("Label7"),       QStringLiteral("Edit4"),
+                QStringLiteral("Label8"),       QStringLiteral("GroupBox7"),
+                QStringLiteral("CheckBox5"),    QStringLiteral("Label9"),
+                QStringLiteral("CheckBox6"),    QStringLiteral("Label10"),
+                QStringLiteral("CheckBox7"),    QStringLiteral("Label11"),
+                QStringLiteral("GroupBox8"),    QStringLiteral("Label12"),
+                QStringLiteral("Edit5"),        QStringLiteral("Label13"),
+                QStringLiteral("imgSBIMG"),     QStringLiteral("lblTextLink")};
     }
 
 private slots:
@@ -417,6 +427,23 @@ private slots:
         row("GroupBox5", "QGroupBox", "Form html code");
         row("Memo1", "QPlainTextEdit", "");
         row("SpeedButton5", "QToolButton", "Select all and copy");
+        row("TabSheet3", "QWidget", "Delivery");
+        row("Bevel3", "QFrame", "");
+        row("GroupBox6", "QGroupBox", "Sender address");
+        row("Label7", "QLabel", "Sender");
+        row("Edit4", "QLineEdit", "");
+        row("Label8", "QLabel", "Address on your site that the emails are sent from.");
+        row("GroupBox7", "QGroupBox", "Email and form");
+        row("CheckBox5", "QCheckBox", "Send as UTF-8");
+        row("Label9", "QLabel", "Lets people write in any language, accents and all.");
+        row("CheckBox6", "QCheckBox", "Spam trap");
+        row("Label10", "QLabel", "A hidden field for robots, their emails get dropped.");
+        row("CheckBox7", "QCheckBox", "Modern html");
+        row("Label11", "QLabel", "Html5 form with labels, checked by the browser too.");
+        row("GroupBox8", "QGroupBox", "Thank you page");
+        row("Label12", "QLabel", "Page");
+        row("Edit5", "QLineEdit", "");
+        row("Label13", "QLabel", "Page shown after sending, instead of the normal one.");
         row("imgSBIMG", "QLabel", "");
         row("lblTextLink", "QLabel", "Vist my website");
         row("ListView1", "QTreeWidget", "");
@@ -520,7 +547,7 @@ private slots:
         const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&scaled);
         if (scaled)
             QCOMPARE(form1_->devicePixelRatioF(), factor);
-        for (QWidget* page : {form1_->TabSheet1, form1_->TabSheet2}) {
+        for (QWidget* page : {form1_->TabSheet1, form1_->TabSheet2, form1_->TabSheet3}) {
             form1_->PageControl1->setCurrentWidget(page);
             QCoreApplication::processEvents();
             CheckCaptionsFit(form1_.get());
@@ -533,7 +560,7 @@ private slots:
     }
 
     void layoutPlacesControlsInsideParentsWithoutOverlap() {
-        for (QWidget* page : {form1_->TabSheet1, form1_->TabSheet2}) {
+        for (QWidget* page : {form1_->TabSheet1, form1_->TabSheet2, form1_->TabSheet3}) {
             form1_->PageControl1->setCurrentWidget(page);
             QCoreApplication::processEvents();
             CheckArrangement(MainControlNames());
@@ -567,6 +594,48 @@ private slots:
         }
         QVERIFY(!row[0]->geometry().intersects(row[1]->geometry()));
         QVERIFY(!row[1]->geometry().intersects(row[2]->geometry()));
+    }
+
+    void layoutDeliveryPageFitsTheWindowAsItIs() {
+        TForm1& f = *form1_;
+        const QSize window = f.size();
+        f.PageControl1->setCurrentWidget(f.TabSheet3);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.size(), window);
+        QCOMPARE(f.minimumSize(), f.maximumSize());
+        // The third tab fits in the drawn width, so it does not widen the
+        // window; the two drawn tabs keep their width.
+        const mailvane::DesignScale d(f.font());
+        QTabBar* bar = f.PageControl1->tabBar();
+        QVERIFY2(bar->sizeHint().width() <= d(393),
+                 qPrintable(QStringLiteral("tabs %1 wide").arg(bar->sizeHint().width())));
+        QVERIFY(bar->tabRect(0).width() >= d(150) && bar->tabRect(1).width() >= d(150));
+        // The page gets at least the room its layout asks for, so nothing
+        // on it is squeezed; the other pages set the window's size.
+        const QSize needed = f.TabSheet3->layout()->minimumSize();
+        QVERIFY2(f.TabSheet3->width() >= needed.width() && f.TabSheet3->height() >= needed.height(),
+                 qPrintable(QStringLiteral("page %1x%2 < %3x%4")
+                                .arg(f.TabSheet3->width())
+                                .arg(f.TabSheet3->height())
+                                .arg(needed.width())
+                                .arg(needed.height())));
+        QVERIFY(needed.height() <= f.TabSheet1->layout()->minimumSize().height());
+        for (QWidget* w : f.TabSheet3->findChildren<QWidget*>())
+            QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
+        // Groups in order, each help line under its control, on one line.
+        QVERIFY(f.GroupBox6->geometry().bottom() < f.GroupBox7->geometry().top());
+        QVERIFY(f.GroupBox7->geometry().bottom() < f.GroupBox8->geometry().top());
+        const std::pair<QWidget*, QLabel*> pairs[] = {{f.Edit4, f.Label8},
+                                                      {f.CheckBox5, f.Label9},
+                                                      {f.CheckBox6, f.Label10},
+                                                      {f.CheckBox7, f.Label11},
+                                                      {f.Edit5, f.Label13}};
+        for (const auto& [control, help] : pairs) {
+            QVERIFY2(control->geometry().bottom() < help->geometry().top(),
+                     qPrintable(help->objectName()));
+            QVERIFY2(help->height() < 2 * QFontMetrics(help->font()).lineSpacing(),
+                     qPrintable(help->objectName() + QStringLiteral(" takes more than a line")));
+        }
     }
 
     // --- main window handlers ---------------------------------------------
@@ -629,6 +698,69 @@ private slots:
         QCOMPARE(second.OfferedName, QStringLiteral("out.php"));
         QCOMPARE(QDir(second.Directory), QDir(QString::fromStdString(dir.Path())));
         QCOMPARE(ScriptLines(script), lines);
+    }
+
+    void deliveryOptionsStartOffAndReachTheBuild() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        QVERIFY(f.Edit4->text().isEmpty());
+        QVERIFY(f.Edit5->text().isEmpty());
+        for (QCheckBox* box : {f.CheckBox5, f.CheckBox6, f.CheckBox7})
+            QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
+        QCOMPARE(f.CurrentInputs().Delivery.AnyMailOption(), false);
+
+        f.PageControl1->setCurrentWidget(f.TabSheet3);
+        QTest::keyClicks(f.Edit4, QStringLiteral("forms@example.com"));
+        QTest::keyClicks(f.Edit5, QStringLiteral("/thanks.html"));
+        for (QCheckBox* box : {f.CheckBox5, f.CheckBox6, f.CheckBox7})
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        ModalDriver driver{ModalDriver::SaveAs(Path(dir, "contact.php"))};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+
+        mailvane::BuildInputs expected;
+        expected.SingleAddress = mailvane::kSampleAddress;
+        expected.Delivery = {"forms@example.com", true, true, true, "/thanks.html"};
+        QCOMPARE(f.Memo1->toPlainText(),
+                 Joined(mailvane::BuildFormSnippet(expected, "contact.php")));
+        QCOMPARE(mailvane::test::ReadFile(dir.File("contact.php")),
+                 mailvane::JoinScriptLines(mailvane::BuildHandlerScript(expected)));
+        QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet2);
+
+        f.SpeedButton3->click();
+        QVERIFY(f.Edit4->text().isEmpty());
+        QVERIFY(f.Edit5->text().isEmpty());
+        for (QCheckBox* box : {f.CheckBox5, f.CheckBox6, f.CheckBox7})
+            QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
+        const mailvane::DeliveryOptions cleared = f.CurrentInputs().Delivery;
+        QVERIFY(cleared.SenderAddress.empty() && cleared.ThankYouUrl.empty());
+        QVERIFY(!cleared.AnyMailOption() && !cleared.ModernHtml);
+    }
+
+    void deliveryRefusalsComeBeforeTheSaveDialog_data() {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("thankYou");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sender") << QStringLiteral("forms@localhost") << QString()
+                                << FromBytes(mailvane::SenderAddressMessage("forms@localhost"));
+        QTest::newRow("thank-you page") << QString() << QStringLiteral("thanks.html")
+                                        << FromBytes(mailvane::ThankYouUrlMessage("thanks.html"));
+    }
+
+    void deliveryRefusalsComeBeforeTheSaveDialog() {
+        QFETCH(QString, sender);
+        QFETCH(QString, thankYou);
+        QFETCH(QString, message);
+        TForm1& f = *form1_;
+        f.PageControl1->setCurrentWidget(f.TabSheet3);
+        f.Edit4->setText(sender);
+        f.Edit5->setText(thankYou);
+        MessageBoxSeen seen;
+        ModalDriver driver{ModalDriver::PressOk(&seen)};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        QCOMPARE(seen.Text, message);
+        QCOMPARE(seen.Icon, QMessageBox::Critical);
+        QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet3);
+        QVERIFY(f.Memo1->toPlainText().isEmpty());
     }
 
     // Every refusal shows its message in the error box; the driver plans no
@@ -1276,7 +1408,8 @@ bool SavePicture(QWidget* window, const QString& path) {
 }
 
 // The pictures of the README, taken from the real windows: the setup page,
-// the recipient window with two entries, and the code page after a build.
+// the recipient window with two entries, the code page after a build and
+// the delivery page with a sender address and two options.
 int WriteScreenshots(const QString& folder) {
     QDir().mkpath(folder);
     mailvane::test::TempDir scratch;
@@ -1307,6 +1440,12 @@ int WriteScreenshots(const QString& folder) {
     form1.SpeedButton2->click();
     ok = ok && driver.Done();
     ok = ok && SavePicture(&form1, folder + QStringLiteral("/main-code.png"));
+
+    form1.PageControl1->setCurrentWidget(form1.TabSheet3);
+    form1.Edit4->setText(QStringLiteral("forms@example.com"));
+    form1.CheckBox5->setChecked(true);
+    form1.CheckBox6->setChecked(true);
+    ok = ok && SavePicture(&form1, folder + QStringLiteral("/main-delivery.png"));
     return ok ? 0 : 1;
 }
 

@@ -32,7 +32,7 @@ SKIP_EXIT = 77
 PHP = os.environ.get("MAILVANE_E2E_PHP") or shutil.which("php") or "/usr/bin/php"
 CHROMIUM = os.environ.get("MAILVANE_E2E_CHROMIUM", "/usr/bin/chromium")
 CHROMEDRIVER = os.environ.get("MAILVANE_E2E_CHROMEDRIVER", "/usr/bin/chromedriver")
-OVERALL_DEADLINE_S = 150
+OVERALL_DEADLINE_S = 200
 
 
 class Skipped(Exception):
@@ -106,6 +106,7 @@ SINK_KEEP = """#!/bin/sh
 spool={spool}
 n=1
 while [ -e "$spool/mail-$n.eml" ]; do n=$((n + 1)); done
+printf '%s\n' "$@" > "$spool/mail-$n.args"
 cat > "$spool/mail-$n.eml"
 """
 
@@ -151,8 +152,11 @@ class Mail:
 
 
 class Site:
-    def __init__(self, root, sink):
+    """A folder served by PHP's built-in server; `ini` adds -d settings."""
+
+    def __init__(self, root, sink, ini=()):
         self.root = root
+        self.ini = list(ini)
         self.docroot = os.path.join(root, "www")
         self.spool = os.path.join(root, "spool")
         self.error_log = os.path.join(root, "php-errors.log")
@@ -180,7 +184,8 @@ class Site:
                  "-d", "error_reporting=-1",
                  "-d", "display_errors=0",
                  "-d", "log_errors=1",
-                 "-d", "error_log=" + self.error_log],
+                 "-d", "error_log=" + self.error_log]
+                + [a for key, value in self.ini for a in ("-d", f"{key}={value}")],
                 stdin=subprocess.DEVNULL, stdout=self.server_log,
                 stderr=subprocess.STDOUT, start_new_session=True)
             # Up once it says it listens on this port: a connection alone
@@ -208,13 +213,22 @@ class Site:
         return f"http://127.0.0.1:{self.port}/" + urllib.parse.quote(file_name)
 
     def Mails(self):
-        names = sorted(os.listdir(self.spool),
+        names = sorted((n for n in os.listdir(self.spool) if n.endswith(".eml")),
                        key=lambda n: int(re.sub(r"\D", "", n) or 0))
         mails = []
         for n in names:
             with open(os.path.join(self.spool, n), "rb") as f:
                 mails.append(Mail(f.read()))
         return mails
+
+    def MailArguments(self):
+        """The command-line arguments sendmail got, one list per mail."""
+        lists = []
+        for n in range(1, len(self.Mails()) + 1):
+            path = os.path.join(self.spool, f"mail-{n}.args")
+            with open(path, "rb") as f:
+                lists.append(f.read().decode("latin-1").splitlines())
+        return lists
 
     def CheckNoPhpErrors(self):
         if not os.path.exists(self.error_log):
@@ -653,6 +667,115 @@ def CaseLineBreaksInSenderRawPost(h):
                "sender header with the line breaks removed")
 
 
+def ServerSawPost(site):
+    """Whether PHP's server logged a POST (it logs every request)."""
+    site.server_log.flush()
+    with open(os.path.join(site.root, "php-server.log"), "rb") as f:
+        return b"POST" in f.read()
+
+
+def CaseModernForm(h):
+    import email
+    import email.policy
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    site = h.MakeSite("modern", ["--to", "owner@example.com", "--modern",
+                                 "--honeypot", "--utf8",
+                                 "--require", "name,email,message"])
+    h.OpenContactPage(site)
+    d = h.driver
+
+    # Every control has one label, tied to it by for/id.
+    untied = d.execute_script("""
+        return Array.from(document.querySelectorAll(
+                'form input:not([type=submit]), form select, form textarea'))
+            .filter(e => e.labels.length !== 1 || e.labels[0].htmlFor !== e.id
+                         || e.labels[0].textContent.trim() === '')
+            .map(e => e.name);""")
+    CheckEqual(untied, [], "controls without a label tied to them")
+    required = d.execute_script("""
+        return Array.from(document.querySelectorAll('form [required]'))
+            .map(e => e.name);""")
+    CheckEqual(required, ["name", "email", "message"], "fields the browser requires")
+
+    # The trap: off the screen, hidden from screen readers, not in the tab
+    # order.
+    trap = d.find_element(By.NAME, "website")
+    box = d.execute_script("""
+        const r = arguments[0].getBoundingClientRect();
+        return [r.right, r.bottom,
+                arguments[0].closest('[aria-hidden="true"]') !== null];""", trap)
+    Check(box[0] <= 0 or box[1] <= 0, f"the trap field is on the screen: {box}")
+    Check(box[2], "the trap field is not inside an aria-hidden wrapper")
+    d.find_element(By.NAME, "name").click()
+    reached = []
+    for _ in range(8):
+        reached.append(d.execute_script(
+            "const e = document.activeElement; return e.name || e.value || e.tagName;"))
+        if reached[-1] == "send":
+            break
+        d.switch_to.active_element.send_keys(Keys.TAB)
+    CheckEqual(reached, ["name", "email", "subject", "message", "send"],
+               "fields reached with Tab")
+
+    # A required field left empty: the browser stops the post.
+    fields = {"name": "", "email": "zoe@example.org",
+              "subject": "Grüße aus Köln", "message": "Straße, café.\nΚαλημέρα, привет!"}
+    h.Fill(fields)
+    d.execute_script("window.mailvaneContactPage = true;")
+    d.find_element(By.CSS_SELECTOR, 'input[type="submit"]').click()
+    time.sleep(1.0)
+    Check(d.execute_script("return window.mailvaneContactPage === true;"),
+          "the browser left the page although a required field was empty")
+    Check(d.execute_script(
+        "return document.querySelector('[name=name]').validity.valueMissing;"),
+        "the empty name is not reported as missing")
+    Check(not ServerSawPost(site), "a request reached the server")
+    CheckEqual(len(site.Mails()), 0, "mails sent")
+
+    fields["name"] = "Zoë \"Q\" Núñez"
+    h.Fill(fields)
+    h.Screenshot("modern-form.png")
+    text = h.Send()
+    CheckConfirmation(text, "owner@example.com")
+    mails = site.Mails()
+    CheckEqual(len(mails), 1, "mails sent")
+    msg = email.message_from_bytes(mails[0].raw, policy=email.policy.default)
+    CheckEqual(msg.defects, [], "defects of the mail")
+    CheckEqual(str(msg["Subject"]), "[webform] Grüße aus Köln", "decoded subject")
+    CheckEqual([(a.display_name, a.addr_spec) for a in msg["From"].addresses],
+               [(fields["name"], "zoe@example.org")], "decoded From")
+    Check("Straße, café.\nΚαλημέρα, привет!" in msg.get_content().replace("\r\n", "\n"),
+          "the decoded body lacks the message")
+
+    # A robot that fills the trap is told it worked; nothing is sent.
+    h.OpenContactPage(site)
+    h.Fill(fields)
+    d.execute_script("document.querySelector('[name=website]').value = 'http://spam.example';")
+    CheckConfirmation(h.Send(), "owner@example.com")
+    CheckEqual(len(site.Mails()), 1, "mails sent after the trap was filled")
+    site.CheckNoPhpErrors()
+
+
+def CaseThankYouPage(h):
+    site = h.MakeSite("thank-you", ["--to", "owner@example.com",
+                                    "--sender", "forms@example.com",
+                                    "--thank-you", "/thanks.html"])
+    with open(os.path.join(site.docroot, "thanks.html"), "w") as f:
+        f.write("<!DOCTYPE html><title>Thanks</title><h1>Thank you</h1>\n")
+    h.OpenContactPage(site)
+    h.Fill(VISITOR)
+    text = h.Send()
+    CheckEqual(text.strip(), "Thank you", "the page after sending")
+    Check(h.driver.current_url.endswith("/thanks.html"),
+          f"the browser is at {h.driver.current_url}")
+    mails = site.Mails()
+    CheckEqual(len(mails), 1, "mails sent")
+    CheckEqual(mails[0].Header("From"), ['"Ada Lovelace" <forms@example.com>'], "From")
+    CheckEqual(mails[0].Header("Reply-To"), ['"Ada Lovelace" <ada@example.org>'], "Reply-To")
+    site.CheckNoPhpErrors()
+
+
 CASES = [
     ("single address, all four fields required", CaseSingleAddressAllRequired),
     ("choice of three recipients", CaseChoiceOfThree),
@@ -662,6 +785,8 @@ CASES = [
     ("mail delivery fails", CaseDeliveryFails),
     ("script file name with a space", CaseScriptNameWithSpace),
     ("line breaks in a hand-made post", CaseLineBreaksInSenderRawPost),
+    ("modern form with the spam trap, in UTF-8", CaseModernForm),
+    ("thank-you page after sending", CaseThankYouPage),
 ]
 
 

@@ -113,6 +113,23 @@ TEST_F(MailvaneGenTest, OptionsReachTheScriptAndSnippet) {
     BuildInputs ordered = single;
     ordered.Require = {true, false, true, false};
 
+    // The delivery flags; an empty value leaves its option off, as in the
+    // window.
+    BuildInputs delivery = choice;
+    delivery.Delivery = {"forms@example.com", true, true, true, "https://example.com/thanks"};
+    const auto with = [&single](DeliveryOptions options) {
+        BuildInputs in = single;
+        in.Delivery = std::move(options);
+        return in;
+    };
+    const std::vector<std::string> singleArgs = {
+        "--to",      "owner@example.com", "--prefix", "[site \"a\" $1]",
+        "--require", "email,message",     "--script", script};
+    const auto plus = [&singleArgs](std::vector<std::string> flags) {
+        flags.insert(flags.begin(), singleArgs.begin(), singleArgs.end());
+        return flags;
+    };
+
     const std::vector<Case> cases = {
         {{"--to", "owner@example.com", "--prefix", "[site \"a\" $1]", "--require", "email,message",
           "--script", script},
@@ -125,13 +142,42 @@ TEST_F(MailvaneGenTest, OptionsReachTheScriptAndSnippet) {
         {{"--script", script, "--to", "owner@example.com", "--prefix", "[site \"a\" $1]",
           "--require", "subject,name,subject"},
          ordered},
+        {plus({"--sender", "forms@example.com"}),
+         with({"forms@example.com", false, false, false, ""})},
+        {plus({"--utf8"}), with({"", true, false, false, ""})},
+        {plus({"--honeypot"}), with({"", false, true, false, ""})},
+        {plus({"--modern"}), with({"", false, false, true, ""})},
+        {plus({"--thank-you", "/thanks.html"}), with({"", false, false, false, "/thanks.html"})},
+        {plus({"--sender", "", "--thank-you", ""}), single},
+        {{"--choice",
+          "--recipient",
+          "Sales <EU>",
+          "sales@example.com",
+          "--to",
+          "ignored@example.com",
+          "--recipient",
+          "Help desk",
+          "help@example.com",
+          "--require",
+          "message",
+          "--prefix",
+          "",
+          "--script",
+          script,
+          "--thank-you",
+          "https://example.com/thanks",
+          "--modern",
+          "--honeypot",
+          "--utf8",
+          "--sender",
+          "forms@example.com"},
+         delivery},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
         const test::RunResult r = Gen(c.Args);
         ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
-        EXPECT_EQ(r.Stdout,
-                  SnippetText(BuildFormSnippet(c.Inputs.Mode, c.Inputs.Recipients, "contact.php")));
+        EXPECT_EQ(r.Stdout, SnippetText(BuildFormSnippet(c.Inputs, "contact.php")));
         EXPECT_EQ(test::ReadFile(script), JoinScriptLines(BuildHandlerScript(c.Inputs)));
     }
 }
@@ -153,7 +199,7 @@ TEST_F(MailvaneGenTest, SnippetNamesOnlyTheScriptFile) {
 struct RefusalCase {
     const char* Label;
     std::vector<std::string> Args;
-    const char* Message;
+    std::string Message;
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) {
@@ -193,6 +239,19 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NoRequiredFieldInChoiceMode",
                     {"--choice", "--recipient", "A", "a@b", "--require", ""},
                     kNoValidation},
+        RefusalCase{"SenderNotPlain",
+                    {"--to", "owner@example.com", "--sender", "Forms <forms@example.com>"},
+                    SenderAddressMessage("Forms <forms@example.com>") + "\n"},
+        RefusalCase{"SenderWithoutDot",
+                    {"--to", "owner@example.com", "--sender", "forms@localhost"},
+                    SenderAddressMessage("forms@localhost") + "\n"},
+        RefusalCase{"ThankYouRelative",
+                    {"--to", "owner@example.com", "--thank-you", "thanks.html"},
+                    ThankYouUrlMessage("thanks.html") + "\n"},
+        RefusalCase{"ThankYouWithQuote",
+                    {"--to", "owner@example.com", "--thank-you", "/x\"onload=\"y"},
+                    ThankYouUrlMessage("/x\"onload=\"y") + "\n"},
+        RefusalCase{"OwnerValuesBeforeSender", {"--to", "", "--sender", "forms"}, kEmptyAddress},
         RefusalCase{"NoAddressGiven", {}, kEmptyAddress},
         RefusalCase{"EmptyAddress", {"--to", "", "--prefix", "[a\nb]"}, kEmptyAddress},
         RefusalCase{"ValidationBeforeEmptyAddress", {"--require", ""}, kNoValidation},
@@ -281,13 +340,19 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"UnknownRequireItem",
                                 {"--script", "FILE", "--require", "name,phone"}},
                       UsageCase{"EmptyRequireItem", {"--script", "FILE", "--require", "name,"}},
-                      UsageCase{"PrefixWithoutValue", {"--script", "FILE", "--prefix"}}),
+                      UsageCase{"PrefixWithoutValue", {"--script", "FILE", "--prefix"}},
+                      UsageCase{"SenderWithoutValue", {"--script", "FILE", "--sender"}},
+                      UsageCase{"ThankYouWithoutValue", {"--script", "FILE", "--thank-you"}}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.Label; });
 
 TEST_F(MailvaneGenTest, HelpPrintsUsage) {
     const test::RunResult r = Gen({"--help"});
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Stdout.rfind("usage: mailvane-gen --script FILE", 0), 0u) << r.Stdout;
+    for (const char* flag :
+         {"--sender ADDRESS", "--utf8", "--honeypot", "--modern", "--thank-you URL"}) {
+        EXPECT_TRUE(Contains(r.Stdout, std::string("\n  ") + flag + " ")) << flag;
+    }
     EXPECT_EQ(Listing(), "");
 }
 

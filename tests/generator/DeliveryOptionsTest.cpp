@@ -1,0 +1,379 @@
+// The delivery options in the generated texts: which output each option
+// touches, the modern form's labels and required fields, the checks of the
+// sender address and the thank-you page, and the build's refusals of them.
+// (Their effect on real mail is tested under PHP in tests/e2e.)
+#include "generator/FormGenerator.h"
+#include "support/TestSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <regex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace mailvane {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string Joined(const StringList& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+BuildInputs ChoiceInputs() {
+    BuildInputs in;
+    in.Mode = RecipientMode::Choice;
+    in.Recipients = {{"Sales \"EU\"", "sales@example.com"}, {"  R&D <lab> ", "lab@example.com"}};
+    return in;
+}
+
+struct OptionCase {
+    const char* Label;
+    void (*Set)(DeliveryOptions&);
+    bool ChangesSnippet;
+    bool ChangesScript;
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+class EachOptionTest : public ::testing::TestWithParam<OptionCase> {};
+
+// Each option changes exactly the output it is about; all of them off is
+// the plain build (whose lines the line-list tests pin down).
+TEST_P(EachOptionTest, ChangesOnlyItsOwnOutput) {
+    for (BuildInputs plain : {BuildInputs{}, ChoiceInputs()}) {
+        plain.SingleAddress = "owner@example.com";
+        BuildInputs with = plain;
+        GetParam().Set(with.Delivery);
+        const StringList plainSnippet = BuildFormSnippet(plain.Mode, plain.Recipients, "c.php");
+        EXPECT_EQ(BuildFormSnippet(plain, "c.php"), plainSnippet);
+        EXPECT_EQ(BuildFormSnippet(with, "c.php") != plainSnippet, GetParam().ChangesSnippet);
+        EXPECT_EQ(BuildHandlerScript(with) != BuildHandlerScript(plain), GetParam().ChangesScript);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delivery, EachOptionTest,
+    ::testing::Values(
+        OptionCase{"Sender", [](DeliveryOptions& d) { d.SenderAddress = "forms@example.com"; },
+                   false, true},
+        OptionCase{"Utf8", [](DeliveryOptions& d) { d.Utf8 = true; }, true, true},
+        OptionCase{"Honeypot", [](DeliveryOptions& d) { d.Honeypot = true; }, true, true},
+        OptionCase{"Modern", [](DeliveryOptions& d) { d.ModernHtml = true; }, true, false},
+        OptionCase{"ThankYou", [](DeliveryOptions& d) { d.ThankYouUrl = "/thanks.html"; }, false,
+                   true}),
+    [](const ::testing::TestParamInfo<OptionCase>& info) { return info.param.Label; });
+
+TEST(DeliverySnippetTest, Utf8AndHoneypotOnTheClassicForm) {
+    BuildInputs in;
+    in.Delivery.Utf8 = true;
+    in.Delivery.Honeypot = true;
+    const StringList lines = BuildFormSnippet(in, "my form.php");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], R"(<form method="post" action="my%20form.php" accept-charset="UTF-8">)");
+    const auto trap = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("name=\"website\"") != std::string::npos;
+    });
+    ASSERT_NE(trap, lines.end());
+    EXPECT_THAT(*trap,
+                HasSubstr("aria-hidden=\"true\" style=\"position: absolute; left: -10000px"));
+    EXPECT_THAT(*trap, HasSubstr("tabindex=\"-1\" autocomplete=\"off\""));
+    // The trap comes right before the button, the rest is unchanged.
+    EXPECT_EQ((trap + 1)->rfind("<input type=\"submit\"", 0), 0u);
+    StringList rest = lines;
+    rest.erase(rest.begin() + (trap - lines.begin()));
+    rest[1] = R"(<form method="post" action="my%20form.php">)";
+    EXPECT_EQ(rest, BuildFormSnippet(in.Mode, in.Recipients, "my form.php"));
+}
+
+// Every control of the modern form: its id, whether it is required.
+struct Control {
+    std::string Id;
+    std::string Name;
+    bool Required;
+};
+
+std::vector<Control> Controls(const std::string& html) {
+    std::vector<Control> found;
+    const std::regex tag(R"(<(input|select|textarea)\b([^>]*)>)");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), tag);
+         it != std::sregex_iterator(); ++it) {
+        const std::string attributes = (*it)[2];
+        std::smatch id;
+        std::smatch name;
+        if (attributes.find("type=\"submit\"") != std::string::npos)
+            continue;
+        std::regex_search(attributes, id, std::regex(R"re(\bid="([^"]*)")re"));
+        std::regex_search(attributes, name, std::regex(R"re(\bname="([^"]*)")re"));
+        found.push_back({id.size() > 1 ? id[1].str() : "", name.size() > 1 ? name[1].str() : "",
+                         std::regex_search(attributes, std::regex(R"(\srequired\b)"))});
+    }
+    return found;
+}
+
+TEST(DeliverySnippetTest, ModernFormLabelsEveryControlAndRequiresWhatTheScriptDoes) {
+    for (RecipientMode mode : {RecipientMode::Single, RecipientMode::Choice}) {
+        for (unsigned bits = 1; bits < 16; ++bits) {
+            SCOPED_TRACE("mode " + std::to_string(int(mode)) + ", flags " + std::to_string(bits));
+            BuildInputs in = ChoiceInputs();
+            in.Mode = mode;
+            in.Require = {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
+            in.Delivery.ModernHtml = true;
+            in.Delivery.Honeypot = true;
+            const std::string html = Joined(BuildFormSnippet(in, "c#1.php"));
+            EXPECT_THAT(html, Not(HasSubstr("<font")));
+            EXPECT_THAT(html, HasSubstr(R"(<form method="post" action="c%231.php">)"));
+            EXPECT_THAT(html, HasSubstr(R"(<input type="email" id="mailvane-email" name="email")"));
+
+            const std::vector<Control> controls = Controls(html);
+            std::vector<std::string> names;
+            for (const Control& c : controls) {
+                names.push_back(c.Name);
+                EXPECT_FALSE(c.Id.empty()) << c.Name;
+                EXPECT_THAT(html, HasSubstr("<label for=\"" + c.Id + "\">")) << c.Name;
+                const bool required = (c.Name == "name" && in.Require.Name) ||
+                                      (c.Name == "email" && in.Require.Address) ||
+                                      (c.Name == "subject" && in.Require.Subject) ||
+                                      (c.Name == "message" && in.Require.Message);
+                EXPECT_EQ(c.Required, required) << c.Name;
+            }
+            if (mode == RecipientMode::Choice)
+                EXPECT_THAT(
+                    names, ElementsAre("sendto", "name", "email", "subject", "message", "website"));
+            else
+                EXPECT_THAT(names, ElementsAre("name", "email", "subject", "message", "website"));
+        }
+    }
+}
+
+TEST(DeliverySnippetTest, ModernFormOffersTheClassicOptionTexts) {
+    BuildInputs in = ChoiceInputs();
+    in.Delivery.ModernHtml = true;
+    StringList classic;
+    for (const std::string& line : BuildFormSnippet(in.Mode, in.Recipients, "c.php"))
+        if (line.rfind("<option", 0) == 0)
+            classic.push_back(line);
+    StringList modern;
+    for (const std::string& line : BuildFormSnippet(in, "c.php"))
+        if (line.rfind("<option", 0) == 0)
+            modern.push_back(line);
+    EXPECT_THAT(modern, ElementsAre("<option selected>Sales &quot;EU&quot;</option>",
+                                    "<option>R&amp;D &lt;lab&gt;</option>"));
+    EXPECT_EQ(modern, classic);
+}
+
+TEST(DeliveryScriptTest, Utf8PagesDeclareAndEscapeUtf8) {
+    BuildInputs in;
+    in.SingleAddress = "owner@example.com";
+    in.Delivery.Utf8 = true;
+    const StringList script = BuildHandlerScript(in);
+    const std::string text = Joined(script);
+    EXPECT_THAT(text, Not(HasSubstr("ISO-8859-1")));
+    EXPECT_THAT(text, Not(HasSubstr("mb_")));
+    EXPECT_EQ(std::count(script.begin(), script.end(), "<meta charset=\"utf-8\">") +
+                  std::count(script.begin(), script.end(), "\t<meta charset=\"utf-8\">"),
+              2);
+    // Four values on the confirmation page; the mail headers' own call
+    // (ENT_NOQUOTES) only repairs bytes.
+    std::size_t utf8Escapes = 0;
+    for (std::size_t at = text.find("ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8')");
+         at != std::string::npos; at = text.find("ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8')", at + 1))
+        ++utf8Escapes;
+    EXPECT_EQ(utf8Escapes, 4u);
+    EXPECT_THAT(text, Not(HasSubstr("ENT_COMPAT,")));
+    // The meta line is the first line in each head.
+    for (std::size_t i = 0; i + 1 < script.size(); ++i) {
+        if (script[i] == "<head>") {
+            EXPECT_THAT(script[i + 1], HasSubstr("<meta charset=\"utf-8\">"));
+        }
+    }
+}
+
+TEST(DeliveryScriptTest, ThankYouRedirectsBeforeAnythingIsPrinted) {
+    BuildInputs in;
+    in.SingleAddress = "owner@example.com";
+    in.Delivery.ThankYouUrl = "https://example.com/thanks?x=$1&y=2";
+    const StringList script = BuildHandlerScript(in);
+    const auto redirect = std::find(
+        script.begin(), script.end(),
+        R"(if ($sent) { header("Location: https://example.com/thanks?x=\$1&y=2", true, 303); exit; })");
+    ASSERT_NE(redirect, script.end());
+    EXPECT_EQ((redirect - 1)->rfind("$sent = mail(", 0), 0u);
+    EXPECT_EQ(*(redirect + 1), "?>");
+    // Nothing before it leaves PHP mode, so no byte is sent before the header.
+    EXPECT_EQ(std::count(script.begin(), redirect, "?>"), 0);
+    EXPECT_EQ(script.front(), "<?php");
+}
+
+TEST(DeliveryScriptTest, SenderGoesIntoHeaderAndEnvelope) {
+    BuildInputs in;
+    in.SingleAddress = "owner@example.com";
+    in.Delivery.SenderAddress = "it's-forms+$x@example.com";
+    const std::string text = Joined(BuildHandlerScript(in));
+    EXPECT_THAT(text,
+                HasSubstr(R"($email = "From: " . $phrase . "<it's-forms+\$x@example.com>";)"));
+    EXPECT_THAT(
+        text, HasSubstr(R"(mail($to, $subject, $body, $email, "-fit's-forms+\$x@example.com");)"));
+    EXPECT_THAT(text, HasSubstr("filter_var($replyto, FILTER_VALIDATE_EMAIL) !== false"));
+}
+
+std::optional<std::string> Php() {
+    for (const char* candidate : {"/usr/bin/php", "/usr/local/bin/php"})
+        if (::access(candidate, X_OK) == 0)
+            return std::string(candidate);
+    return std::nullopt;
+}
+
+TEST(DeliveryScriptTest, EveryCombinationOfOptionsPassesPhpLint) {
+    const std::optional<std::string> php = Php();
+    if (!php)
+        GTEST_SKIP() << "php is not installed (Debian package php-cli)";
+    test::TempDir dir;
+    for (RecipientMode mode : {RecipientMode::Single, RecipientMode::Choice}) {
+        for (unsigned bits = 0; bits < 32; ++bits) {
+            BuildInputs in = ChoiceInputs();
+            in.Mode = mode;
+            in.SingleAddress = R"(a"b$c\@example.com)";
+            in.SubjectPrefix = R"($x "y" \)";
+            DeliveryOptions& d = in.Delivery;
+            d.SenderAddress = (bits & 1) ? "a$b'c{d}@example.com" : "";
+            d.Utf8 = (bits & 2) != 0;
+            d.Honeypot = (bits & 4) != 0;
+            d.ModernHtml = (bits & 8) != 0;
+            d.ThankYouUrl = (bits & 16) ? R"(/thanks\$x.html)" : "";
+            const std::string path = dir.File("lint.php");
+            test::WriteFile(path, JoinScriptLines(BuildHandlerScript(in)));
+            const test::RunResult lint = test::Run({*php, "-n", "-l", path});
+            EXPECT_EQ(lint.ExitCode, 0) << "mode " << int(mode) << ", options " << bits << ": "
+                                        << lint.Stdout << lint.Stderr;
+        }
+    }
+}
+
+// --- the checks of the two texts --------------------------------------------
+
+TEST(DeliveryCheckTest, SenderAddressMustBePlain) {
+    for (const char* good : {"forms@example.com", "no.reply@mail.example.co.uk",
+                             "a!#$%&'*+-/=?^_`{|}~z@x-1.example", "X@Y.Z", "1@2.3"}) {
+        EXPECT_TRUE(IsPlainSenderAddress(good)) << good;
+    }
+    for (const char* bad : {"",
+                            "forms",
+                            "forms@localhost",
+                            "@example.com",
+                            "forms@",
+                            "a@b@example.com",
+                            "Forms <forms@example.com>",
+                            "forms @example.com",
+                            "forms@example.com ",
+                            "\"forms\"@example.com",
+                            "fo(r)ms@example.com",
+                            "fo,rms@example.com",
+                            ".forms@example.com",
+                            "forms.@example.com",
+                            "fo..rms@example.com",
+                            "forms@.example.com",
+                            "forms@example..com",
+                            "forms@example.com.",
+                            "forms@exa_mple.com",
+                            "forms@ex\xC3\xA4mple.com",
+                            "f\xC3\xB6rms@example.com",
+                            "forms@example.com\r\nBcc: x@example.com",
+                            "it's'me@example.com"}) {
+        EXPECT_FALSE(IsPlainSenderAddress(bad)) << bad;
+    }
+}
+
+TEST(DeliveryCheckTest, ThankYouUrlMustBeHttpOrAPath) {
+    for (const char* good : {"/thanks.html", "/", "http://example.com/t", "https://example.com",
+                             "HTTPS://Example.com/thanks?a=1&b=%20", "/ok\xC3\xA4.html"}) {
+        EXPECT_TRUE(IsThankYouUrl(good)) << good;
+    }
+    for (const char* bad :
+         {"", "thanks.html", "./thanks.html", "http://", "https://", "ftp://example.com/",
+          "javascript:alert(1)", "/thanks page.html", "/thanks\t.html", "/thanks\r\nSet-Cookie: x",
+          "/a\x7F", "/\"x\"", "/it's", "/<b>", "/a>b", " /thanks.html", "mailto:a@example.com"}) {
+        EXPECT_FALSE(IsThankYouUrl(bad)) << bad;
+    }
+}
+
+// Records the build's calls in order.
+class RecordingHost : public BuildHost {
+public:
+    BuildInputs Inputs;
+    std::string Path;
+    std::vector<std::string> Events;
+    BuildInputs CurrentInputs() override { return Inputs; }
+    void ShowError(const std::string& message) override { Events.push_back("error:" + message); }
+    std::optional<std::string> AskScriptPath() override {
+        Events.push_back("ask");
+        return Path;
+    }
+    void ClearSnippetView() override { Events.push_back("clear"); }
+    void AppendSnippetLine(const std::string&) override {}
+    void ShowFormCodePage() override { Events.push_back("page"); }
+};
+
+TEST(DeliveryBuildTest, BadSenderOrThankYouPageIsRefusedBeforeTheSaveDialog) {
+    struct Case {
+        const char* Sender;
+        const char* ThankYou;
+        BuildOutcome Outcome;
+        std::string Message;
+    };
+    const std::vector<Case> cases = {
+        {"forms", "", BuildOutcome::RefusedSenderAddress, SenderAddressMessage("forms")},
+        {"", "thanks.html", BuildOutcome::RefusedThankYouUrl, ThankYouUrlMessage("thanks.html")},
+        // Both wrong: the sender is named first.
+        {"a b@example.com", "/x y", BuildOutcome::RefusedSenderAddress,
+         SenderAddressMessage("a b@example.com")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Message);
+        test::TempDir dir;
+        RecordingHost host;
+        host.Inputs.SingleAddress = "owner@example.com";
+        host.Inputs.Delivery.SenderAddress = c.Sender;
+        host.Inputs.Delivery.ThankYouUrl = c.ThankYou;
+        host.Path = dir.File("contact.php");
+        EXPECT_EQ(Build(host).Outcome, c.Outcome);
+        EXPECT_THAT(host.Events, ElementsAre("clear", "error:" + c.Message));
+        EXPECT_FALSE(test::Exists(host.Path));
+    }
+    // The settings' own refusals come first.
+    RecordingHost host;
+    host.Inputs.Require = {false, false, false, false};
+    host.Inputs.Delivery.SenderAddress = "forms";
+    EXPECT_EQ(Build(host).Outcome, BuildOutcome::RefusedNoValidation);
+    host.Inputs.Require = {};
+    host.Inputs.SingleAddress = "";
+    EXPECT_EQ(Build(host).Outcome, BuildOutcome::RefusedEmptyAddress);
+}
+
+TEST(DeliveryBuildTest, MessagesNameTheValue) {
+    EXPECT_EQ(SenderAddressMessage("x@y"),
+              "The sender address 'x@y' is not a plain address like forms@example.com (letters, "
+              "digits and !#$%&'*+-/=?^_`{|}~ before the @, letters, digits, '-' and '.' after "
+              "it), please correct it");
+    // Control bytes are written out, so the message stays on one line.
+    EXPECT_THAT(SenderAddressMessage("a@b.c\r\nBcc: x@y.z"),
+                HasSubstr("'a@b.c\\r\\nBcc: x@y.z' is not"));
+    EXPECT_THAT(ThankYouUrlMessage("/a\tb\x01"), HasSubstr("'/a\\tb\\x01' must"));
+    EXPECT_EQ(ThankYouUrlMessage("x"),
+              "The thank you page 'x' must be an address starting with http:// or https://, or a "
+              "path starting with /, without spaces, quotes or <>, please correct it");
+}
+
+} // namespace
+} // namespace mailvane
