@@ -267,13 +267,14 @@ StringList ModernFormSnippet(const BuildInputs& in, const std::string& action) {
 // encoded display name ends in a fold, which puts the address that follows
 // on a line of its own).
 const char* const kUtf8HeaderFunctions[] = {
-    "function mailvane_utf8($text) { return "
-    "htmlspecialchars_decode(htmlspecialchars($text, ENT_NOQUOTES | ENT_SUBSTITUTE, 'UTF-8'), "
-    "ENT_NOQUOTES); }",
+    // One script line each; the parentheses keep a line split in two here.
+    ("function mailvane_utf8($text) { return "
+     "htmlspecialchars_decode(htmlspecialchars($text, ENT_NOQUOTES | ENT_SUBSTITUTE, 'UTF-8'), "
+     "ENT_NOQUOTES); }"),
     "function mailvane_header($text, $phrase) {",
     "  $text = mailvane_utf8(str_replace(array(\"\\r\", \"\\n\"), '', $text));",
-    "  if (preg_match('/^[\\x20-\\x7E]{0,900}$/D', $text) === 1 && strpos($text, '=?') === "
-    "false) {",
+    ("  if (preg_match('/^[\\x20-\\x7E]{0,900}$/D', $text) === 1 && strpos($text, '=?') === "
+     "false) {"),
     "    return $phrase ? '\"' . addcslashes($text, '\"\\\\') . '\"' : $text;",
     "  }",
     "  $words = array();",
