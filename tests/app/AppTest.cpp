@@ -1018,8 +1018,14 @@ int main(int argc, char** argv) {
     // Closing the main window in a test must not end the test run.
     QApplication::setQuitOnLastWindowClosed(false);
     AppTest tests;
+#ifdef MAILVANE_BRANDED_TESTS_APART
+    // The Windows build checks the branded program from outside, as
+    // processes under Wine (tests/app/windows).
+    return mailvane::test::RunTestObjects({&tests}, argc, argv);
+#else
     const std::unique_ptr<QObject> branded = mailvane::test::MakeBrandedProgramTest();
     return mailvane::test::RunTestObjects({&tests, branded.get()}, argc, argv);
+#endif
 }
 
 #include "AppTest.moc"
