@@ -46,6 +46,14 @@ namespace {
 
 const QColor kNavy(0, 0, 128);
 
+// The program's file name in the start-up tests: Windows starts only a
+// name that ends in ".exe".
+#ifdef _WIN32
+const char* const kProgramFile = "mailvane.exe";
+#else
+const char* const kProgramFile = "mailvane";
+#endif
+
 QString FromBytes(const std::string& bytes) {
     return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
@@ -926,9 +934,9 @@ private slots:
     void startupQuitAskedEarlyEndsTheLoopAtItsFirstTurn() {
         mailvane::test::TempDir dir;
         mailvane::test::EndProcessesOnExit cleanup{{dir.Path()}};
-        PlaceProgram(dir, "mailvane");
+        PlaceProgram(dir, kProgramFile);
         const std::string copy = PlaceProgram(dir, "temp0a0.exe");
-        mailvane::test::ChildProcess process({copy, "mailvane"}, Offscreen(dir));
+        mailvane::test::ChildProcess process({copy, kProgramFile}, Offscreen(dir));
         QVERIFY(process.Started());
         const std::optional<int> code = process.Wait(std::chrono::seconds(60));
         QVERIFY2(code.has_value(), "the temporary copy kept running");
