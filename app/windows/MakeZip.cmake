@@ -5,13 +5,15 @@
 #   cmake -DPROGRAMS=a.exe;b.exe -DQT_DIR=<Qt prefix> -DOBJDUMP=<objdump>
 #         -DPLUGINS=platforms/qwindows.dll;... -DEXTRA=README.txt;LICENSE
 #         -DZIP=<out.zip> -P MakeZip.cmake
+cmake_minimum_required(VERSION 3.25)
+
 foreach(var PROGRAMS QT_DIR OBJDUMP PLUGINS ZIP)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "MakeZip.cmake needs -D${var}=...")
     endif()
 endforeach()
 
-get_filename_component(zip_name ${ZIP} NAME_WE)
+get_filename_component(zip_name ${ZIP} NAME_WLE)
 get_filename_component(zip_dir ${ZIP} DIRECTORY)
 set(stage ${zip_dir}/${zip_name}.stage)
 set(top ${stage}/${zip_name})

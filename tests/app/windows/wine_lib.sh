@@ -47,7 +47,7 @@ WineSetUp() {
     trap 'exit 1' INT TERM
     WineTemplate "$1"
     WINEPREFIX=$SCRATCH/prefix
-    cp -a "$1" "$WINEPREFIX"
+    WineCopyPrefix "$1" "$WINEPREFIX"
     WINEDEBUG=-all
     export WINEPREFIX WINEDEBUG
 }
@@ -61,6 +61,17 @@ WineCleanUp() {
         "$WINESERVER" -w 2>/dev/null
     fi
     rm -rf "$SCRATCH"
+}
+
+# WineCopyPrefix FROM TO: a prefix of its own from the template. Wine's
+# system folders are hundreds of megabytes that no check writes, so they
+# are hard links; the registry files, which the wineserver rewrites, are
+# real copies.
+WineCopyPrefix() {
+    cp -al "$1" "$2"
+    for file in "$1"/*.reg "$1"/.update-timestamp; do
+        [ -f "$file" ] && cp --remove-destination "$file" "$2/${file##*/}"
+    done
 }
 
 # WineTemplate DIR: makes the template prefix once (under a lock, for

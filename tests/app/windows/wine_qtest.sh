@@ -28,7 +28,7 @@ WineTemplate "$template"
 if [ ! -f "$prefix/system.reg" ]; then
     (
         flock 9
-        [ -f "$prefix/system.reg" ] || cp -a "$template" "$prefix"
+        [ -f "$prefix/system.reg" ] || WineCopyPrefix "$template" "$prefix"
     ) 9>"$prefix.lock"
 fi
 WINEPREFIX=$prefix
