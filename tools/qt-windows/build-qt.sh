@@ -63,7 +63,19 @@ options="-DCMAKE_BUILD_TYPE=Release
 -DFEATURE_system_png=OFF
 -DFEATURE_system_doubleconversion=OFF"
 linker_flags="-static"
-key_text="$host_version $triplet $linker_flags $options $(cat "$patch_file")"
+# Qt's code is compiled without optimisation unless asked otherwise: it
+# halves the one-off build on two shared cores, and nothing this program
+# does with Qt is heavy enough to notice. MAILVANE_QT_OPTIMIZE=-O2 gives
+# Qt's usual release code (a build of its own in the cache).
+optimize=${MAILVANE_QT_OPTIMIZE:--O0}
+case "$optimize" in
+    -O0 | -O1 | -O2 | -Os) ;;
+    *)
+        echo "build-qt.sh: MAILVANE_QT_OPTIMIZE must be -O0, -O1, -O2 or -Os" >&2
+        exit 64
+        ;;
+esac
+key_text="$host_version $triplet $linker_flags $optimize $options $(cat "$patch_file")"
 key=$(printf '%s' "$key_text" | sha256sum | cut -c1-12)
 
 cache_root=${MAILVANE_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mailvane}
@@ -109,7 +121,7 @@ for tool in "$triplet-gcc-posix" "$triplet-g++-posix" "$triplet-windres" cmake n
 done
 
 start=$(date +%s)
-say "building Qt $qt_version for $triplet into $prefix"
+say "building Qt $qt_version for $triplet ($optimize) into $prefix"
 say "this takes 20-40 minutes on 2 cores; progress below, full log in $work/build.log"
 
 # --- source -----------------------------------------------------------------
@@ -149,6 +161,10 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "$linker_flags")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "$linker_flags")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "$linker_flags")
 TOOLCHAIN
+# Qt sets its own -O2 for release builds; options added after project()
+# come later on each command line, so this one wins.
+flags=$work/optimize.cmake
+echo "add_compile_options($optimize)" >"$flags"
 
 build=$work/build
 stage=$work/stage
@@ -160,6 +176,7 @@ cmake -S "$src" -B "$build" -G Ninja \
     -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_PROJECT_INCLUDE="$flags" \
     $options >>"$work/build.log" 2>&1 || fail "configure failed"
 
 # --- build ------------------------------------------------------------------------
