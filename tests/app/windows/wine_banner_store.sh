@@ -11,14 +11,7 @@
 set -u
 . "$(dirname "$0")/wine_lib.sh"
 
-probe=$1
-brand=$2
-sources=$3
-qt_bin=$4
-WineSetUp "$5"
-WINEPATH=$(WinePath "$qt_bin")
-export WINEPATH
-FAILED=0
+ProbeSetUp "$@"
 
 for tool in ppmmake pnmtojpeg; do
     command -v "$tool" >/dev/null 2>&1 || {
@@ -29,19 +22,19 @@ done
 
 folder=$SCRATCH/program
 mkdir -p "$folder"
-cp "$sources/examples/banner.jpg" "$SCRATCH/old.jpg"
-cp "$sources/examples/skins/harbour.qss" "$SCRATCH/harbour.qss"
+cp "$SOURCES/examples/banner.jpg" "$SCRATCH/old.jpg"
+cp "$SOURCES/examples/skins/harbour.qss" "$SCRATCH/harbour.qss"
 ppmmake rgb:c0/30/20 120 40 | pnmtojpeg >"$SCRATCH/new.jpg"
 new_size=$(wc -c <"$SCRATCH/new.jpg")
 
-if ! WineRun "$SCRATCH/brand.out" "$brand" write "$(WinePath "$probe")" \
+if ! WineRun "$SCRATCH/brand.out" "$BRAND" write "$(WinePath "$PROBE")" \
     "$(WinePath "$folder/probe.exe")" --title "Harbour Mail" --link-caption "Visit us" \
     --link-url "https://harbour.example/" --banner "$(WinePath "$SCRATCH/old.jpg")" \
     --skin "$(WinePath "$SCRATCH/harbour.qss")"; then
     echo "FAIL: mailvane-brand.exe write: $(cat "$SCRATCH/brand.out")"
     exit 1
 fi
-WineRun "$SCRATCH/before.out" "$brand" show "$(WinePath "$folder/probe.exe")"
+WineRun "$SCRATCH/before.out" "$BRAND" show "$(WinePath "$folder/probe.exe")"
 
 # The restarted programs get no command line of their own choosing, and
 # Wine passes no QT_* variable from this side: the prefix's own
@@ -86,7 +79,7 @@ if [ -n "$restarted" ]; then
 fi
 Check "files beside the program" "probe.exe" "$(ls "$folder" | tr '\n' ' ' | sed 's/ $//')"
 
-WineRun "$SCRATCH/after.out" "$brand" show "$(WinePath "$folder/probe.exe")"
+WineRun "$SCRATCH/after.out" "$BRAND" show "$(WinePath "$folder/probe.exe")"
 Check "new banner block" "JPG2: $new_size bytes" "$(grep '^JPG2:' "$SCRATCH/after.out" | tr -d '\r')"
 Check "skin block kept" "SKN: $(wc -c <"$SCRATCH/harbour.qss") bytes" \
     "$(grep '^SKN:' "$SCRATCH/after.out" | tr -d '\r')"

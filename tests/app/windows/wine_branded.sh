@@ -9,19 +9,12 @@
 set -u
 . "$(dirname "$0")/wine_lib.sh"
 
-probe=$1
-brand=$2
-sources=$3
-qt_bin=$4
-WineSetUp "$5"
-WINEPATH=$(WinePath "$qt_bin")
-export WINEPATH
-FAILED=0
+ProbeSetUp "$@"
 
 folder=$SCRATCH/program
 mkdir -p "$folder"
-cp "$sources/examples/banner.jpg" "$SCRATCH/banner.jpg"
-cp "$sources/examples/skins/harbour.qss" "$SCRATCH/harbour.qss"
+cp "$SOURCES/examples/banner.jpg" "$SCRATCH/banner.jpg"
+cp "$SOURCES/examples/skins/harbour.qss" "$SCRATCH/harbour.qss"
 temp="$WINEPREFIX/drive_c/users/$(id -un)/Temp"
 
 # Value KEY FILE: the value of one key=value report line.
@@ -33,7 +26,7 @@ Value() {
 Brand() {
     name=$1
     shift
-    if ! WineRun "$SCRATCH/brand.out" "$brand" write "$(WinePath "$probe")" \
+    if ! WineRun "$SCRATCH/brand.out" "$BRAND" write "$(WinePath "$PROBE")" \
         "$(WinePath "$folder/$name")" "$@"; then
         Fail "mailvane-brand.exe write $name: $(cat "$SCRATCH/brand.out")"
         return 1
@@ -65,7 +58,7 @@ echo "== trailer, banner and skin"
 if Brand branded.exe --title "Harbour Mail" --link-caption "Visit the harbour" \
     --link-url "https://harbour.example/contact?a=1&b=2" \
     --banner "$(WinePath "$SCRATCH/banner.jpg")" --skin "$(WinePath "$SCRATCH/harbour.qss")"; then
-    WineRun "$SCRATCH/show.out" "$brand" show "$(WinePath "$folder/branded.exe")"
+    WineRun "$SCRATCH/show.out" "$BRAND" show "$(WinePath "$folder/branded.exe")"
     Check "show: trailer" "trailer: yes" "$(sed -n 1p "$SCRATCH/show.out" | tr -d '\r')"
     Check "show: banner block" "JPG2: $(wc -c <"$SCRATCH/banner.jpg") bytes" \
         "$(grep '^JPG2:' "$SCRATCH/show.out" | tr -d '\r')"
@@ -128,7 +121,7 @@ for case in "one field|Only title|Vist my website" "none|Mailvane|Vist my websit
     echo "== trailer: $name"
     exe="plain-$(echo "$name" | tr ' ' '-').exe"
     if [ "$name" = none ]; then
-        cp "$probe" "$folder/$exe"
+        cp "$PROBE" "$folder/$exe"
     else
         Brand "$exe" --title "$title" || continue
     fi

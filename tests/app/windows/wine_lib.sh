@@ -5,12 +5,9 @@
 # started by their ids, then that prefix's wineserver, and removes the
 # scratch folder. A check that can't run Wine exits 77 (skipped).
 
-# The Wine loader for 64-bit programs. Debian's `wine` script starts the
-# 32-bit loader first whenever wine32 is installed, which fails outright on
-# a kernel without 32-bit support, so the 64-bit loader is called directly.
-WineLoader() {
-    for candidate in /usr/lib/wine/wine64 "$(command -v wine64 2>/dev/null)" \
-        "$(command -v wine 2>/dev/null)"; do
+# FirstProgram CANDIDATE...: the first of the paths that is an executable.
+FirstProgram() {
+    for candidate in "$@"; do
         if [ -n "$candidate" ] && [ -x "$candidate" ]; then
             echo "$candidate"
             return 0
@@ -19,15 +16,17 @@ WineLoader() {
     return 1
 }
 
+# The Wine loader for 64-bit programs. Debian's `wine` script starts the
+# 32-bit loader first whenever wine32 is installed, which fails outright on
+# a kernel without 32-bit support, so the 64-bit loader is called directly.
+WineLoader() {
+    FirstProgram /usr/lib/wine/wine64 "$(command -v wine64 2>/dev/null)" \
+        "$(command -v wine 2>/dev/null)"
+}
+
 WineServer() {
-    for candidate in /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver \
-        "$(command -v wineserver 2>/dev/null)"; do
-        if [ -n "$candidate" ] && [ -x "$candidate" ]; then
-            echo "$candidate"
-            return 0
-        fi
-    done
-    return 1
+    FirstProgram /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver \
+        "$(command -v wineserver 2>/dev/null)"
 }
 
 # WineSetUp TEMPLATE-DIR: makes the scratch folder, the check's prefix and
@@ -96,6 +95,19 @@ WineTemplate() {
         echo "FAIL: could not make the Wine prefix $1"
         exit 1
     }
+}
+
+# ProbeSetUp PROBE.exe MAILVANE-BRAND.exe SOURCE-DIR QT-BIN-DIR TEMPLATE:
+# the common start of the checks that brand and run the probe; sets PROBE,
+# BRAND, SOURCES and FAILED, and the DLL path to the build's Qt.
+ProbeSetUp() {
+    PROBE=$1
+    BRAND=$2
+    SOURCES=$3
+    WineSetUp "$5"
+    WINEPATH=$(WinePath "$4")
+    export WINEPATH
+    FAILED=0
 }
 
 # WinePath UNIX-PATH: the same place as Wine's Z: drive sees it.

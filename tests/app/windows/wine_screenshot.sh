@@ -20,20 +20,10 @@ if [ "${1:-}" = "--inside" ]; then
     WINEPATH=$(WinePath "$qt_bin")
     export WINEPATH
     WineStart "$out/mailvane-windows.log" "$program"
-    status=0
     # The first window of a new prefix takes a while: Wine starts its
     # desktop process and the X driver.
-    wid=$(timeout 90 xdotool search --sync --onlyvisible --name "^Mailvane\$" 2>/dev/null | head -n 1)
-    if [ -z "$wid" ]; then
-        echo "FAIL: no window titled Mailvane appeared"
-        cat "$out/mailvane-windows.log"
-        status=1
-    else
-        xdotool getwindowgeometry "$wid"
-        SaveScreenshot "$wid" "$out/mailvane-windows.png" 20 || status=1
-    fi
-    EndProgram "$PID" "$out/mailvane-windows.log" || status=1
-    exit "$status"
+    ShootWindow Mailvane 90 "$PID" "$out/mailvane-windows.log" "$out/mailvane-windows.png" 20
+    exit $?
 fi
 
 program=$1
