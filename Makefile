@@ -5,7 +5,10 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= 2
 
-.PHONY: all deps configure build run test bench format clean
+WINDOWS_DIR ?= build-windows
+WINDOWS_ARCHS ?= i686 x86_64
+
+.PHONY: all deps configure build run test bench format clean windows windows-test
 
 all: build
 
@@ -31,8 +34,24 @@ run: build
 		./$(BUILD_DIR)/app/mailvane; \
 	fi
 
-test: build
+test: build windows
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory windows-test
+
+# Cross-builds the core, the tools and their tests for 32- and 64-bit
+# Windows (mingw-w64) into $(WINDOWS_DIR)/<arch>/, fetching and building
+# libjpeg-turbo for each first (kept in $(WINDOWS_DIR)/deps/).
+windows: deps
+	@for arch in $(WINDOWS_ARCHS); do \
+		./tools/build-windows.sh $(WINDOWS_DIR) $$arch $(BUILD_TYPE) $(JOBS) || exit 1; \
+	done
+
+# The Windows tests under Wine, one suite per architecture.
+windows-test: windows
+	@for arch in $(WINDOWS_ARCHS); do \
+		echo "== Windows $$arch, under Wine"; \
+		ctest --test-dir $(WINDOWS_DIR)/$$arch --output-on-failure -j $(JOBS) || exit 1; \
+	done
 
 bench: build
 	./bench/run.sh $(BUILD_DIR)
@@ -42,4 +61,4 @@ format:
 		\( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(WINDOWS_DIR)/i686 $(WINDOWS_DIR)/x86_64

@@ -1,10 +1,26 @@
 // The operating-system services the program uses, behind one interface.
-// PlatformPosix.cpp implements them for Linux; a Win32 file can follow
-// without touching any caller. No caller outside platform/ includes a
-// system header for these services.
+// PlatformPosix.cpp implements them for Linux, PlatformWin32.cpp for
+// Windows. No caller outside platform/ includes a system header for these
+// services.
+//
+// Texts are 8-bit byte strings. On Windows they are UTF-8: the Win32 file
+// converts them to and from UTF-16 at every wide (W) call, and each program
+// declares UTF-8 as its active code page in its manifest, so the C runtime
+// agrees.
 #pragma once
 
 #include "platform/Result.h"
+
+// <windows.h> defines DeleteFile and SetCurrentDirectory as macros that
+// name its own A/W functions. A file that includes it first still gets
+// the functions declared here; one that includes it afterwards must not
+// call them.
+#ifdef DeleteFile
+#undef DeleteFile
+#endif
+#ifdef SetCurrentDirectory
+#undef SetCurrentDirectory
+#endif
 
 #include <cstdint>
 #include <optional>
@@ -15,42 +31,70 @@ namespace mailvane::platform {
 
 // Records the command line and resolves the program's own file once.
 // Call first thing in main(); later calls replace the recorded values.
+// On Windows the C runtime's own argv is replaced by the wide command line
+// (as UTF-8), so parameters in any script survive; other arrays are taken
+// as given. Windows also gets binary standard output and error here, so
+// what a program writes there arrives byte for byte (LF stays LF).
 void InitPlatform(int argc, char** argv);
 
 // Command-line parameters as the program was started with them.
 // ParamStr(0) is the program's own path; a missing index yields "".
 int ParamCount();
 std::string ParamStr(int index);
+// ParamStr(1) to ParamStr(ParamCount()).
+std::vector<std::string> Parameters();
 
 // Absolute path of the running executable (resolved at InitPlatform).
 std::string OwnExecutablePath();
 
 // Starts a program file with the given arguments (no shell, no search
 // path: a relative path is taken from the current directory). Returns the
-// process id.
+// process id. Each argument arrives as one parameter, as it is: on Windows
+// the program is opened with the shell's "open" verb (SW_SHOW) and the
+// arguments are quoted into one command line by CommandLineToArgvW's rules.
 Result<int> StartProgram(const std::string& path, const std::vector<std::string>& arguments);
 
-// Gives a program file we wrote ourselves its run bits (0755).
+// Gives a program file we wrote ourselves its run bits (0755). Windows has
+// none: there it only checks that the file exists.
 Status MakeExecutable(const std::string& path);
 
 // The temporary folder, always with a trailing separator.
 std::string TempFolder();
 
 // Folder under which a program on a read-only location relocates itself,
-// with a trailing separator (the home folder here, a drive root on Windows).
+// with a trailing separator: the home folder on POSIX, the root of the
+// drive that holds the Windows folder on Windows ("C:\").
 std::string RelocationRoot();
 
-// Separator between folder and file names.
+// The separator this system writes between folder and file names.
 char PathSeparator();
+// True for a separator this system reads: '/', and on Windows also '\'.
+bool IsPathSeparator(char c);
+// True for a path that does not depend on the current directory: "/x" on
+// POSIX; "C:\x", "C:/x" and "\\server\share\x" on Windows.
+bool IsAbsolutePath(const std::string& path);
+// `folder` and `name` with one separator between them.
+std::string JoinPath(const std::string& folder, const std::string& name);
 
 // Milliseconds from an arbitrary fixed point, wrapping at 32 bits.
 std::uint32_t TickCount();
 
-// True when the file can't be written: no write bit at all, or a
-// read-only file system.
+// True when the file can't be written: on POSIX no write bit at all, or a
+// read-only file system; on Windows the read-only attribute.
 bool HasReadOnlyAttribute(const std::string& path);
-// Gives the owner write permission; fails on a read-only file system.
+// Gives the owner write permission (clears the read-only attribute on
+// Windows); fails where the location can't be written.
 Status FlipReadOnlyOff(const std::string& path);
+
+// True when nothing stops `path` being replaced right now. A running
+// program's file can't be replaced on Windows until that program has
+// ended; on POSIX this is always true.
+bool CanReplaceFile(const std::string& path);
+// How long it is worth waiting for another process to let go of a file:
+// a hand-over that fails for longer reports the failure. On Windows that
+// process is a program that quits right after starting the waiting one;
+// on POSIX nothing has to be let go, so only a short hiccup is waited out.
+std::uint32_t HandOverPatienceMilliseconds();
 
 bool FileExists(const std::string& path);
 Status DeleteFile(const std::string& path);
@@ -62,7 +106,8 @@ std::string CurrentDirectory();
 // once the new one is in place).
 Status RenameFile(const std::string& from, const std::string& to);
 
-// Start of the running program's image in memory (its ELF header here).
+// Start of the running program's image in memory: its ELF header on
+// POSIX, its "MZ" header on Windows.
 const unsigned char* ImageBase();
 
 // Whole content of a file; binary-safe.
@@ -72,27 +117,35 @@ Result<std::string> ReadWholeFile(const std::string& path);
 // renamed over the target, so the target is either the old or the new file,
 // never half-written. The new file gets `mode` when given, else the mode
 // of the file it replaces, else the default for new files. A symbolic link
-// at `path` is followed: its target is the file replaced.
+// at `path` is followed: its target is the file replaced. On Windows the
+// only part of a mode is the owner's write bit: without it the new file
+// gets the read-only attribute; a file that has it is not replaced.
 Status WriteFileAtomically(const std::string& path, const std::string& bytes,
                            std::optional<unsigned> mode = std::nullopt);
 
 // Creates a new file and writes it, never opening anything that already
 // exists (a file, or a link to one) at that name. Returns false when the
-// name is taken, an error when creating or writing fails otherwise.
+// name is taken, an error when creating or writing fails otherwise. The
+// mode is ignored on Windows, where the file inherits its folder's access.
 Result<bool> CreateFileExclusive(const std::string& path, const std::string& bytes,
                                  unsigned mode = 0600);
 
 // Identity of the directory entry at a path itself (a link is not
-// followed), to tell later whether the name still holds the same file.
+// followed), to tell later whether the name still holds the same file:
+// device and inode on POSIX, volume serial number and file index on
+// Windows.
 struct EntryId {
-    std::uint64_t Device = 0;
-    std::uint64_t Inode = 0;
+    std::uint64_t Volume = 0;
+    std::uint64_t File = 0;
     bool operator==(const EntryId&) const = default;
 };
 // Nothing when there is no entry of that name.
 std::optional<EntryId> EntryIdentity(const std::string& path);
 
-// Folder part of a path (without the trailing separator) and file name part.
+// Folder part of a path (without the trailing separator, except for a
+// root such as "/", "C:\" or "\\server\share\") and file name part.
+// On Windows both separators count, and a drive prefix ("C:") or a UNC
+// share is part of the folder.
 std::string FolderOf(const std::string& path);
 std::string FileNameOf(const std::string& path);
 

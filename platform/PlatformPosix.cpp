@@ -188,6 +188,14 @@ std::string CurrentDirectory() {
     return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
 }
 
+bool CanReplaceFile(const std::string&) {
+    return true;
+}
+
+std::uint32_t HandOverPatienceMilliseconds() {
+    return 3000;
+}
+
 Status RenameFile(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0)
         return FileError("Cannot replace file", to, errno);
@@ -306,20 +314,6 @@ std::optional<EntryId> EntryIdentity(const std::string& path) {
         return std::nullopt;
     return EntryId{static_cast<std::uint64_t>(info.st_dev),
                    static_cast<std::uint64_t>(info.st_ino)};
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string FileNameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace mailvane::platform

@@ -42,7 +42,8 @@ constexpr const char* kUsage =
     "                                   [--banner FILE.jpg] [--skin FILE.qss]\n"
     "       mailvane-brand show EXE\n"
     "\n"
-    "write  copies the executable IN to OUT (mode 0755) with the given branding.\n"
+    "write  copies the executable IN to OUT (a program file, mode 0755 where files\n"
+    "       have modes) with the given branding.\n"
     "       Banner and skin replace the blocks IN carries; the title, link caption\n"
     "       and link address replace those fields of IN's trailer. Whatever is not\n"
     "       given is kept from IN. The banner must be a JPEG picture.\n"
@@ -254,7 +255,7 @@ int Show(const std::string& path) {
 
 int main(int argc, char** argv) {
     platform::InitPlatform(argc, argv);
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const std::vector<std::string> args = platform::Parameters();
     if (args.empty())
         return UsageError("no command given");
     const std::string& command = args[0];

@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
 
     mailvane::BuildInputs inputs;
     std::optional<std::string> scriptPath;
-    const std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = mailvane::platform::Parameters();
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& option = args[i];

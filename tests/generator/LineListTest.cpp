@@ -559,10 +559,18 @@ TEST(ScriptFileNameTest, TextAfterTheLastSeparator) {
         {"/home/me/site/contact.php", "contact.php"},
         {"contact.php", "contact.php"},
         {"site//form.php", "form.php"},
+#ifdef _WIN32
+        // Both separators count, and a drive prefix is no part of the name.
+        {R"(/srv/a\b\form.php)", "form.php"},
+        {R"(a/b\c:d e.php)", "c:d e.php"},
+        {"D:form.php", "form.php"},
+        {R"(\\server\share\form.php)", "form.php"},
+#else
         // Only '/' separates folders here; the rest belongs to the name.
         {R"(/srv/a\b\form.php)", R"(a\b\form.php)"},
         {R"(a/b\c:d e.php)", R"(b\c:d e.php)"},
         {"D:form.php", "D:form.php"},
+#endif
         {"/srv/www/", ""},
         {"", ""},
     };

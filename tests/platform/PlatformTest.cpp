@@ -452,29 +452,6 @@ TEST(TickCount, NeverGoesBackAndAdvances) {
     EXPECT_LT(static_cast<std::uint32_t>(second - first), 0x80000000u);
 }
 
-struct PathCase {
-    const char* Path;
-    const char* Folder;
-    const char* Name;
-};
-
-std::ostream& operator<<(std::ostream& out, const PathCase& c) {
-    return out << c.Path;
-}
-
-class PathParts : public ::testing::TestWithParam<PathCase> {};
-
-TEST_P(PathParts, SplitAtTheLastSeparator) {
-    EXPECT_EQ(platform::FolderOf(GetParam().Path), GetParam().Folder);
-    EXPECT_EQ(platform::FileNameOf(GetParam().Path), GetParam().Name);
-}
-
-INSTANTIATE_TEST_SUITE_P(Platform, PathParts,
-                         ::testing::Values(PathCase{"/opt/mv/mailvane", "/opt/mv", "mailvane"},
-                                           PathCase{"mailvane", ".", "mailvane"},
-                                           PathCase{"/mailvane", "/", "mailvane"},
-                                           PathCase{"a/b/", "a/b", ""}));
-
 TEST(Files, ExistDeleteCreateRenameAndChangeFolder) {
     TempDir dir;
     WriteFile(dir.File("a"), "one");

@@ -233,12 +233,16 @@ TEST(BytesToFile, CreatesAndReplacesKeepingTheMode) {
     ASSERT_TRUE(BytesToFile(kZeros, dir.File("out")));
     EXPECT_EQ(test::ReadFile(dir.File("out")), kZeros);
 
+#ifndef _WIN32 // Windows files have no mode to keep.
     ASSERT_EQ(::chmod(dir.File("out").c_str(), 0640), 0);
+#endif
     ASSERT_TRUE(BytesToFile("second", dir.File("out")));
     EXPECT_EQ(test::ReadFile(dir.File("out")), "second");
+#ifndef _WIN32
     struct stat info {};
     ASSERT_EQ(::stat(dir.File("out").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+#endif
     EXPECT_EQ(test::FolderEntries(dir.Path()).size(), 1u);
 }
 
@@ -376,11 +380,19 @@ TEST(PauseWithMessages, WaitsWithoutAPump) {
     EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(19));
 }
 
-TEST(SelfImageHeaderByte, ReadsTheElfHeaderAndEchoesPositionsBelowOne) {
+TEST(SelfImageHeaderByte, ReadsTheImageHeaderAndEchoesPositionsBelowOne) {
+#ifdef _WIN32
+    // "MZ", then the low byte of the last page's size, never zero for a
+    // linked program (0x90 for mingw-w64's).
+    EXPECT_EQ(SelfImageHeaderByte(1), 'M');
+    EXPECT_EQ(SelfImageHeaderByte(2), 'Z');
+    EXPECT_NE(SelfImageHeaderByte(3), 0);
+#else
     EXPECT_EQ(SelfImageHeaderByte(1), 0x7F);
     EXPECT_EQ(SelfImageHeaderByte(2), 'E');
     EXPECT_EQ(SelfImageHeaderByte(3), 'L');
     EXPECT_EQ(SelfImageHeaderByte(4), 'F');
+#endif
     EXPECT_EQ(SelfImageHeaderByte(0), 0);
     EXPECT_EQ(SelfImageHeaderByte(-1), 0xFF);
     EXPECT_EQ(SelfImageHeaderByte(-5), 251);

@@ -11,10 +11,17 @@
 #include "platform/Platform.h"
 #include "selfimage/ExeMod.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -57,6 +64,7 @@ int main(int argc, char** argv) {
         return mailvane::QuitRequested() ? 0 : 2;
     }
 
+    // Stays until the test ends it by its id.
     for (;;)
-        ::pause();
+        std::this_thread::sleep_for(std::chrono::hours(1));
 }

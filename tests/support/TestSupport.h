@@ -63,6 +63,9 @@ public:
 
 private:
     int pid_ = -1;
+#ifdef _WIN32
+    void* process_ = nullptr; // the process handle, so the id can't be reused meanwhile
+#endif
     std::optional<int> exitCode_;
     std::string outPath_;
     std::string errPath_;

@@ -30,10 +30,12 @@ std::size_t Occurrences(const std::string& haystack, const std::string& needle) 
     return count;
 }
 
+#ifndef _WIN32
 unsigned ModeOf(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
+#endif
 
 class MailvaneBrandTest : public testing::Test {
 protected:
@@ -113,7 +115,9 @@ TEST_F(MailvaneBrandTest, WriteThenShowRoundTripsTheBranding) {
     // Read the way the program reads itself.
     const std::string out = test::ReadFile(File("out.exe"));
     EXPECT_EQ(out.compare(0, in_.size(), in_), 0) << "the executable part changed";
+#ifndef _WIN32 // only POSIX has run bits
     EXPECT_EQ(ModeOf(File("out.exe")), 0755u);
+#endif
     const Result<TrailerText> trailer = ReadTrailerText(File("out.exe"));
     ASSERT_TRUE(trailer.Ok()) << trailer.ErrorMessage();
     ASSERT_TRUE(trailer.Value().Found);

@@ -3,9 +3,10 @@
 #include "generator/FormGenerator.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace mailvane {
@@ -52,8 +53,24 @@ protected:
         return test::Run(args);
     }
 
-    // Only the file the test expects may exist in the folder.
-    std::string Listing() { return test::Run({"ls", "-A", dir.Path()}).Stdout; }
+    // Only the file the test expects may exist in the folder: one name a
+    // line, sorted.
+    std::string Listing() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Utf8Path(dir.Path()))) {
+            const std::u8string name = entry.path().filename().u8string();
+            names.emplace_back(name.begin(), name.end());
+        }
+        std::sort(names.begin(), names.end());
+        std::string listing;
+        for (const std::string& name : names)
+            listing += name + "\n";
+        return listing;
+    }
+
+    static std::filesystem::path Utf8Path(const std::string& path) {
+        return std::filesystem::path(std::u8string(path.begin(), path.end()));
+    }
 };
 
 TEST_F(MailvaneGenTest, SingleModeDefaults) {
@@ -115,7 +132,7 @@ TEST_F(MailvaneGenTest, OptionsReachTheScriptAndSnippet) {
 
 TEST_F(MailvaneGenTest, SnippetNamesOnlyTheScriptFile) {
     const std::string folder = dir.File("web root");
-    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(Utf8Path(folder)));
     const test::RunResult r = Gen({"--script", folder + "/send mail.php", "--to", "a@b"});
     ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_TRUE(Contains(r.Stdout, "\n<form method=\"post\" action=\"send mail.php\">\n"));
@@ -175,13 +192,20 @@ TEST_F(MailvaneGenTest, MissingFolderIsAFileError) {
 }
 
 TEST_F(MailvaneGenTest, FailedWriteKeepsTheExistingScript) {
-    // A file-size limit far below the script's size makes the write fail
-    // for any user, root included.
     const std::string old = "previous script\r\n";
     test::WriteFile(script, old);
+#ifdef _WIN32
+    // Windows does not replace a file with the read-only attribute.
+    std::filesystem::permissions(Utf8Path(script), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    const test::RunResult r = Gen({"--script", script, "--to", "owner@example.com"});
+#else
+    // A file-size limit far below the script's size makes the write fail
+    // for any user, root included.
     const test::RunResult r =
         test::Run({"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 1 && exec \"$0\" \"$@\"", kGenPath,
                    "--script", script, "--to", "owner@example.com"});
+#endif
     EXPECT_EQ(r.ExitCode, 1) << r.Stderr;
     EXPECT_TRUE(Contains(r.Stderr, script));
     EXPECT_EQ(r.Stdout, "");
