@@ -22,11 +22,12 @@ set(wine_scripts ${CMAKE_CURRENT_SOURCE_DIR}/windows)
 set(wine_template ${CMAKE_BINARY_DIR}/wine/app-template-prefix)
 set(wine_shared ${CMAKE_BINARY_DIR}/wine/app-prefix)
 set(qt_bin $<TARGET_FILE_DIR:Qt6::Core>)
+set(wine_env MAILVANE_WINE=${MAILVANE_WINE_LOADER} MAILVANE_WINESERVER=${MAILVANE_WINESERVER})
 
 # One entry per test function, listed from the program under Wine when
 # CTest runs.
 set(discover_script ${CMAKE_CURRENT_BINARY_DIR}/app_test_discover.cmake)
-set(runner sh ${wine_scripts}/wine_qtest.sh ${wine_shared} ${wine_template} ${qt_bin}
+set(runner ${CMAKE_COMMAND} -E env ${wine_env} sh ${wine_scripts}/wine_qtest.sh ${wine_shared} ${wine_template} ${qt_bin}
     $<TARGET_FILE:app_test>)
 file(GENERATE OUTPUT ${discover_script} CONTENT "
 set(runner \"${runner}\")
@@ -50,15 +51,15 @@ set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${discover_script})
 # The shared prefix's wineserver outlives the test programs; this ends it
 # once they are done.
 add_test(NAME app.wine.end-wineserver
-    COMMAND sh -c "[ ! -d \"$1\" ] || WINEPREFIX=\"$1\" /usr/lib/wine/wineserver -k; exit 0"
-            end ${wine_shared})
+    COMMAND sh -c "[ ! -d \"$1\" ] || WINEPREFIX=\"$1\" \"$2\" -k; exit 0"
+            end ${wine_shared} ${MAILVANE_WINESERVER})
 set_tests_properties(app.wine.end-wineserver PROPERTIES FIXTURES_CLEANUP app_wine_prefix)
 
 add_test(NAME app.wine.branded_program
-    COMMAND sh ${wine_scripts}/wine_branded.sh $<TARGET_FILE:brand_probe>
+    COMMAND ${CMAKE_COMMAND} -E env ${wine_env} sh ${wine_scripts}/wine_branded.sh $<TARGET_FILE:brand_probe>
             $<TARGET_FILE:mailvane-brand> ${PROJECT_SOURCE_DIR} ${qt_bin} ${wine_template})
 add_test(NAME app.wine.banner_store
-    COMMAND sh ${wine_scripts}/wine_banner_store.sh $<TARGET_FILE:brand_probe>
+    COMMAND ${CMAKE_COMMAND} -E env ${wine_env} sh ${wine_scripts}/wine_banner_store.sh $<TARGET_FILE:brand_probe>
             $<TARGET_FILE:mailvane-brand> ${PROJECT_SOURCE_DIR} ${qt_bin} ${wine_template})
 set_tests_properties(app.wine.branded_program app.wine.banner_store PROPERTIES
     TIMEOUT 300 SKIP_RETURN_CODE 77)
@@ -66,7 +67,7 @@ set_tests_properties(app.wine.branded_program app.wine.banner_store PROPERTIES
 # The real program with Qt's windows platform plugin under Xvfb (Wine's X
 # driver): its window appears and a screenshot is saved (docs/windows.png).
 add_test(NAME app.wine.xvfb_screenshot
-    COMMAND sh ${wine_scripts}/wine_screenshot.sh $<TARGET_FILE:mailvane> ${qt_bin}
+    COMMAND ${CMAKE_COMMAND} -E env ${wine_env} sh ${wine_scripts}/wine_screenshot.sh $<TARGET_FILE:mailvane> ${qt_bin}
             ${wine_template} ${CMAKE_CURRENT_BINARY_DIR}/screenshots)
 set_tests_properties(app.wine.xvfb_screenshot PROPERTIES
     TIMEOUT 180 SKIP_RETURN_CODE 77 RESOURCE_LOCK xvfb)
@@ -74,6 +75,6 @@ set_tests_properties(app.wine.xvfb_screenshot PROPERTIES
 # The zip, unpacked into a fresh prefix and started from there with
 # nothing of the build tree on the path.
 add_test(NAME app.wine.zip_starts_in_a_clean_prefix
-    COMMAND sh ${wine_scripts}/wine_zip.sh ${MAILVANE_WINDOWS_ZIP} ${wine_template})
+    COMMAND ${CMAKE_COMMAND} -E env ${wine_env} sh ${wine_scripts}/wine_zip.sh ${MAILVANE_WINDOWS_ZIP} ${wine_template})
 set_tests_properties(app.wine.zip_starts_in_a_clean_prefix PROPERTIES
     TIMEOUT 300 SKIP_RETURN_CODE 77)

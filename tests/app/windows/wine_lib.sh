@@ -19,13 +19,15 @@ FirstProgram() {
 # The Wine loader for 64-bit programs. Debian's `wine` script starts the
 # 32-bit loader first whenever wine32 is installed, which fails outright on
 # a kernel without 32-bit support, so the 64-bit loader is called directly.
+# The build tree names both (MAILVANE_WINE, MAILVANE_WINESERVER); run by
+# hand, the usual places are looked at.
 WineLoader() {
-    FirstProgram /usr/lib/wine/wine64 "$(command -v wine64 2>/dev/null)" \
+    FirstProgram "${MAILVANE_WINE:-}" /usr/lib/wine/wine64 "$(command -v wine64 2>/dev/null)" \
         "$(command -v wine 2>/dev/null)"
 }
 
 WineServer() {
-    FirstProgram /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver \
+    FirstProgram "${MAILVANE_WINESERVER:-}" /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver \
         "$(command -v wineserver 2>/dev/null)"
 }
 
