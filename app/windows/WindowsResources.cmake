@@ -1,7 +1,9 @@
 # The Windows resources of a program with a window: the icon (made from the
 # SVG at build time) and the version information, compiled into one .rc.
 set(MAILVANE_ICON_SVG ${PROJECT_SOURCE_DIR}/data/icons/org.mailvane.Mailvane.svg)
-set(MAILVANE_ICON_FILE ${CMAKE_CURRENT_BINARY_DIR}/mailvane.ico)
+# Cached, so that programs in other folders (the test probe) find it too.
+set(MAILVANE_ICON_FILE ${CMAKE_CURRENT_BINARY_DIR}/mailvane.ico CACHE INTERNAL
+    "The Windows icon made from the SVG")
 
 find_program(MAILVANE_RSVG_CONVERT rsvg-convert REQUIRED)
 find_program(MAILVANE_ICOTOOL icotool REQUIRED)
