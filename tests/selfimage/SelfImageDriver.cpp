@@ -8,6 +8,8 @@
 // Every start is appended as one line to the file named by
 // MAILVANE_DRIVER_LOG (when set):
 //   pid <TAB> own path <TAB> quit flag <TAB> parameter 1 <TAB> parameter 2 ...
+// MAILVANE_DRIVER_LINGER_MS keeps a committing copy running that long
+// after it started the temporary copy, as a program that is slow to quit.
 #include "platform/Platform.h"
 #include "selfimage/ExeMod.h"
 
@@ -61,6 +63,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", put.ErrorMessage().c_str());
             return 1;
         }
+        if (const char* linger = std::getenv("MAILVANE_DRIVER_LINGER_MS"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(linger)));
         return mailvane::QuitRequested() ? 0 : 2;
     }
 
