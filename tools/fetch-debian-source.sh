@@ -16,49 +16,36 @@ else
     dir=$2
 fi
 
-# The first Debian mirror and suite the system names, in either the
-# one-line or the deb822 format.
-mirror=""
-suite=""
-for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    line=$(awk '
-        /^URIs:/ { uri = $2 }
-        /^Suites:/ { suite = $2 }
-        /^$/ { if (uri ~ /\/debian\/?$/ && suite != "") { print uri, suite; exit } uri = ""; suite = "" }
-        END { if (uri ~ /\/debian\/?$/ && suite != "") print uri, suite }' "$f" | head -n1)
-    if [ -n "$line" ]; then
-        mirror=${line% *}
-        suite=${line#* }
-        break
-    fi
-done
-if [ -z "$mirror" ] && [ -f /etc/apt/sources.list ]; then
-    line=$(awk '$1 == "deb" && $0 !~ /security/ {
-            for (i = 2; i <= NF; i++) if ($i !~ /^\[/ && $i !~ /\]$/) { print $i, $(i + 1); exit } }' \
-        /etc/apt/sources.list)
-    mirror=${line% *}
-    suite=${line#* }
-fi
-if [ -z "$mirror" ]; then
-    echo "fetch-debian-source.sh: no Debian mirror found in /etc/apt" >&2
-    exit 1
-fi
+# The mirror and suite the system's own Debian sources name, in either
+# format; Debian's main mirror when none is named.
+mirror_and_suite() {
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] || continue
+        awk '
+            /^URIs:/ { uri = $2 }
+            /^Suites:/ { suite = $2 }
+            /^$/ { if (uri ~ /\/debian\/?$/ && suite !~ /security/) { print uri, suite; exit } uri = ""; suite = "" }
+            END { if (uri ~ /\/debian\/?$/ && suite !~ /security/) print uri, suite }
+        ' "$f"
+    done
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$f" ] || continue
+        awk '$1 == "deb" && $2 ~ /\/debian\/?$/ && $3 !~ /security/ { print $2, $3 }' "$f"
+    done
+    echo "http://deb.debian.org/debian bookworm"
+}
 
+set -- $(mirror_and_suite | head -n 1)
 mkdir -p "$dir/lists/partial" "$dir/cache/archives/partial" "$dir/parts" "$dir/download"
-keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-echo "deb-src [signed-by=$keyring] $mirror $suite main" >"$dir/sources.list"
-echo "fetching $package${version:+ $version} from $mirror $suite"
+echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $1 $2 main" \
+    >"$dir/sources.list"
+echo "Fetching Debian's $package${version:+ $version} source package from $1 $2"
 
-set -- -o Dir::Etc::SourceList="$dir/sources.list" \
-    -o Dir::Etc::SourceParts="$dir/parts" \
-    -o Dir::State::Lists="$dir/lists" \
-    -o Dir::Cache="$dir/cache"
-# apt drops to its own user for downloads, which can't write into folders
-# that belong to root; as root, download as root.
-if [ "$(id -u)" -eq 0 ]; then
-    set -- "$@" -o APT::Sandbox::User=root
-fi
-apt-get "$@" update -q
+# Downloads run as the calling user: apt's own download user could not
+# write to this folder.
+set -- -o Dir::Etc::SourceList="$dir/sources.list" -o Dir::Etc::SourceParts="$dir/parts" \
+    -o Dir::State::Lists="$dir/lists" -o Dir::Cache="$dir/cache" \
+    -o APT::Sandbox::User="$(id -un)"
+apt-get "$@" -q update >/dev/null
 cd "$dir/download"
-apt-get "$@" source --download-only -q "$package${version:+=$version}"
+apt-get "$@" -q source --download-only "$package${version:+=$version}" >/dev/null
