@@ -128,10 +128,8 @@ say "this takes 20-40 minutes on 2 cores; progress below, full log in $work/buil
 src=$work/src
 if [ ! -f "$src/.unpacked" ]; then
     rm -rf "$src" "$work/fetch"
-    mkdir -p "$work/fetch/lists/partial" "$work/fetch/cache/archives/partial" \
-        "$work/fetch/parts" "$work/fetch/download"
-    # A private sources list with one deb-src line for the mirror and suite
-    # the system already uses; the system's own apt state stays untouched.
+    # The same version as the host's Qt, through a private sources list;
+    # the system's own apt state stays untouched.
     "$here/../fetch-debian-source.sh" qt6-base "$host_version" "$work/fetch" \
         >>"$work/build.log" 2>&1 || fail "could not fetch the qt6-base source package"
     dsc=$(ls "$work/fetch/download"/qt6-base_*.dsc 2>/dev/null | head -n1)
