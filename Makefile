@@ -48,11 +48,15 @@ windows: deps
 		./tools/build-windows.sh $(WINDOWS_DIR) $$arch $(BUILD_TYPE) $(JOBS) || exit 1; \
 	done
 
-# The Windows tests under Wine, one suite per architecture.
+# The Windows tests under Wine, one suite per architecture. The canary's
+# line afterwards shows that programs of that architecture really ran (or
+# why none could).
 windows-test: windows
 	@for arch in $(WINDOWS_ARCHS); do \
 		echo "== Windows $$arch, under Wine"; \
 		ctest --test-dir $(WINDOWS_DIR)/$$arch --output-on-failure -j $(JOBS) || exit 1; \
+		ctest --test-dir $(WINDOWS_DIR)/$$arch -R '^wine\.canary$$' -V 2>&1 | \
+			grep -E 'mailvane wine canary|SKIPPED' | sed "s/^[0-9]*: /$$arch: /"; \
 	done
 
 # The 64-bit Windows zip: the three programs, the Qt DLLs and plugins the

@@ -7,6 +7,12 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+// <windows.h> comes first: Platform.h undoes two of its macros.
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+
 #include "platform/Platform.h"
 
 #include <cstdio>
@@ -14,9 +20,7 @@
 #include <cwchar>
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 #include <string>
-#include <windows.h>
 
 namespace mailvane::platform {
 namespace {

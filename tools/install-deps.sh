@@ -38,6 +38,15 @@ else
     exit 1
 fi
 
+# Packages of another architecture (wine32:i386) need it added first.
+for arch in $(printf '%s\n' $missing | sed -n 's/^[^:]*:\(.*\)$/\1/p' | sort -u); do
+    if [ "$arch" != "$(dpkg --print-architecture)" ] &&
+        ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+        echo "Adding the $arch architecture for:$missing"
+        $sudo dpkg --add-architecture "$arch"
+    fi
+done
+
 echo "Installing:$missing"
 $sudo apt-get update -q
 # shellcheck disable=SC2086

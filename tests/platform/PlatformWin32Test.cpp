@@ -5,13 +5,17 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// <windows.h> comes first: Platform.h undoes two of its macros.
+// clang-format off
+#include <windows.h>
+// clang-format on
+
 #include "platform/Platform.h"
 #include "support/SelfImageProcess.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <thread>
-#include <windows.h>
 
 namespace mailvane {
 namespace {

@@ -5,6 +5,11 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// <windows.h> comes first, apart from the rest.
+// clang-format off
+#include <windows.h>
+// clang-format on
+
 #include "TestSupport.h"
 
 #include <algorithm>
@@ -12,7 +17,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
-#include <windows.h>
 
 namespace mailvane::test {
 namespace fs = std::filesystem;
