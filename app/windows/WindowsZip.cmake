@@ -1,6 +1,6 @@
 # `windows_zip`: the zip of the Windows programs with the Qt DLLs and
 # plugins they load (MakeZip.cmake works out which), the licence and a
-# short README. Part of the default build, so the zip test always has it.
+# short README. Built by default, so the zip test always has it.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(zip_arch win64)
 else()
