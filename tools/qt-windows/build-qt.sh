@@ -122,7 +122,7 @@ done
 
 start=$(date +%s)
 say "building Qt $qt_version for $triplet ($optimize) into $prefix"
-say "this takes 20-40 minutes on 2 cores; progress below, full log in $work/build.log"
+say "this takes 20-40 minutes on two idle cores, much longer on a busy machine; progress below, full log in $work/build.log"
 
 # --- source -----------------------------------------------------------------
 src=$work/src
