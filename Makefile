@@ -8,7 +8,7 @@ JOBS ?= 2
 WINDOWS_DIR ?= build-windows
 WINDOWS_ARCHS ?= i686 x86_64
 
-.PHONY: all deps configure build run test bench package format clean windows windows-test
+.PHONY: all deps configure build run test bench package format clean windows windows-test windows-zip
 
 all: build
 
@@ -40,7 +40,9 @@ test: build windows
 
 # Cross-builds the core, the tools and their tests for 32- and 64-bit
 # Windows (mingw-w64) into $(WINDOWS_DIR)/<arch>/, fetching and building
-# libjpeg-turbo for each first (kept in $(WINDOWS_DIR)/deps/).
+# libjpeg-turbo for each first (kept in $(WINDOWS_DIR)/deps/); for 64-bit
+# also Qt for Windows (once, into its cache; see the README), the window
+# program and its tests.
 windows: deps
 	@for arch in $(WINDOWS_ARCHS); do \
 		./tools/build-windows.sh $(WINDOWS_DIR) $$arch $(BUILD_TYPE) $(JOBS) || exit 1; \
@@ -61,6 +63,15 @@ windows-test: windows
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB -B $(CURDIR)/$(BUILD_DIR)/cpack
 	mv $(BUILD_DIR)/cpack/mailvane_*.deb $(BUILD_DIR)/
+
+# The 64-bit Windows zip: the three programs, the Qt DLLs and plugins the
+# window program loads, the licence and a README.
+windows-zip: deps
+	@MAILVANE_QT_ARCHS="$${MAILVANE_QT_ARCHS-x86_64}" ./tools/build-windows.sh $(WINDOWS_DIR) x86_64 $(BUILD_TYPE) $(JOBS)
+	@version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WINDOWS_DIR)/x86_64/CMakeCache.txt); \
+		zip=mailvane-$$version-win64.zip; \
+		cp $(WINDOWS_DIR)/x86_64/$$zip $(WINDOWS_DIR)/$$zip && \
+		echo "$(WINDOWS_DIR)/$$zip: $$(wc -c <$(WINDOWS_DIR)/$$zip) bytes"
 
 bench: build
 	./bench/run.sh $(BUILD_DIR)

@@ -4,7 +4,9 @@
 # Every program declares UTF-8 as its active code page in its manifest, so
 # the C runtime's 8-bit strings (argv, file names in narrow calls) are the
 # UTF-8 the program's own texts are in; platform/ converts them to UTF-16
-# at each wide call.
+# at each wide call. The same manifest makes the window program draw at
+# each monitor's own scale (per-monitor DPI awareness, version 2), and
+# every program runs as the user who starts it, whatever its file name.
 
 set(MAILVANE_WITH_FUZZERS OFF CACHE BOOL "No fuzz targets in the Windows build" FORCE)
 

@@ -21,10 +21,25 @@ mkdir -p "$dir"
 JOBS=$jobs "$here/tools/fetch-windows-deps.sh" "$dir/deps" "$triplet"
 deps=$(cd "$dir/deps" && pwd)/libjpeg-turbo-$triplet
 
+# Qt for Windows, for the window program: built once into a cache outside
+# the tree (tools/qt-windows/build-qt.sh) for the architectures named in
+# MAILVANE_QT_ARCHS (none unless asked: the one-off build takes long). A
+# tree without it has the core and the tools only.
+qt=""
+case " ${MAILVANE_QT_ARCHS-} " in
+    *" $arch "*)
+        qt=$(JOBS=$jobs "$here/tools/qt-windows/build-qt.sh" "$arch") || exit 1
+        ;;
+esac
+
 tree="$dir/$arch"
-if [ ! -f "$tree/build.ninja" ]; then
+if [ ! -f "$tree/build.ninja" ] ||
+    ! grep -qx "MAILVANE_WINDOWS_QT:PATH=$qt" "$tree/CMakeCache.txt"; then
     cmake -S "$here" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DJPEG_INCLUDE_DIR="$deps/include" -DJPEG_LIBRARY="$deps/lib/libjpeg.a"
+        -DJPEG_INCLUDE_DIR="$deps/include" -DJPEG_LIBRARY="$deps/lib/libjpeg.a" \
+        -DMAILVANE_WINDOWS_QT:PATH="$qt" ${qt:+"-DCMAKE_PREFIX_PATH=$qt"} \
+        ${qt:+"-DCMAKE_FIND_ROOT_PATH=$qt"} ${qt:+-DQT_HOST_PATH=/usr} \
+        ${qt:+-DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake}
 fi
 cmake --build "$tree" -j "$jobs"

@@ -24,39 +24,9 @@ cache=$(cd "$cache" && pwd)
 prefix="$cache/libjpeg-turbo-$triplet"
 [ -f "$prefix/.complete" ] && exit 0
 
-# The mirror and suite the system's own Debian sources name.
-mirror_and_suite() {
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] || continue
-        awk '
-            /^URIs:/ { uri = $2 }
-            /^Suites:/ { suite = $2 }
-            /^$/ { if (uri ~ /\/debian\/?$/ && suite !~ /security/) { print uri, suite; exit } uri = ""; suite = "" }
-            END { if (uri ~ /\/debian\/?$/ && suite !~ /security/) print uri, suite }
-        ' "$f"
-    done
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -f "$f" ] || continue
-        awk '$1 == "deb" && $2 ~ /\/debian\/?$/ && $3 !~ /security/ { print $2, $3 }' "$f"
-    done
-    echo "http://deb.debian.org/debian bookworm"
-}
-
-sources="$cache/source"
+sources="$cache/apt/download"
 if ! ls "$sources"/libjpeg-turbo_*.orig.tar.* >/dev/null 2>&1; then
-    set -- $(mirror_and_suite | head -n 1)
-    apt_dir="$cache/apt"
-    mkdir -p "$apt_dir/parts" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$sources"
-    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $1 $2 main" \
-        >"$apt_dir/sources.list"
-    # Downloads run as the calling user: apt's own download user could not
-    # write to this folder.
-    set -- -o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts="$apt_dir/parts" \
-        -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" \
-        -o APT::Sandbox::User="$(id -un)"
-    echo "Fetching Debian's libjpeg-turbo source package"
-    apt-get "$@" -q update >/dev/null
-    (cd "$sources" && apt-get "$@" -q source --download-only libjpeg-turbo >/dev/null)
+    "$here/fetch-debian-source.sh" libjpeg-turbo "$cache/apt"
 fi
 
 tarball=$(ls "$sources"/libjpeg-turbo_*.orig.tar.* | head -n 1)

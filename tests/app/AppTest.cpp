@@ -54,6 +54,14 @@ namespace {
 
 const QColor kNavy(0, 0, 128);
 
+// The program's file name in the start-up tests: Windows starts only a
+// name that ends in ".exe".
+#ifdef _WIN32
+const char* const kProgramFile = "mailvane.exe";
+#else
+const char* const kProgramFile = "mailvane";
+#endif
+
 QString FromBytes(const std::string& bytes) {
     return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
@@ -1362,9 +1370,9 @@ private slots:
     void startupQuitAskedEarlyEndsTheLoopAtItsFirstTurn() {
         mailvane::test::TempDir dir;
         mailvane::test::EndProcessesOnExit cleanup{{dir.Path()}};
-        PlaceProgram(dir, "mailvane");
+        PlaceProgram(dir, kProgramFile);
         const std::string copy = PlaceProgram(dir, "temp0a0.exe");
-        mailvane::test::ChildProcess process({copy, "mailvane"}, Offscreen(dir));
+        mailvane::test::ChildProcess process({copy, kProgramFile}, Offscreen(dir));
         QVERIFY(process.Started());
         const std::optional<int> code = process.Wait(std::chrono::seconds(60));
         QVERIFY2(code.has_value(), "the temporary copy kept running");
@@ -1461,8 +1469,14 @@ int main(int argc, char** argv) {
     // Closing the main window in a test must not end the test run.
     QApplication::setQuitOnLastWindowClosed(false);
     AppTest tests;
+#ifdef MAILVANE_BRANDED_TESTS_APART
+    // The Windows build checks the branded program from outside, as
+    // processes under Wine (tests/app/windows).
+    return mailvane::test::RunTestObjects({&tests}, argc, argv);
+#else
     const std::unique_ptr<QObject> branded = mailvane::test::MakeBrandedProgramTest();
     return mailvane::test::RunTestObjects({&tests, branded.get()}, argc, argv);
+#endif
 }
 
 #include "AppTest.moc"

@@ -16,22 +16,14 @@ if [ "${1:-}" = "--inside" ]; then
     scratch=$4
     touch "$MAILVANE_XVFB_MARKER"
     TMPDIR="$scratch/tmp" QT_QPA_PLATFORM=xcb "$program" >"$out/branded.log" 2>&1 &
-    pid=$!
-    status=0
-    wid=$(WaitForWindow "$title")
-    if [ -z "$wid" ]; then
-        echo "FAIL: no window titled $title appeared"
-        status=1
-    else
-        xdotool getwindowgeometry "$wid"
-        if [ ! -f "$scratch/tmp/$(basename "$program").skn" ]; then
-            echo "FAIL: no skin file in the temporary folder"
-            status=1
-        fi
-        SaveScreenshot "$wid" "$out/branded-xvfb.png" 100 || status=1
-    fi
-    EndProgram "$pid" "$out/branded.log" || status=1
-    exit "$status"
+    SkinFileThere() {
+        [ -f "$scratch/tmp/$(basename "$program").skn" ] && return 0
+        echo "FAIL: no skin file in the temporary folder"
+        return 1
+    }
+    WINDOW_CHECK=SkinFileThere
+    ShootWindow "$title" 30 $! "$out/branded.log" "$out/branded-xvfb.png" 100
+    exit $?
 fi
 
 program=$1

@@ -62,10 +62,32 @@ RunInsideXvfb() {
     exit "$status"
 }
 
-# WaitForWindow TITLE: prints the id of the visible window with exactly that
-# title, or nothing after 30 seconds.
+# WaitForWindow TITLE [SECONDS]: prints the id of the visible window with
+# exactly that title, or nothing after 30 seconds (or SECONDS).
 WaitForWindow() {
-    timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+    timeout "${2:-30}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+
+# ShootWindow TITLE SECONDS PID LOG SHOT MIN-COLOURS: waits for the window,
+# saves its screenshot and ends the program by its pid; WINDOW_CHECK, when
+# set, names a command that must succeed once the window is there. Returns
+# non-zero when any step failed.
+ShootWindow() {
+    shot_status=0
+    wid=$(WaitForWindow "$1" "$2")
+    if [ -z "$wid" ]; then
+        echo "FAIL: no window titled $1 appeared"
+        cat "$4"
+        shot_status=1
+    else
+        xdotool getwindowgeometry "$wid"
+        if [ -n "${WINDOW_CHECK:-}" ] && ! "$WINDOW_CHECK"; then
+            shot_status=1
+        fi
+        SaveScreenshot "$wid" "$5" "$6" || shot_status=1
+    fi
+    EndProgram "$3" "$4" || shot_status=1
+    return "$shot_status"
 }
 
 # SaveScreenshot WINDOW SHOT MIN-COLOURS: saves the window as a PNG. The

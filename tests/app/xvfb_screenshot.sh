@@ -12,18 +12,8 @@ if [ "${1:-}" = "--inside" ]; then
     out=$3
     touch "$MAILVANE_XVFB_MARKER"
     QT_QPA_PLATFORM=xcb "$program" >"$out/mailvane.log" 2>&1 &
-    pid=$!
-    status=0
-    wid=$(WaitForWindow Mailvane)
-    if [ -z "$wid" ]; then
-        echo "FAIL: no window titled Mailvane appeared"
-        status=1
-    else
-        xdotool getwindowgeometry "$wid"
-        SaveScreenshot "$wid" "$out/mailvane-xvfb.png" 20 || status=1
-    fi
-    EndProgram "$pid" "$out/mailvane.log" || status=1
-    exit "$status"
+    ShootWindow Mailvane 30 $! "$out/mailvane.log" "$out/mailvane-xvfb.png" 20
+    exit $?
 fi
 
 program=$1
