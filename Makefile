@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Set-up, build, run and test. `make run` and `make test` install what is
 # missing first (Debian, via tools/install-deps.sh).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names and exclusive creation of the extracted skin file.
 #include "app/Branding.h"
 

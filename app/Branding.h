@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the main window's branding puts the skin it extracts: names in the
 // temporary folder made from the program's file name, and the exclusive
 // creation that never writes through a file or link someone else put there.

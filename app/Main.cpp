@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: its controls and layout, its button handlers, the build
 // host the generator's Build talks to, and the branding applied when it
 // opens (trailer, banner, skin), the link and the banner-storing timer.

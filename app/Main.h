@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: every build setting on the page "Form setup", the
 // generated HTML snippet on the page "Form code", the banner picture and the
 // link below the pages, and the handlers of its buttons. The window is the

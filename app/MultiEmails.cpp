@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recipient window: list, add and delete, and the summary written into
 // the main window when the window closes.
 #include "app/MultiEmails.h"

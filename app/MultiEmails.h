@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recipient window "Manage emails": the list of named recipients that
 // the choice mode offers, with buttons to add and delete entries. The list
 // is the only store of the recipients; the build reads it from here, and

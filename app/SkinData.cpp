@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The skin component: reading a skin file, narrowing its rules to the
 // widgets it may restyle, and switching it on and off for the application.
 #include "app/SkinData.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The skin component of the main window: a skin file is a Qt style sheet
 // (UTF-8 text) that, once switched on, restyles the whole application and,
 // switched off, gives back the style sheet the application had before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up order and main loop of the program.
 #include "app/Startup.h"
 

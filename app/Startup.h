@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's start-up and main loop, in the order the program needs:
 // the appended-data routine before anything else, then the application
 // object, the main window, the hidden recipient window and the loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared window pieces: design scale, wrapped label, page control, text
 // conversion and the handler guard.
 #include "app/WindowParts.h"

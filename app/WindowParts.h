@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small pieces both windows are made of: the scale that turns lengths of
 // the drawn layout into lengths for the font in use, a word-wrapped label
 // that keeps its drawn width, a page control whose tabs have a minimum

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs every benchmark of a build tree: the Google Benchmark executables
 # (bench_*) and each module's own run.sh (for the timing programs).
 set -eu

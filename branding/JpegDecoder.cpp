@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JPEG decoding from memory with libjpeg. libjpeg reports errors by calling
 // back into us; we jump back out with longjmp, so every frame the jump can
 // cross (the two session functions, the callbacks, libjpeg's own) holds only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding a JPEG picture held in memory into RGB pixels (libjpeg). Never
 // ends the process: corrupt, truncated or hostile data gives an Error.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading, splitting and making the text record that ends a branded
 // executable.
 #include "branding/Trailer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text record at the very end of a branded executable: reading it,
 // cutting it into fields, and making one.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows cross build (mingw-w64): what differs from the Linux tree.
 # Included by the top-level CMakeLists.txt before the libraries.
 #

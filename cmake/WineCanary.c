@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The canary of the Wine test runner: a program that must print its known
    line, so a Wine that can't run this architecture can't pass for one that
    ran a test. The line names the word size the canary was built for. */

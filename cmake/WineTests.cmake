@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Running the cross-built tests under Wine. Included by the top-level
 # CMakeLists.txt for a Windows cross build, before any test target exists,
 # so every test program gets the wrapper as its emulator.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared part of the mingw-w64 toolchain files. The including file sets
 # MAILVANE_MINGW_TRIPLET (x86_64-w64-mingw32 or i686-w64-mingw32) and
 # CMAKE_SYSTEM_PROCESSOR before including this one.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs one cross-built Windows program under Wine for CTest, and refuses to
 # report a pass when the program did not really run.
 #

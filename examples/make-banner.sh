@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Draws the sample banner (393 x 57, the size of the program's banner
 # picture) with python3 and netpbm, and writes it as banner.jpg beside this
 # script. Run again after changing the design.

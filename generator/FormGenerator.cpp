@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The contact-form generator: the HTML snippet, the PHP handler script and
 // the build operation that ties them to the caller's window or tool, and
 // the delivery options that change the form and how its mail is sent.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The build of a contact form: the HTML snippet, the PHP handler script,
 // and the build operation that checks the settings, asks for the script's
 // path and writes both outputs. Free of any user interface: the caller

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Path parsing for POSIX and Windows: separators, roots (drive letters and
 // UNC shares on Windows), folder and file name parts, joining.
 #include "platform/PathRules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How paths are taken apart, for both systems' rules, so either set can be
 // tested on any machine. Platform.h's path functions use the rules of the
 // system the program runs on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operating-system services the program uses, behind one interface.
 // PlatformPosix.cpp implements them for Linux, PlatformWin32.cpp for
 // Windows. No caller outside platform/ includes a system header for these

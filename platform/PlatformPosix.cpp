@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // POSIX implementation of the platform services (Linux first).
 #include "platform/Platform.h"
 #include "platform/PlatformState.h"

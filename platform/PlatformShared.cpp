@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parts of the platform services that are the same on every system:
 // the parameters, and the path functions, which apply the path rules
 // of the system the program runs on.

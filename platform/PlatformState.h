@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // State the platform files share: the command line InitPlatform recorded,
 // which the shared parameter functions read.
 #pragma once

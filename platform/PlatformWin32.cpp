@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Win32 implementation of the platform services. Every path and text
 // crosses into Windows through the wide (W) calls, converted from and to
 // UTF-8, the 8-bit encoding of the program's texts on Windows.

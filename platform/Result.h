@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Value-style error handling for the core libraries: an operation returns a
 // Result that holds either its value or an Error with a readable message.
 #pragma once

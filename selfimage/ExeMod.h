@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Data appended to the program's own executable: the in-memory copy of the
 // file, named blocks inside it, the scrambler, small file helpers, and the
 // start-up routine that hands a changed image to a temporary copy of the

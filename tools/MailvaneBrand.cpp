@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mailvane-brand: prepares a delivered executable (title, link caption and
 // address in the trailer record, banner and skin in scrambled blocks) and
 // shows what an executable carries. It uses the program's own block,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mailvane-gen: builds the contact-form snippet and handler script without
 // a window. The snippet goes to standard output, the script to the named
 // file, exactly as the program's own build would write them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Output helpers shared by the command-line tools: binary-safe writes to a
 // standard stream and the usage-error report with its exit code.
 #pragma once

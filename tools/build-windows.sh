@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Cross-builds the project for one Windows architecture with mingw-w64.
 #
 #   tools/build-windows.sh WINDOWS_DIR ARCH [BUILD_TYPE] [JOBS]

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Downloads a Debian source package (.dsc and its tarballs) into DIR/download
 # without touching the system's apt configuration: a private sources list
 # with one deb-src line for the mirror and suite the system already uses,

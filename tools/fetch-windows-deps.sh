@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Fetches and cross-builds what the Windows build needs beyond Debian's
 # packages: a static libjpeg-turbo for mingw-w64, built from Debian's own
 # source package.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes the Windows zip (cmake -P): the programs, the Qt DLLs and plugins
 # they load, and nothing else, plus the licence and a short README, in one
 # folder named after the zip.

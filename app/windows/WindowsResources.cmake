@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows resources of a program with a window: the icon (made from the
 # SVG at build time) and the version information, compiled into one .rc.
 set(MAILVANE_ICON_SVG ${PROJECT_SOURCE_DIR}/data/icons/org.mailvane.Mailvane.svg)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # `windows_zip`: the zip of the Windows programs with the Qt DLLs and
 # plugins they load (MakeZip.cmake works out which), the licence and a
 # short README. Built by default, so the zip test always has it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time to build the handler script and save it the way a build does, for
 // single mode and for choice mode with a growing recipient list. The
 // generation-only runs show the per-recipient cost without disk noise.

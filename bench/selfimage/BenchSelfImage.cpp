@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Speed of the appended-data routines next to the same work written
 // directly with memmem/memcpy/read: block search and replacement on large
 // images with the block at the end, and reading the program's own file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compiled into each start-up probe: as soon as the application object
 // exists it watches for the first paint of a top-level window, and once
 // that paint is done it reports the time since the launcher started the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Baseline for the start-up probe: a bare Qt window of the same size.
 #include <QApplication>
 #include <QWidget>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Second baseline for the start-up probe: the bare window with one line of
 // text, so it also pays for starting the font system, as any window that
 // shows a caption does.

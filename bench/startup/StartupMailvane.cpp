@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up probe of the program: the very start-up the program's own main()
 // runs (FirstPaint.cpp reports the first paint).
 #include "app/Startup.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures start-up probes in one run: for each, the time from process
 // start to the first paint of its window and the peak resident memory, over
 // N runs taken in turns, then the medians and the program's ratio to each

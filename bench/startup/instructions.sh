@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Instructions each start-up probe runs from process start to its first
 # paint, counted by callgrind (one run each, offscreen), and the first
 # program's ratio to each of the others. Unlike wall time, the count does

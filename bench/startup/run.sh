@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Start-up of the program against a bare Qt window (empty, and with one line
 # of text), then the branded program (banner and skin from examples/, put in
 # with mailvane-brand) against the unbranded one: 20 runs each, offscreen,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the program's windows, run with the real widgets and the real
 // modal dialogs (answered by ModalDriver): the main window's controls,
 // layout and handlers, the recipient window, and builds from end to end.

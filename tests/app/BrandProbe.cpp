@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A probe of the branded program for the process tests: it runs the
 // program's own start-up (RunMailvane, through its hooks), so a copy of it
 // branded with mailvane-brand reads its own trailer and blocks exactly as

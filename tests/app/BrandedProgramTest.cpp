@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the branding: copies of the probe program (BrandProbe.cpp, the
 // program's own start-up) branded with the real mailvane-brand tool and run
 // offscreen as processes, showing what their trailer, banner and skin do;

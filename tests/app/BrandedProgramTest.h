@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The branding tests, run by app_test's main beside the window tests.
 #pragma once
 

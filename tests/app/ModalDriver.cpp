@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The modal dialog driver used by the window tests.
 #include "ModalDriver.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Answers the modal dialogs that the windows open (message boxes, input
 // prompts, the save dialog), one planned step per dialog in the order they
 // appear, so tests run the real dialogs without any hook in the windows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dispatch of one command line over several Qt Test objects.
 #include "TestObjects.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs several Qt Test objects as one test executable: "-functions" lists
 // the functions of all of them, a function name given on the command line
 // runs the one object that has it, and no names run every object. A test

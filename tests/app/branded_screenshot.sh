@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Brands a copy of the real program with mailvane-brand (the example banner
 # and skin, a title and a link), starts it under a virtual X server, waits
 # for its window with the branded title, checks that its skin file exists

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared pieces of the Xvfb checks, sourced by xvfb_screenshot.sh and
 # branded_screenshot.sh. Each check runs itself a second time under its
 # own virtual X server (first argument --inside); a check that can't get an

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Starts the real program under a virtual X server, waits for its window
 # titled "Mailvane", saves a screenshot of it (mailvane-xvfb.png in the
 # given folder) and ends the program by the pid it started.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JPEG decoding: pictures encoded here with libjpeg decode to the right size
 // and colours; damaged, oversized and scan-flooding data is refused with an
 // error instead of ending the process.

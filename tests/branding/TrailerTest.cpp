@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Trailer record: reading rules on whole-file bytes and on files, the field
 // splitter, and the record writer read back through both.
 #include "branding/Trailer.h"

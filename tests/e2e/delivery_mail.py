@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The delivery options of the generated script, run under real PHP.
 
 mailvane-gen builds one script per set of options into a folder that PHP's

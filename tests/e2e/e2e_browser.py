@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """End-to-end test of the generated contact form.
 
 Each case runs mailvane-gen to make a handler script and a form snippet, puts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: finding, cutting and appending tagged blocks in arbitrary
 // bytes. The first input byte picks the block name; the rest is the image.
 #include "selfimage/ExeMod.h"

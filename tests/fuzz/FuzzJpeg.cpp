@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: decoding arbitrary bytes as a JPEG picture. It must return,
 // and a picture it accepts must be within the limit and complete.
 #include "branding/JpegDecoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the trailer reading rules, the field splitter and the record
 // writer. Besides not crashing, a record made from fields must read back
 // as those fields, and a file must read as its bytes do.

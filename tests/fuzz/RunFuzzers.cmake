@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds the fuzz targets in a second tree of this source (clang, libFuzzer,
 # AddressSanitizer, UndefinedBehaviorSanitizer) as part of the normal build,
 # and runs each one for a short while as a CTest test. Without clang or its

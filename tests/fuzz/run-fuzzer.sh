@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs one libFuzzer target for a limited time over a scratch copy of its
 # seed corpus (the copy in the repository is never written).
 # usage: run-fuzzer.sh FUZZER SEED_DIR SECONDS ARTIFACT_DIR [SKIP_REASON]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The build operation against a recording host: the order of its steps,
 // its two refusals, cancelling, and writing the script file.
 #include "generator/FormGenerator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The delivery options in the generated texts: which output each option
 // touches, the modern form's labels and required fields, the checks of the
 // sender address and the thank-you page, and the build's refusals of them.

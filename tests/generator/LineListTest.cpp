@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The snippet and script line lists, compared line for line against the
 // texts the generated files must hold.
 #include "generator/FormGenerator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generated handler script run for real: PHP's built-in web server
 // serves it, curl posts the form, and a stand-in sendmail captures each
 // mail so the test can read what would have gone out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small Windows program for the platform tests: writes each parameter it
 // was started with, as the platform reads them (UTF-8), on a line of its
 // own into the file next to it named "<program>.out", then the folder it

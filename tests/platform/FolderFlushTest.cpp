@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The renames that replace a file are flushed to disk with their folder.
 // This executable puts its own fsync and rename in front of the C
 // library's, so each call the platform code makes is logged (in order)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the path rules of both systems: roots, folder and file name
 // parts, absolute paths and joining. They run on every build, so the
 // Windows rules are checked on Linux too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the platform services that behave alike on every system: the
 // file operations, whole-file reads and the tick count.
 #include "platform/Platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the operating-system services: atomic and exclusive writes,
 // the read-only attribute, starting programs, and the small queries.
 #include "platform/Platform.h"

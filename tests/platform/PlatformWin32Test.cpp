@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the Win32 platform services under Windows semantics: atomic and
 // exclusive writes, the read-only attribute, a running program's file,
 // starting programs with quoted command lines, UTF-8 paths, and the small

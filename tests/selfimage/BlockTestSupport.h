@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Expected tags and blocks for the selfimage tests, spelled out byte by
 // byte so the tests do not lean on the code they check.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In-process tests of the appended-data routines: tags, finding, cutting
 // and appending blocks, the scrambler, the file and stream helpers, the
 // pause, and the image header bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs copies of selfimage_driver as the program under test and reads the
 // log in which every started copy records how it was started.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The self-rewrite and the start-up routine as real processes: copies of
 // selfimage_driver commit a changed image through the temporary copy,
 // relocate from a read-only location, clean up, and refuse to write when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small program that runs the start-up routine the way the application
 // does, so tests can watch the self-rewrite hand-over between real
 // processes without a display.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // No delivered program may carry a complete upper-case block tag in its
 // own code or data, or a block search over its image would find it.
 #include "selfimage/DriverHarness.h"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The self-rewrite under Windows semantics, as real processes under Wine:
 # copies of the cross-built selfimage_driver hand a changed image to the
 # temporary copy, which has to wait for the old program to quit; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libjpeg compressor wrapper for test fixtures. Errors jump back to the
 // encoding function, whose frame holds only plain data.
 #include "JpegFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JPEG pictures made on the fly for tests (libjpeg's compressor): solid
 // quadrants of known colours, baseline, progressive, or progressive with a
 // very long scan script. A test executable that uses this links libjpeg

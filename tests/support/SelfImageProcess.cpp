@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implementation of the self-rewrite process helpers (Linux).
 #include "support/SelfImageProcess.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for tests that run the program's self-rewrite as real processes:
 // program copies in scratch folders, ending every process started from a
 // folder by its id, read-only locations (a private mount namespace with a

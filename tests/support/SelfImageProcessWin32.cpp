@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The part of the self-rewrite process helpers that the Windows tests use:
 // program copies and folder listings. Modes mean nothing there.
 #include "support/SelfImageProcess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared helpers for the tests: scratch folders, whole-file reads and
 // writes, child processes that are always ended by their ids, free ports,
 // PHP's built-in web server.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared test helpers that are the same on every system: waiting for a
 // condition, a child's captured output, and running a program to its end.
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Implementation of the shared test helpers on Windows: scratch folders,
 // whole-file reads and writes, and child processes started with
 // CreateProcessW, their output captured in files and every one ended by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mailvane-brand run as a process: writing branding and showing it again,
 // re-branding without stacking, refusals and exit codes; IN is only read.
 #include "branding/JpegDecoder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mailvane-gen run as a process: its options, its output streams, the
 // script file it writes and its exit codes.
 #include "generator/FormGenerator.h"

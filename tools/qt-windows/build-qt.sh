@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Builds Qt 6 (qtbase: Core, Gui, Widgets, Test, the windows and offscreen
 # platform plugins) for mingw-w64 from Debian's own qt6-base source package,
 # against the host's Qt tools, and installs it into a cache folder keyed on

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The program's tests in the Windows build, run under Wine: the window
 # tests (app_test.exe, offscreen, one CTest entry per function), the
 # branding and the banner store through the probe branded by the Windows

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The banner store of the Windows program under Wine, from end to end: a
 # branded probe (the program's own start-up, built for Windows) is started
 # with a new JPEG and its banner timer on; it stores the picture as its new

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The branding of the Windows program under Wine: copies of the probe (the
 # program's own start-up with a report, built for Windows) branded by the
 # Windows mailvane-brand.exe and run offscreen. Checks the trailer fields,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared pieces of the checks that run the Windows programs under Wine,
 # sourced by the scripts beside it. Each check works in its own scratch
 # folder with its own Wine prefix (a copy of one template prefix per build

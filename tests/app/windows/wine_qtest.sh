@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs the window tests (a Qt Test program built for Windows) under Wine for
 # CTest: one test function per call, offscreen.
 #   wine_qtest.sh PREFIX TEMPLATE-PREFIX QT-BIN-DIR PROGRAM.exe --list

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Starts the real Windows program under Wine on a virtual X server, with
 # Qt's windows platform plugin (Wine's X driver draws it), waits for its
 # window titled "Mailvane", saves a screenshot (mailvane-windows.png in the

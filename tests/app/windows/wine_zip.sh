@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The Windows zip in a fresh Wine prefix: unpacks it onto drive C:, checks
 # that it holds exactly the programs, the Qt DLLs and plugins they load,
 # the README and the licence, and starts the programs from there with no
