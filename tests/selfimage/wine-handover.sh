@@ -114,7 +114,7 @@ in_shared_prefix() {
 
 case "$case_name" in
 commit)
-    in_shared_prefix formtool.exe 'deltemp$'
+    in_shared_prefix formtool.exe 'deltemp	temp0a0.exe$'
     old=$(md5sum <"$folder/formtool.exe")
     wfolder=$(windows_path "$folder")
     # The old program stays six seconds after starting the temporary copy:
@@ -136,13 +136,15 @@ commit)
     grep -q "formtool.exe	0	deltemp" "$log" && fail "the program restarted while the old one ran"
     temporary_copy_running || fail "the temporary copy did not wait for the old program"
     wait "$first" || fail "the old program failed: $(cat "$scratch/first.out")"
-    wait_for_start "formtool.exe	0	deltemp$" ||
+    # The temporary copy names itself, so the restarted program removes the
+    # copy under the name it ran as.
+    wait_for_start "formtool.exe	0	deltemp	temp0a0.exe$" ||
         fail "the program was not restarted with deltemp: $(cat "$log")"
     wait_until temporary_copy_gone || fail "the restarted program did not remove the temporary copy"
     [ "$(ls -A "$folder")" = "formtool.exe" ] ||
         fail "the folder holds more than the program: $(ls -A "$folder")"
     grep -q "new banner data" "$folder/formtool.exe" || fail "the new image did not land"
-    [ "$(cut -f2- "$log")" = "$(printf '%s\t0\t--commit\tBanner\tnew banner data\n%s\t1\t%s\n%s\t0\tdeltemp' \
+    [ "$(cut -f2- "$log")" = "$(printf '%s\t0\t--commit\tBanner\tnew banner data\n%s\t1\t%s\n%s\t0\tdeltemp\ttemp0a0.exe' \
         "$wfolder\\formtool.exe" "$wfolder\\temp0a0.exe" formtool.exe "$wfolder\\formtool.exe")" ] ||
         fail "unexpected starts: $(cat "$log")"
     echo "passed: the temporary copy waited for the old program, replaced it and restarted it;" \

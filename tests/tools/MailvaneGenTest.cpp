@@ -186,10 +186,13 @@ TEST_F(MailvaneGenTest, OptionsReachTheScriptAndSnippet) {
 TEST_F(MailvaneGenTest, SnippetNamesOnlyTheScriptFile) {
     const std::string folder = dir.File("web root");
     ASSERT_TRUE(std::filesystem::create_directory(Utf8Path(folder)));
-    for (const auto& [name, action] :
-         std::vector<std::pair<std::string, std::string>>{{"send mail.php", "send%20mail.php"},
-                                                          {"a#b.php", "a%23b.php"},
-                                                          {"q?x.php", "q%3Fx.php"}}) {
+    std::vector<std::pair<std::string, std::string>> names = {{"send mail.php", "send%20mail.php"},
+                                                              {"a#b.php", "a%23b.php"}};
+#ifndef _WIN32
+    // Windows allows no '?' in a file name.
+    names.push_back({"q?x.php", "q%3Fx.php"});
+#endif
+    for (const auto& [name, action] : names) {
         const test::RunResult r = Gen({"--script", folder + "/" + name, "--to", "a@b"});
         ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
         EXPECT_TRUE(Contains(r.Stdout, "\n<form method=\"post\" action=\"" + action + "\">\n"));
