@@ -74,15 +74,6 @@ QFont BoldFont(const QFont& base, int points) {
     return font;
 }
 
-QToolButton* FlatButton(const QString& caption, const char* icon, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setText(caption);
-    button->setIcon(ThemeIcon(icon));
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    return button;
-}
-
 // A row layout that starts with a fixed indent.
 QHBoxLayout* IndentedRow(int indent) {
     auto* row = new QHBoxLayout;

@@ -3,7 +3,6 @@
 // the main window when the window closes.
 #include "app/MultiEmails.h"
 
-#include "app/Icons.h"
 #include "app/Main.h"
 #include "app/WindowParts.h"
 
@@ -43,17 +42,6 @@ public:
 
 QString OptionText(const QString& typed) {
     return ToQt(NormaliseOptionText(FromQt(typed)));
-}
-
-QToolButton* FlatButton(const QString& caption, const char* icon, const char* name,
-                        QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(caption);
-    button->setIcon(ThemeIcon(icon));
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    return button;
 }
 
 // One of the two prompts of "Add email". QInputDialog::getText opens at its
@@ -135,9 +123,12 @@ void TForm2::CreateControls() {
     ListView1->setMinimumSize(
         std::max(d(281), nameWidth + addressWidth + 2 * ListView1->frameWidth()), d(169));
 
-    SpeedButton1 = FlatButton(QStringLiteral("Add email"), "list-add", "SpeedButton1", this);
-    SpeedButton2 = FlatButton(QStringLiteral("Delete email"), "list-remove", "SpeedButton2", this);
-    SpeedButton3 = FlatButton(QStringLiteral("Close"), "window-close", "SpeedButton3", this);
+    SpeedButton1 = FlatButton(QStringLiteral("Add email"), "list-add", this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton2 = FlatButton(QStringLiteral("Delete email"), "list-remove", this);
+    SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
+    SpeedButton3 = FlatButton(QStringLiteral("Close"), "window-close", this);
+    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
 
     auto* grid = new QGridLayout(this);
     grid->setSizeConstraint(QLayout::SetFixedSize);

@@ -3,6 +3,8 @@
 // conversion and the handler guard.
 #include "app/WindowParts.h"
 
+#include "app/Icons.h"
+
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QFont>
@@ -12,11 +14,21 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
+#include <QToolButton>
 #include <algorithm>
 #include <cmath>
 #include <exception>
 
 namespace mailvane {
+
+QToolButton* FlatButton(const QString& caption, const char* icon, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setText(caption);
+    button->setIcon(ThemeIcon(icon));
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    return button;
+}
 
 namespace {
 // Average letter width of the font the layout was drawn for.

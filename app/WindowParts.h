@@ -2,7 +2,8 @@
 // Small pieces both windows are made of: the scale that turns lengths of
 // the drawn layout into lengths for the font in use, a word-wrapped label
 // that keeps its drawn width, a page control whose tabs have a minimum
-// width, text conversion at the Qt boundary, and the guard that shows an
+// width, the flat buttons with a picture beside their caption, text
+// conversion at the Qt boundary, and the guard that shows an
 // error escaping a handler instead of letting it unwind through Qt.
 #pragma once
 
@@ -17,9 +18,14 @@
 class QAbstractScrollArea;
 class QFont;
 class QLineEdit;
+class QToolButton;
 class QWidget;
 
 namespace mailvane {
+
+// A flat button that shows the desktop theme's picture `icon` (with the
+// built-in fallback) beside its caption.
+QToolButton* FlatButton(const QString& caption, const char* icon, QWidget* parent);
 
 // Title of every error box the program shows.
 inline constexpr const char* kErrorTitle = "Error";

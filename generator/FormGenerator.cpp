@@ -431,9 +431,8 @@ std::string PercentEncodeFileName(const std::string& name) {
     std::string out;
     out.reserve(name.size());
     for (char c : name) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                                (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                                c == '~';
+        const bool unreserved =
+            IsAsciiLetterOrDigit(c) || c == '-' || c == '.' || c == '_' || c == '~';
         if (unreserved) {
             out += c;
         } else {
