@@ -68,7 +68,7 @@ package: build
 # The 64-bit Windows zip: the three programs, the Qt DLLs and plugins the
 # window program loads, the licence and a README.
 windows-zip: deps
-	@MAILVANE_QT_ARCHS="$${MAILVANE_QT_ARCHS-x86_64}" ./tools/build-windows.sh $(WINDOWS_DIR) x86_64 $(BUILD_TYPE) $(JOBS)
+	@MAILVANE_QT_ARCHS=x86_64 ./tools/build-windows.sh $(WINDOWS_DIR) x86_64 $(BUILD_TYPE) $(JOBS)
 	@version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WINDOWS_DIR)/x86_64/CMakeCache.txt); \
 		zip=mailvane-$$version-win64.zip; \
 		cp $(WINDOWS_DIR)/x86_64/$$zip $(WINDOWS_DIR)/$$zip && \

@@ -459,7 +459,12 @@ void TForm1::CenterOnScreen() {
     if (screen == nullptr)
         return;
     const QRect area = screen->availableGeometry();
-    QPoint topLeft = area.center() - QPoint(width() / 2, height() / 2);
+    // move() places the frame, so the frame is what is centred. Its size is
+    // known once the window exists (on systems whose window manager adds
+    // the frame later, it is the window's own size).
+    (void)winId();
+    const QSize outer = frameGeometry().size();
+    QPoint topLeft = area.center() - QPoint(outer.width() / 2, outer.height() / 2);
     topLeft.setX(std::max(area.left(), topLeft.x()));
     topLeft.setY(std::max(area.top(), topLeft.y()));
     move(topLeft);
@@ -735,7 +740,9 @@ std::optional<std::string> TForm1::AskScriptPath() {
     if (chosen.isEmpty())
         return std::nullopt;
     scriptFileName_ = chosen.first();
-    const QByteArray path = QFile::encodeName(scriptFileName_);
+    // Qt's dialogs answer with '/'; the file is written, and named in any
+    // error, with the system's own separators.
+    const QByteArray path = QFile::encodeName(QDir::toNativeSeparators(scriptFileName_));
     return std::string(path.constData(), static_cast<std::size_t>(path.size()));
 }
 

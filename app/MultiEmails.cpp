@@ -161,11 +161,14 @@ void TForm2::PlaceOnScreen() {
     if (screen == nullptr)
         return;
     const QRect area = screen->availableGeometry();
-    // Keep the whole window on screens smaller than the one it was drawn for.
-    const int left =
-        std::max(area.left(), std::min(area.left() + kDesignLeft, area.right() + 1 - width()));
+    // Keep the whole window, frame and all, on screens smaller than the one
+    // it was drawn for.
+    (void)winId(); // the frame's size is known once the window exists
+    const QSize outer = frameGeometry().size();
+    const int left = std::max(
+        area.left(), std::min(area.left() + kDesignLeft, area.right() + 1 - outer.width()));
     const int top =
-        std::max(area.top(), std::min(area.top() + kDesignTop, area.bottom() + 1 - height()));
+        std::max(area.top(), std::min(area.top() + kDesignTop, area.bottom() + 1 - outer.height()));
     move(left, top);
 }
 

@@ -24,10 +24,10 @@ deps=$(cd "$dir/deps" && pwd)/libjpeg-turbo-$triplet
 
 # Qt for Windows, for the window program: built once into a cache outside
 # the tree (tools/qt-windows/build-qt.sh) for the architectures named in
-# MAILVANE_QT_ARCHS (none unless asked: the one-off build takes long). A
-# tree without it has the core and the tools only.
+# MAILVANE_QT_ARCHS (x86_64 unless set; an empty value builds none). A tree
+# without it has the core and the tools only.
 qt=""
-case " ${MAILVANE_QT_ARCHS-} " in
+case " ${MAILVANE_QT_ARCHS-x86_64} " in
     *" $arch "*)
         qt=$(JOBS=$jobs "$here/tools/qt-windows/build-qt.sh" "$arch") || exit 1
         ;;

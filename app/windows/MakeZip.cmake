@@ -4,11 +4,11 @@
 # folder named after the zip.
 #
 #   cmake -DPROGRAMS=a.exe;b.exe -DQT_DIR=<Qt prefix> -DOBJDUMP=<objdump>
-#         -DPLUGINS=platforms/qwindows.dll;... -DEXTRA=README.txt;LICENSE
-#         -DZIP=<out.zip> -P MakeZip.cmake
+#         -DSTRIP=<strip> -DPLUGINS=platforms/qwindows.dll;...
+#         -DEXTRA=README.txt;LICENSE -DZIP=<out.zip> -P MakeZip.cmake
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var PROGRAMS QT_DIR OBJDUMP PLUGINS ZIP)
+foreach(var PROGRAMS QT_DIR OBJDUMP STRIP PLUGINS ZIP)
     if(NOT DEFINED ${var})
         message(FATAL_ERROR "MakeZip.cmake needs -D${var}=...")
     endif()
@@ -53,6 +53,15 @@ foreach(plugin ${PLUGINS})
 endforeach()
 foreach(dll ${qt_dlls})
     file(COPY ${QT_DIR}/bin/${dll} DESTINATION ${top})
+endforeach()
+# Symbols and debug sections are for debugging Qt, not for running it:
+# without them the DLLs are about a third of their size.
+file(GLOB_RECURSE binaries ${top}/*.exe ${top}/*.dll)
+foreach(binary ${binaries})
+    execute_process(COMMAND ${STRIP} --strip-unneeded ${binary} RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "could not strip ${binary}")
+    endif()
 endforeach()
 foreach(extra ${EXTRA})
     file(COPY ${extra} DESTINATION ${top})

@@ -17,10 +17,7 @@ endif()
 get_filename_component(qt_prefix ${qt_core_location} DIRECTORY)
 get_filename_component(qt_prefix ${qt_prefix} DIRECTORY)
 
-set(zip_extras ${CMAKE_CURRENT_SOURCE_DIR}/windows/README.txt)
-if(EXISTS ${PROJECT_SOURCE_DIR}/LICENSE)
-    list(APPEND zip_extras ${PROJECT_SOURCE_DIR}/LICENSE)
-endif()
+set(zip_extras ${CMAKE_CURRENT_SOURCE_DIR}/windows/README.txt ${PROJECT_SOURCE_DIR}/LICENSE)
 # The windows platform for the desktop, offscreen for starting without one
 # (the zip's own test), and the native widget style.
 set(zip_plugins platforms/qwindows.dll platforms/qoffscreen.dll styles/qwindowsvistastyle.dll)
@@ -29,7 +26,8 @@ add_custom_command(
     OUTPUT ${MAILVANE_WINDOWS_ZIP}
     COMMAND ${CMAKE_COMMAND}
             "-DPROGRAMS=$<TARGET_FILE:mailvane>;$<TARGET_FILE:mailvane-gen>;$<TARGET_FILE:mailvane-brand>"
-            -DQT_DIR=${qt_prefix} -DOBJDUMP=${CMAKE_OBJDUMP} "-DPLUGINS=${zip_plugins}"
+            -DQT_DIR=${qt_prefix} -DOBJDUMP=${CMAKE_OBJDUMP} -DSTRIP=${CMAKE_STRIP}
+            "-DPLUGINS=${zip_plugins}"
             "-DEXTRA=${zip_extras}" -DZIP=${MAILVANE_WINDOWS_ZIP}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/MakeZip.cmake
     DEPENDS mailvane mailvane-gen mailvane-brand ${zip_extras}

@@ -38,6 +38,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -289,7 +290,15 @@ private:
                     QVERIFY2(label->contentsRect().width() >=
                                  metrics.horizontalAdvance(label->text()),
                              qPrintable(where));
-                    QVERIFY2(label->contentsRect().height() >= metrics.height(), qPrintable(where));
+                    // The text's own height, rounded up: the integer metrics
+                    // round ascent and descent apart, a pixel more than the
+                    // text needs with unhinted fonts.
+                    const int textHeight =
+                        static_cast<int>(std::ceil(QFontMetricsF(label->font()).height()));
+                    QVERIFY2(label->contentsRect().height() >= textHeight,
+                             qPrintable(where + QStringLiteral(" %1 px high < the text's %2")
+                                                    .arg(label->contentsRect().height())
+                                                    .arg(textHeight)));
                 }
             } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
                 if (button->text().isEmpty())
@@ -522,7 +531,11 @@ private slots:
         QCOMPARE(f.size(), f.minimumSize());
         const QRect area = f.screen()->availableGeometry();
         if (f.width() <= area.width())
-            QVERIFY(qAbs(f.geometry().center().x() - area.center().x()) <= 1);
+            // The window with its frame is what is centred.
+            QVERIFY2(qAbs(f.frameGeometry().center().x() - area.center().x()) <= 1,
+                     qPrintable(QStringLiteral("window %1, screen area %2")
+                                    .arg(QDebug::toString(f.frameGeometry()))
+                                    .arg(QDebug::toString(area))));
 
         // The recipient window: hidden at start, a fixed-size tool window
         // with only a close button.
@@ -865,7 +878,7 @@ private slots:
         ModalDriver driver{ModalDriver::SaveAs(unreachable), ModalDriver::PressOk(&seen)};
         QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
         QCOMPARE(seen.Icon, QMessageBox::Critical);
-        QVERIFY2(seen.Text.contains(unreachable), qPrintable(seen.Text));
+        QVERIFY2(seen.Text.contains(QDir::toNativeSeparators(unreachable)), qPrintable(seen.Text));
         QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet1);
         QVERIFY(f.Memo1->toPlainText().contains(QStringLiteral("action=\"contact.php\"")));
 

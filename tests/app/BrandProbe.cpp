@@ -12,9 +12,12 @@
 //                     "deltemp"), report nothing and keep running
 //   save-dialog       press "Build", print the folder the save dialog
 //                     opens in (save_dialog_folder=PATH), cancel it, close
+//   open-link         as report, but click the link first (the desktop's
+//                     browser is asked to open it) and print link_clicked=1
 // An error box that appears is printed (error_box=TEXT) and dismissed.
 #include "app/Main.h"
 #include "app/Startup.h"
+#include "app/WindowParts.h"
 #include "platform/Platform.h"
 
 #include <QApplication>
@@ -23,6 +26,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QTimer>
 #include <QToolButton>
@@ -73,6 +77,9 @@ void Report(mailvane::TForm1& form) {
                            std::to_string(pixel.blue()));
         Print("label", std::to_string(form.imgSBIMG->width()) + "x" +
                            std::to_string(form.imgSBIMG->height()));
+        // The banner's box as the window's layout scales it for its font.
+        const mailvane::DesignScale d(form.font());
+        Print("design_label", std::to_string(d(393)) + "x" + std::to_string(d(57)));
     }
     Print("skin_file", form.SkinTempFile);
     Print("skin_active", form.sd1.Active());
@@ -81,6 +88,21 @@ void Report(mailvane::TForm1& form) {
     Print("skin_file_exists",
           !form.SkinTempFile.empty() && mailvane::platform::FileExists(form.SkinTempFile));
     Print("reported", true);
+}
+
+// A left click in the middle of the link, delivered as the window system
+// would deliver it, so the window's own event filter handles it.
+void ClickLink(mailvane::TForm1& form) {
+    QLabel* link = form.lblTextLink;
+    const QPointF centre = QRectF(link->rect()).center();
+    const QPointF global = link->mapToGlobal(centre);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(link, &press);
+    QCoreApplication::sendEvent(link, &release);
+    Print("link_clicked", true);
 }
 
 void CloseAndTell(mailvane::TForm1& form) {
@@ -134,6 +156,8 @@ int main(int argc, char** argv) {
             return;
         }
         Report(form);
+        if (mode == "open-link")
+            ClickLink(form);
         if (mode == "hold") {
             auto* poll = new QTimer(&form);
             poll->setInterval(20);

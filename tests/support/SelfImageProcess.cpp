@@ -40,32 +40,10 @@ void EndProcess(int pid) {
     WaitUntil([pid] { return !PidAlive(pid); }, std::chrono::seconds(5));
 }
 
-std::vector<int> EndProcessesRunningFrom(const std::string& folder) {
-    std::vector<int> ended;
-    // A program that is just starting another one shows up a moment later,
-    // so keep looking until the folder has been quiet for a while.
-    const auto quietFor = std::chrono::milliseconds(300);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    auto quietSince = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::vector<int> pids = ProcessesRunningFrom(folder);
-        if (pids.empty()) {
-            if (std::chrono::steady_clock::now() - quietSince >= quietFor)
-                break;
-        } else {
-            for (int pid : pids) {
-                EndProcess(pid);
-                ended.push_back(pid);
-            }
-            quietSince = std::chrono::steady_clock::now();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    // Reap adopted orphans that ended by themselves meanwhile.
+void ReapEndedChildren() {
     int status = 0;
     while (::waitpid(-1, &status, WNOHANG) > 0) {
     }
-    return ended;
 }
 
 namespace {

@@ -21,6 +21,9 @@ void AdoptOrphans();
 // Ends one process by its id (SIGKILL) and reaps it when it is ours.
 void EndProcess(int pid);
 
+// Reaps the ended children and adopted orphans nobody waited for.
+void ReapEndedChildren();
+
 // Ends, by id, every process whose executable lies in `folder`, until none
 // has been seen for a short while; returns the ids that were ended.
 std::vector<int> EndProcessesRunningFrom(const std::string& folder);

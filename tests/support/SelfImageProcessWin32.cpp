@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The part of the self-rewrite process helpers that the Windows tests use:
-// program copies and folder listings. Modes mean nothing there.
+// program copies, folder listings and ending the programs started from a
+// folder. Modes mean nothing there.
 #include "support/SelfImageProcess.h"
 #include "support/TestSupport.h"
 
@@ -25,6 +26,14 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+void EndProcess(int pid) {
+    KillPid(pid);
+}
+
+void ReapEndedChildren() {
+    // Windows keeps no zombies: a process handle is all there is to close.
 }
 
 } // namespace mailvane::test

@@ -2,13 +2,15 @@
 // Implementation of the shared test helpers on Windows: scratch folders,
 // whole-file reads and writes, and child processes started with
 // CreateProcessW, their output captured in files and every one ended by
-// its id. Paths are UTF-8, converted at each wide call.
+// its id, and the processes running from a folder. Paths are UTF-8,
+// converted at each wide call.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 // <windows.h> comes first, apart from the rest.
 // clang-format off
 #include <windows.h>
+#include <tlhelp32.h>
 // clang-format on
 
 #include "TestSupport.h"
@@ -272,6 +274,49 @@ bool PidAlive(int pid) {
     const bool alive = ::GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
     ::CloseHandle(process);
     return alive;
+}
+
+namespace {
+
+// A path as Windows compares paths: whole, with backslashes, case folded.
+std::wstring ComparablePath(const std::wstring& path) {
+    wchar_t buffer[32768];
+    const DWORD length = ::GetFullPathNameW(path.c_str(), 32768, buffer, nullptr);
+    std::wstring full = length > 0 && length < 32768 ? std::wstring(buffer, length) : path;
+    std::replace(full.begin(), full.end(), L'/', L'\\');
+    ::CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
+    return full;
+}
+
+} // namespace
+
+std::vector<int> ProcessesRunningFrom(const std::string& folder) {
+    std::wstring prefix = ComparablePath(Utf16(folder));
+    if (prefix.empty() || prefix.back() != L'\\')
+        prefix += L'\\';
+    std::vector<int> pids;
+    HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return pids;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Process32FirstW(snapshot, &entry); more;
+         more = ::Process32NextW(snapshot, &entry)) {
+        HANDLE process =
+            ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+        if (process == nullptr)
+            continue;
+        wchar_t image[32768];
+        DWORD length = 32768;
+        if (::QueryFullProcessImageNameW(process, 0, image, &length)) {
+            const std::wstring path = ComparablePath(std::wstring(image, length));
+            if (path.compare(0, prefix.size(), prefix) == 0)
+                pids.push_back(static_cast<int>(entry.th32ProcessID));
+        }
+        ::CloseHandle(process);
+    }
+    ::CloseHandle(snapshot);
+    return pids;
 }
 
 } // namespace mailvane::test

@@ -41,7 +41,10 @@ qt_version=${qt_version#*:}
 
 patch_file=$here/qtbase-windows-without-opengl.patch
 
-# Everything that changes the result goes into the key.
+# Everything that changes the result goes into the key. Direct2D and
+# DirectWrite go together: Qt compiles its DirectWrite font database only
+# with Direct2D, yet the windows plugin links to it whenever DirectWrite is
+# on. With both off the plugin uses the GDI font database, its default.
 options="-DCMAKE_BUILD_TYPE=Release
 -DBUILD_SHARED_LIBS=ON
 -DQT_BUILD_EXAMPLES=OFF
@@ -55,6 +58,7 @@ options="-DCMAKE_BUILD_TYPE=Release
 -DFEATURE_printsupport=OFF
 -DFEATURE_tabletevent=OFF
 -DFEATURE_direct2d=OFF
+-DFEATURE_directwrite=OFF
 -DFEATURE_jpeg=OFF
 -DFEATURE_gif=OFF
 -DFEATURE_system_zlib=OFF
@@ -144,8 +148,13 @@ if [ ! -f "$src/.unpacked" ]; then
 fi
 
 # --- configure ----------------------------------------------------------------
+# Both files are rewritten only when their text changes, so that a resumed
+# build does not see them as new and configure again.
+write_if_changed() {
+    if ! cmp -s "$1.new" "$1"; then mv "$1.new" "$1"; else rm -f "$1.new"; fi
+}
 toolchain=$work/toolchain.cmake
-cat >"$toolchain" <<TOOLCHAIN
+cat >"$toolchain.new" <<TOOLCHAIN
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR $arch)
 set(CMAKE_C_COMPILER $triplet-gcc-posix)
@@ -160,23 +169,33 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "$linker_flags")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "$linker_flags")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "$linker_flags")
 TOOLCHAIN
+write_if_changed "$toolchain"
 # Qt sets its own -O2 for release builds; options added after project()
 # come later on each command line, so this one wins.
 flags=$work/optimize.cmake
-echo "add_compile_options($optimize)" >"$flags"
+echo "add_compile_options($optimize)" >"$flags.new"
+write_if_changed "$flags"
 
 build=$work/build
 stage=$work/stage
-rm -rf "$build" "$stage"
-say "configuring"
-# shellcheck disable=SC2086
-cmake -S "$src" -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DQT_HOST_PATH=/usr \
-    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    -DCMAKE_PROJECT_INCLUDE="$flags" \
-    $options >>"$work/build.log" 2>&1 || fail "configure failed"
+rm -rf "$stage"
+# The work folder belongs to one key, so a build tree left by an
+# interrupted run is resumed rather than started again; cmake writes
+# build.ninja only once configuring has succeeded.
+if [ -f "$build/build.ninja" ]; then
+    say "resuming the build left in $build"
+else
+    rm -rf "$build"
+    say "configuring"
+    # shellcheck disable=SC2086
+    cmake -S "$src" -B "$build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DQT_HOST_PATH=/usr \
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DCMAKE_PROJECT_INCLUDE="$flags" \
+        $options >>"$work/build.log" 2>&1 || fail "configure failed"
+fi
 
 # --- build ------------------------------------------------------------------------
 say "compiling"

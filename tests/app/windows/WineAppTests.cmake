@@ -3,7 +3,8 @@
 # tests (app_test.exe, offscreen, one CTest entry per function), the
 # branding and the banner store through the probe branded by the Windows
 # mailvane-brand.exe, a screenshot of the real mailvane.exe with Qt's
-# windows platform plugin under Xvfb, and the zip started in a fresh prefix.
+# windows platform plugin under Xvfb, the zip started in a fresh prefix,
+# and the resources in the program's file.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 
 add_executable(app_test AppTest.cpp ModalDriver.h ModalDriver.cpp TestObjects.h TestObjects.cpp)
@@ -65,6 +66,14 @@ add_test(NAME app.wine.banner_store
 set_tests_properties(app.wine.branded_program app.wine.banner_store PROPERTIES
     TIMEOUT 300 SKIP_RETURN_CODE 77)
 
+# The link, clicked in a branded probe with Qt's windows platform plugin
+# under Xvfb, reaches the desktop's browser (a stand-in xdg-open).
+add_test(NAME app.wine.link_opens_in_the_browser
+    COMMAND ${CMAKE_COMMAND} -E env ${wine_env} sh ${wine_scripts}/wine_link.sh $<TARGET_FILE:brand_probe>
+            $<TARGET_FILE:mailvane-brand> ${PROJECT_SOURCE_DIR} ${qt_bin} ${wine_template})
+set_tests_properties(app.wine.link_opens_in_the_browser PROPERTIES
+    TIMEOUT 180 SKIP_RETURN_CODE 77 RESOURCE_LOCK xvfb)
+
 # The real program with Qt's windows platform plugin under Xvfb (Wine's X
 # driver): its window appears and a screenshot is saved (docs/windows.png).
 add_test(NAME app.wine.xvfb_screenshot
@@ -79,3 +88,9 @@ add_test(NAME app.wine.zip_starts_in_a_clean_prefix
     COMMAND ${CMAKE_COMMAND} -E env ${wine_env} sh ${wine_scripts}/wine_zip.sh ${MAILVANE_WINDOWS_ZIP} ${wine_template})
 set_tests_properties(app.wine.zip_starts_in_a_clean_prefix PROPERTIES
     TIMEOUT 300 SKIP_RETURN_CODE 77)
+
+# What Windows reads from the program's file: GUI subsystem, icon, version
+# information and manifest.
+add_test(NAME app.windows.resources
+    COMMAND sh ${wine_scripts}/exe_resources.sh $<TARGET_FILE:mailvane> ${CMAKE_OBJDUMP} ${PROJECT_VERSION})
+set_tests_properties(app.windows.resources PROPERTIES SKIP_RETURN_CODE 77)

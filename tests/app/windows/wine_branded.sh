@@ -74,7 +74,16 @@ if Brand branded.exe --title "Harbour Mail" --link-caption "Visit the harbour" \
         Check "link caption" "Visit the harbour" "$(Value link "$first")"
         Check "link address" "https://harbour.example/contact?a=1&b=2" "$(Value url "$first")"
         Check "banner size" "393x57" "$(Value banner "$first")"
-        Check "banner box" "393x57" "$(Value label "$first")"
+        # The box is the banner's size scaled with the window's font, as
+        # high as that and at least as wide (it spans the window).
+        design=$(Value design_label "$first")
+        box=$(Value label "$first")
+        Check "banner box height" "${design#*x}" "${box#*x}"
+        if [ -n "$box" ] && [ "${box%x*}" -ge "${design%x*}" ]; then
+            echo "ok: banner box width ${box%x*} >= ${design%x*}"
+        else
+            Fail "banner box width: '${box%x*}' is less than '${design%x*}'"
+        fi
         Check "skin active" "1" "$(Value skin_active "$first")"
         Check "application style sheet" "1" "$(Value app_sheet "$first")"
         Check "skin file named in %TEMP%" 'C:\users\'"$(id -un)"'\Temp\branded.skn' \

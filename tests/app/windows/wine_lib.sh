@@ -90,6 +90,18 @@ WineTemplate() {
             # installers would try to download them.
             WINEPREFIX="$1.partial" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=" \
                 "$WINE" wineboot --init >/dev/null 2>&1 </dev/null
+            # Qt's offscreen platform on Windows reads its fonts from one
+            # folder (QT_QPA_FONTDIR, else one beside Qt that the zip does
+            # not have), and a new prefix holds no fonts: name the host's
+            # sans-serif folder, the fonts the Linux tests lay out with.
+            # Wine passes no QT_* variable, so it goes into the prefix's
+            # own environment.
+            font=$(fc-match -f '%{file}' sans-serif 2>/dev/null)
+            if [ -n "$font" ]; then
+                WINEPREFIX="$1.partial" WINEDEBUG=-all "$WINE" reg add 'HKCU\Environment' \
+                    /v QT_QPA_FONTDIR /d "$(WinePath "$(dirname "$font")")" /f \
+                    >/dev/null 2>&1 </dev/null
+            fi
             WINEPREFIX="$1.partial" "$WINESERVER" -w
             mv "$1.partial" "$1"
         fi
@@ -118,21 +130,24 @@ WinePath() {
     printf 'Z:%s' "$1" | tr '/' '\\'
 }
 
+# Shell functions share their callers' variables, so the helpers' own ones
+# carry a prefix that no check uses.
+
 # WineRun OUT PROGRAM ARGS...: runs a program to its end, its output in the
 # file OUT (a pipe would be held open by the wineserver); returns its exit
 # status.
 WineRun() {
-    out=$1
+    wine_out=$1
     shift
-    "$WINE" "$@" >"$out" 2>&1 </dev/null
+    "$WINE" "$@" >"$wine_out" 2>&1 </dev/null
 }
 
 # WineStart OUT PROGRAM ARGS...: starts a program in the background and sets
 # PID; the exit clean-up ends it.
 WineStart() {
-    out=$1
+    wine_out=$1
     shift
-    "$WINE" "$@" >"$out" 2>&1 </dev/null &
+    "$WINE" "$@" >"$wine_out" 2>&1 </dev/null &
     PID=$!
     STARTED_PIDS="$STARTED_PIDS $PID"
 }
@@ -140,12 +155,12 @@ WineStart() {
 # WaitFor SECONDS COMMAND...: polls every 0.1 s until COMMAND succeeds;
 # fails when the time is up.
 WaitFor() {
-    limit=$(($1 * 10))
+    wait_limit=$(($1 * 10))
     shift
-    tries=0
+    wait_tries=0
     while ! "$@"; do
-        tries=$((tries + 1))
-        [ "$tries" -ge "$limit" ] && return 1
+        wait_tries=$((wait_tries + 1))
+        [ "$wait_tries" -ge "$wait_limit" ] && return 1
         sleep 0.1
     done
     return 0

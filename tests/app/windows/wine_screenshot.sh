@@ -16,11 +16,14 @@ if [ "${1:-}" = "--inside" ]; then
     program=$2
     qt_bin=$3
     out=$5
-    touch "$out/.xvfb-started"
+    touch "$MAILVANE_XVFB_MARKER"
     WineSetUp "$4"
     WINEPATH=$(WinePath "$qt_bin")
     export WINEPATH
-    WineStart "$out/mailvane-windows.log" "$program"
+    # Qt's FreeType font engine: Wine's GDI text output leaves the text of
+    # line edits out (labels and buttons draw), so the picture would show
+    # empty fields that Windows itself fills.
+    WineStart "$out/mailvane-windows.log" "$program" -platform windows:fontengine=freetype
     # The first window of a new prefix takes a while: Wine starts its
     # desktop process and the X driver.
     ShootWindow Mailvane 90 "$PID" "$out/mailvane-windows.log" "$out/mailvane-windows.png" 20
@@ -37,4 +40,4 @@ WineLoader >/dev/null || {
     exit 77
 }
 mkdir -p "$out"
-RunInsideXvfb "$0" "$out" "$program" "$qt_bin" "$template" "$out"
+RunInsideXvfb "$0" "$program" "$qt_bin" "$template" "$out"

@@ -35,12 +35,7 @@ folder=$drive_c/$top
 }
 
 listing=$(cd "$folder" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ')
-expected="Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll README.txt mailvane-brand.exe mailvane-gen.exe mailvane.exe platforms/qoffscreen.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll "
-if [ -f "$folder/LICENSE" ]; then
-    expected="LICENSE $expected"
-else
-    echo "note: the zip holds no LICENSE (the project has none yet)"
-fi
+expected="LICENSE Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll README.txt mailvane-brand.exe mailvane-gen.exe mailvane.exe platforms/qoffscreen.dll platforms/qwindows.dll styles/qwindowsvistastyle.dll "
 Check "the zip's files" "$expected" "$listing"
 
 win_folder="C:\\$top"
