@@ -278,11 +278,17 @@ bool PidAlive(int pid) {
 
 namespace {
 
+// The longest path the wide calls take, in UTF-16 units.
+constexpr DWORD kLongestPath = 32768;
+
 // A path as Windows compares paths: whole, with backslashes, case folded.
 std::wstring ComparablePath(const std::wstring& path) {
-    wchar_t buffer[32768];
-    const DWORD length = ::GetFullPathNameW(path.c_str(), 32768, buffer, nullptr);
-    std::wstring full = length > 0 && length < 32768 ? std::wstring(buffer, length) : path;
+    std::wstring full(kLongestPath, L'\0');
+    const DWORD length = ::GetFullPathNameW(path.c_str(), kLongestPath, full.data(), nullptr);
+    if (length > 0 && length < kLongestPath)
+        full.resize(length);
+    else
+        full = path;
     std::replace(full.begin(), full.end(), L'/', L'\\');
     ::CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
     return full;
@@ -306,10 +312,11 @@ std::vector<int> ProcessesRunningFrom(const std::string& folder) {
             ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
         if (process == nullptr)
             continue;
-        wchar_t image[32768];
-        DWORD length = 32768;
-        if (::QueryFullProcessImageNameW(process, 0, image, &length)) {
-            const std::wstring path = ComparablePath(std::wstring(image, length));
+        std::wstring image(kLongestPath, L'\0');
+        DWORD length = kLongestPath;
+        if (::QueryFullProcessImageNameW(process, 0, image.data(), &length)) {
+            image.resize(length);
+            const std::wstring path = ComparablePath(image);
             if (path.compare(0, prefix.size(), prefix) == 0)
                 pids.push_back(static_cast<int>(entry.th32ProcessID));
         }

@@ -127,7 +127,7 @@ done
 
 start=$(date +%s)
 say "building Qt $qt_version for $triplet ($optimize) into $prefix"
-say "this takes 20-40 minutes on two idle cores, much longer on a busy machine; progress below, full log in $work/build.log"
+say "this takes about 30 minutes on two idle cores, longer on a busy machine; progress below, full log in $work/build.log"
 
 # --- source -----------------------------------------------------------------
 src=$work/src
