@@ -102,8 +102,6 @@ PageControl::PageControl(int minimumTabWidth, int widenedTabs, QWidget* parent)
     setTabBar(new MinimumWidthTabBar(minimumTabWidth, widenedTabs, this));
 }
 
-ClearScrollHandleStyle::ClearScrollHandleStyle() : QProxyStyle() {}
-
 void ClearScrollHandleStyle::drawComplexControl(ComplexControl control,
                                                 const QStyleOptionComplex* option,
                                                 QPainter* painter, const QWidget* widget) const {

@@ -99,7 +99,6 @@ public:
 // below the handle reads as two handles.
 class ClearScrollHandleStyle : public QProxyStyle {
 public:
-    ClearScrollHandleStyle();
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                             QPainter* painter, const QWidget* widget = nullptr) const override;
 };

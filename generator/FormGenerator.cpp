@@ -203,8 +203,9 @@ std::string HoneypotInput(const std::string& idAttribute) {
 constexpr const char* kModernFieldStyle =
     "style=\"box-sizing: border-box; max-width: 100%; font: inherit;\"";
 
-std::string ModernField(const char* tag, const char* type, const char* field, const char* label,
-                        const char* sizeAttributes, bool required) {
+// A labelled control in two lines: the label, then the control.
+void AppendModernField(StringList& lines, const char* tag, const char* type, const char* field,
+                       const char* label, const char* sizeAttributes, bool required) {
     const std::string id = std::string("mailvane-") + field;
     std::string control = std::string("<") + tag;
     if (type != nullptr)
@@ -213,7 +214,8 @@ std::string ModernField(const char* tag, const char* type, const char* field, co
                kModernFieldStyle + (required ? " required" : "") + ">";
     if (std::string(tag) == "textarea")
         control += "</textarea>";
-    return "<p><label for=\"" + id + "\">" + label + "</label><br>\n" + control + "</p>";
+    lines.push_back("<p><label for=\"" + id + "\">" + label + "</label><br>");
+    lines.push_back(control + "</p>");
 }
 
 // The form as plain HTML5: a label tied to every control, the browser's own
@@ -225,12 +227,6 @@ StringList ModernFormSnippet(const BuildInputs& in, const std::string& action) {
     StringList lines;
     lines.push_back("<form method=\"post\" action=\"" + action + "\"" +
                     (d.Utf8 ? " accept-charset=\"UTF-8\"" : "") + ">");
-    auto add = [&lines](const std::string& block) {
-        std::size_t start = 0;
-        for (std::size_t end; (end = block.find('\n', start)) != std::string::npos; start = end + 1)
-            lines.push_back(block.substr(start, end - start));
-        lines.push_back(block.substr(start));
-    };
     if (in.Mode == RecipientMode::Choice) {
         lines.push_back("<p><label for=\"mailvane-sendto\">Send to:</label><br>");
         lines.push_back(std::string("<select id=\"mailvane-sendto\" name=\"sendto\" ") +
@@ -243,11 +239,12 @@ StringList ModernFormSnippet(const BuildInputs& in, const std::string& action) {
         lines.push_back("</select></p>");
     }
     const RequireFlags& req = in.Require;
-    add(ModernField("input", "text", "name", "Your Name:", "size=\"26\"", req.Name));
-    add(ModernField("input", "email", "email", "Your E-mail Address:", "size=\"26\"", req.Address));
-    add(ModernField("input", "text", "subject", "Subject:", "size=\"48\"", req.Subject));
-    add(ModernField("textarea", nullptr, "message", "Message:", "cols=\"40\" rows=\"10\"",
-                    req.Message));
+    AppendModernField(lines, "input", "text", "name", "Your Name:", "size=\"26\"", req.Name);
+    AppendModernField(lines, "input", "email", "email", "Your E-mail Address:", "size=\"26\"",
+                      req.Address);
+    AppendModernField(lines, "input", "text", "subject", "Subject:", "size=\"48\"", req.Subject);
+    AppendModernField(lines, "textarea", nullptr, "message", "Message:", "cols=\"40\" rows=\"10\"",
+                      req.Message);
     if (d.Honeypot)
         lines.push_back(std::string(kHoneypotWrapper) +
                         "<label for=\"mailvane-website\">Website</label> " +
@@ -378,8 +375,7 @@ bool IsPlainSenderAddress(const std::string& address) {
 
 bool IsThankYouUrl(const std::string& url) {
     for (char c : url) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte == 0x7F || c == '"' || c == '\'' || c == '<' || c == '>')
+        if (IsControl(c) || c == ' ' || c == '"' || c == '\'' || c == '<' || c == '>')
             return false;
     }
     std::string lower;

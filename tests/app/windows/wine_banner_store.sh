@@ -95,7 +95,7 @@ WaitForExit "$restarted" 30
 MAILVANE_PROBE_MODE=report
 WineRun "$SCRATCH/report.out" "$folder/probe.exe" -platform offscreen
 Check "the stored banner is the one shown" "120x40" \
-    "$(sed -n 's/^banner=//p' "$SCRATCH/report.out" | tr -d '\r')"
+    "$(Value banner "$SCRATCH/report.out")"
 
 [ "$FAILED" -eq 0 ] && echo "PASS" || echo "FAILED"
 exit "$FAILED"

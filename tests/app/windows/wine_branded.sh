@@ -18,11 +18,6 @@ cp "$SOURCES/examples/banner.jpg" "$SCRATCH/banner.jpg"
 cp "$SOURCES/examples/skins/harbour.qss" "$SCRATCH/harbour.qss"
 temp="$WINEPREFIX/drive_c/users/$(id -un)/Temp"
 
-# Value KEY FILE: the value of one key=value report line.
-Value() {
-    sed -n "s/^$1=//p" "$2" | head -n 1 | tr -d '\r'
-}
-
 # Brand NAME ARGS...: folder/NAME from the probe, by mailvane-brand.exe.
 Brand() {
     name=$1

@@ -189,3 +189,9 @@ Check() {
         Fail "$1: expected '$2', got '$3'"
     fi
 }
+
+# Value KEY FILE: the value of the probe's first KEY=value report line in
+# FILE (a Windows program ends its lines in CR LF).
+Value() {
+    sed -n "s/^$1=//p" "$2" | head -n 1 | tr -d '\r'
+}

@@ -44,8 +44,8 @@ MAILVANE_PROBE_MODE=open-link
 export MAILVANE_PROBE_MODE
 WineRun "$SCRATCH/link.out" "$SCRATCH/link.exe"
 Check "exit status" 0 "$?"
-Check "the link's address" "$address" "$(sed -n 's/^url=//p' "$SCRATCH/link.out" | tr -d '\r')"
-Check "the link was clicked" "1" "$(sed -n 's/^link_clicked=//p' "$SCRATCH/link.out" | tr -d '\r')"
+Check "the link's address" "$address" "$(Value url "$SCRATCH/link.out")"
+Check "the link was clicked" "1" "$(Value link_clicked "$SCRATCH/link.out")"
 if WaitFor 30 test -f "$SCRATCH/opened"; then
     Check "the browser was given the address, whole" "$address" "$(cat "$SCRATCH/opened")"
 else
