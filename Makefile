@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Set-up, build, run and test. `make run` and `make test` install what is
-# missing first (Debian, via tools/install-deps.sh).
+# missing first (Debian, via scripts/install-deps.sh).
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
@@ -14,7 +14,7 @@ WINDOWS_ARCHS ?= i686 x86_64
 all: build
 
 deps:
-	@./tools/install-deps.sh
+	@./scripts/install-deps.sh
 
 configure: deps
 	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
@@ -46,7 +46,7 @@ test: build windows
 # program and its tests.
 windows: deps
 	@for arch in $(WINDOWS_ARCHS); do \
-		./tools/build-windows.sh $(WINDOWS_DIR) $$arch $(BUILD_TYPE) $(JOBS) || exit 1; \
+		./scripts/build-windows.sh $(WINDOWS_DIR) $$arch $(BUILD_TYPE) $(JOBS) || exit 1; \
 	done
 
 # The Windows tests under Wine, one suite per architecture. The canary's
@@ -68,7 +68,7 @@ package: build
 # The 64-bit Windows zip: the three programs, the Qt DLLs and plugins the
 # window program loads, the licence and a README.
 windows-zip: deps
-	@MAILVANE_QT_ARCHS=x86_64 ./tools/build-windows.sh $(WINDOWS_DIR) x86_64 $(BUILD_TYPE) $(JOBS)
+	@MAILVANE_QT_ARCHS=x86_64 ./scripts/build-windows.sh $(WINDOWS_DIR) x86_64 $(BUILD_TYPE) $(JOBS)
 	@version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WINDOWS_DIR)/x86_64/CMakeCache.txt); \
 		zip=mailvane-$$version-win64.zip; \
 		cp $(WINDOWS_DIR)/x86_64/$$zip $(WINDOWS_DIR)/$$zip && \

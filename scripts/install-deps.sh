@@ -1,6 +1,6 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Installs the Debian packages listed in tools/packages.txt that are not yet
+# Installs the Debian packages listed in scripts/packages.txt that are not yet
 # installed. Runs `apt-get update` once, and only when something is missing.
 set -eu
 
