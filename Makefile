@@ -9,7 +9,7 @@ JOBS ?= 2
 WINDOWS_DIR ?= build-windows
 WINDOWS_ARCHS ?= i686 x86_64
 
-.PHONY: all deps configure build run test bench package format clean windows windows-test windows-zip
+.PHONY: all deps configure build run check test bench package format clean windows windows-test windows-zip
 
 all: build
 
@@ -35,6 +35,12 @@ run: build
 		./$(BUILD_DIR)/app/mailvane; \
 	fi
 
+# The quick loop while developing: the Linux tree and its tests only.
+check: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The full suite, as CI runs it: the Linux tree, then the Windows trees
+# under Wine.
 test: build windows
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory windows-test
