@@ -1,6 +1,9 @@
 # SPDX-License-Identifier: MIT
-# Set-up, build, run and test. `make run` and `make test` install what is
-# missing first (Debian, via scripts/install-deps.sh).
+# Set-up, build, run and test. Each target installs what it needs and is
+# missing first (Debian, via scripts/install-deps.sh): `make build`, `make
+# run` and `make package` the build packages only, the targets that run
+# tests, benchmarks or the Windows build the test packages too
+# (scripts/packages.txt lists both groups).
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
@@ -13,8 +16,13 @@ WINDOWS_ARCHS ?= i686 x86_64
 
 all: build
 
+# The package groups `deps` installs; the targets below that need more set
+# their own, which holds for their prerequisites too (GNU make).
+DEPS_GROUPS = build
+check test windows windows-test windows-zip bench: DEPS_GROUPS = build test
+
 deps:
-	@./scripts/install-deps.sh
+	@./scripts/install-deps.sh $(DEPS_GROUPS)
 
 configure: deps
 	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
