@@ -18,10 +18,11 @@ test_packages=$(sh "$deps" --list test) || Fail "install-deps.sh --list test"
 both=$(printf '%s\n' $build_packages $test_packages | sort | uniq -d)
 [ -z "$both" ] && Ok "the groups share no package" || Fail "in both groups:" $both
 
-# GROUPS TARGET: the groups the target's install step names (one line per
-# step; a target that installs nothing prints none).
+# TARGET: the groups the target's install step names (one line per step; a
+# target that installs nothing prints none). Flags and variables of a make
+# this test runs under (`make check`) are not passed on.
 GroupsOf() {
-    make -n -C "$sources" --no-print-directory "$1" BUILD_DIR="$work/build" \
+    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -n -C "$sources" --no-print-directory "$1" BUILD_DIR="$work/build" \
         WINDOWS_DIR="$work/windows" 2>/dev/null |
         sed -n 's|^.*scripts/install-deps\.sh||p' | sed 's/^ *//' | sort -u
 }
