@@ -40,7 +40,13 @@ if command -v dpkg-query >/dev/null 2>&1; then
         status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
         case "$status" in
             *"install ok installed"*) ;;
-            *) missing="$missing $p" ;;
+            *)
+                # A Node.js that brings its own npm conflicts with Debian's.
+                if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then
+                    continue
+                fi
+                missing="$missing $p"
+                ;;
         esac
     done
 else
