@@ -300,21 +300,27 @@ class Exim:
                     [EXIM, "-C", self.config, "-bdf", "-oP", self.pid_file],
                     stdin=subprocess.DEVNULL, stdout=err, stderr=err,
                     start_new_session=True)
-            if WaitFor(lambda: self.proc.poll() is not None or self._Answers(), 20):
-                if self.proc.poll() is None:
+            WaitFor(lambda: self.proc.poll() is not None or self._Answers(), 20)
+            if self.proc.poll() is None:
+                if self._Answers():
                     return self
-            self.Stop()
+                self.Stop()
+                raise RuntimeError(f"Exim runs but gives no greeting; see {self.logs}")
             last = (ReadText(stderr_path) + ReadText(os.path.join(self.logs, "paniclog"))).strip()
             if "Address already in use" not in last:
                 break
-        raise Skipped(f"Exim did not start: {last or 'no answer within 20 s'}")
+        raise Skipped(f"Exim did not start: {last}")
 
     def _Answers(self):
+        # Whether both ports speak: the certificate is the test's business.
+        probe = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
+        probe.check_hostname = False
+        probe.verify_mode = ssl.CERT_NONE
         try:
             for port, tls in ((self.submission_port, False), (self.tls_port, True)):
                 with socket.create_connection(("127.0.0.1", port), timeout=2) as raw:
                     if tls:
-                        with self.ClientContext().wrap_socket(raw, server_hostname="localhost") as s:
+                        with probe.wrap_socket(raw, server_hostname="localhost") as s:
                             if not s.recv(512).startswith(b"220"):
                                 return False
                             s.sendall(b"QUIT\r\n")
