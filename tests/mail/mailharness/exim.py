@@ -112,13 +112,15 @@ class Exim:
     defer_rcpt, reject_rcpt -- addresses RCPT answers with 451 / 550;
     eight_bit_mime -- advertise 8BITMIME;
     reject_long_lines -- refuse at DATA a message with a line over 998
-    octets, as a strict relay does rather than bounce it later.
+    octets, as a strict relay does rather than bounce it later;
+    ports -- (submission, tls) to listen on instead of free ones, for a
+    client whose port was fixed beforehand.
     """
 
     def __init__(self, ca, *, user="mailtest", password="s3cret pa:ss\"w$rd",
                  starttls=True, auth_without_tls=False, require_auth=True,
                  certificate=None, defer_rcpt=(), reject_rcpt=(),
-                 eight_bit_mime=True, reject_long_lines=True, parent=None):
+                 eight_bit_mime=True, reject_long_lines=True, ports=None, parent=None):
         if not os.access(EXIM, os.X_OK):
             raise Skipped(f"{EXIM} is not installed (Debian package exim4-daemon-heavy)")
         self.ca = ca
@@ -132,6 +134,7 @@ class Exim:
         self.reject_rcpt = list(reject_rcpt)
         self.eight_bit_mime = eight_bit_mime
         self.reject_long_lines = reject_long_lines
+        self.ports = ports
         self.folder = tempfile.mkdtemp(prefix="exim-", dir=parent)
         self.spool = os.path.join(self.folder, "spool")
         self.logs = os.path.join(self.folder, "log")
@@ -282,8 +285,11 @@ class Exim:
         secrets = self._Files()
         last = ""
         for _ in range(3):
-            self.submission_port = FreeLoopbackPort()
-            self.tls_port = FreeLoopbackPort()
+            if self.ports:
+                self.submission_port, self.tls_port = self.ports
+            else:
+                self.submission_port = FreeLoopbackPort()
+                self.tls_port = FreeLoopbackPort()
             if self.tls_port == self.submission_port:
                 continue
             with open(self.config, "w") as f:
@@ -307,7 +313,7 @@ class Exim:
                 self.Stop()
                 raise RuntimeError(f"Exim runs but gives no greeting; see {self.logs}")
             last = (ReadText(stderr_path) + ReadText(os.path.join(self.logs, "paniclog"))).strip()
-            if "Address already in use" not in last:
+            if self.ports or "Address already in use" not in last:
                 break
         raise Skipped(f"Exim did not start: {last}")
 
