@@ -446,7 +446,10 @@ def CaseSpamScoresAfterExim(ctx):
     for raw in (Message(), bare):
         client.sendmail(SENDER, [OWNER], raw)
     client.quit()
-    complete, missing = server.WaitForMessages(2)
+    # Deliveries run in parallel, so the Maildir's order is not the sending order.
+    got = server.WaitForMessages(2)
+    CheckEqual(len(got), 2, "messages delivered")
+    complete, missing = sorted(got, key=lambda m: b"\r\nDate:" not in m.submitted)
     good = spam.Score(complete.raw, ctx.scratch)
     bad = spam.Score(missing.raw, ctx.scratch)
     trusted = spam.Score(complete.raw, ctx.scratch, trust_loopback=True)

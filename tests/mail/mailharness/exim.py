@@ -360,7 +360,9 @@ class Exim:
     # -- what it received ----------------------------------------------------
 
     def Messages(self):
-        """Every delivered message, oldest first."""
+        """Every delivered message, in the order the files were written.
+        Exim delivers messages in parallel, so that needn't be the order in
+        which they were sent."""
         new = os.path.join(self.maildir, "new")
         if not os.path.isdir(new):
             return []
