@@ -191,6 +191,9 @@ class Exim:
             "local_interfaces = <; 127.0.0.1",
             f"daemon_smtp_ports = {self.submission_port} : {self.tls_port}",
             f"tls_on_connect_ports = {self.tls_port}",
+            # A port taken meanwhile ends the daemon at once (Start tries
+            # other ports) instead of retrying the bind for minutes.
+            "daemon_startup_retries = 0",
             f"tls_certificate = {s('cert.pem')}",
             f"tls_privatekey = {s('key.pem')}",
             "tls_advertise_hosts = " + ("*" if self.starttls else ""),
