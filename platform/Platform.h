@@ -10,6 +10,7 @@
 // agrees.
 #pragma once
 
+#include "platform/EntryId.h"
 #include "platform/Result.h"
 
 // <windows.h> defines DeleteFile and SetCurrentDirectory as macros that
@@ -137,16 +138,8 @@ Status WriteFileAtomically(const std::string& path, const std::string& bytes,
 Result<bool> CreateFileExclusive(const std::string& path, const std::string& bytes,
                                  unsigned mode = 0600);
 
-// Identity of the directory entry at a path itself (a link is not
-// followed), to tell later whether the name still holds the same file:
-// device and inode on POSIX, volume serial number and file index on
-// Windows.
-struct EntryId {
-    std::uint64_t Volume = 0;
-    std::uint64_t File = 0;
-    bool operator==(const EntryId&) const = default;
-};
-// Nothing when there is no entry of that name.
+// Identity of the directory entry at a path itself (see EntryId); nothing
+// when there is no entry of that name.
 std::optional<EntryId> EntryIdentity(const std::string& path);
 
 // Folder part of a path (without the trailing separator, except for a
