@@ -17,6 +17,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -219,6 +220,10 @@ struct WholeBuild {
     std::string Prefix;
     DeliveryOptions Delivery;
 };
+
+void PrintTo(const WholeBuild& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class GoldenWholeBuild : public GoldenOutput, public ::testing::WithParamInterface<WholeBuild> {};
 
