@@ -44,24 +44,41 @@ void AppendFieldReads(StringList& s, const BuildInputs&) {
     s.push_back(PhpReadField("message", "message"));
 }
 
+// The four fields the owner may require, in the order the script tests
+// them, with the error page's lines for one that came empty (their odd
+// spacing is the page's as it has always been written).
+struct RequiredField {
+    bool RequireFlags::*Required;
+    const char* Variable;
+    const char* EmptyTest;
+    const char* EmptyReport;
+    const char* After; // the line after the report; nullptr: none
+};
+
+constexpr RequiredField kRequiredFields[] = {
+    {&RequireFlags::Name, "name", "\t\t\t\tIf ($name == \"\")",
+     "\t\t\t\t\techo \"Name feild is empty<br>\";", "\t"},
+    {&RequireFlags::Address, "email", "\t\t\t\tIf ($email == \"\") ",
+     "\t\t\t\t\techo \"Email feild is empty<br>\";", ""},
+    {&RequireFlags::Subject, "subject1", "\t\t\t\tif ($subject1 == \"\") ",
+     "\t\t\t\t\techo \"Subject feild is empty<br>\";", "\t\t"},
+    {&RequireFlags::Message, "message", "\t\t\t\tif ($message == \"\") ",
+     "\t\t\t\t\techo \"Message feild is empty<br>\";\t", nullptr},
+};
+
 // Compares with "" so that a field holding "0" counts as filled; opens the
 // branch that sends.
 void AppendRequiredTest(StringList& s, const BuildInputs& in) {
-    const RequireFlags& req = in.Require;
     std::string test = "if (";
     bool first = true;
-    auto piece = [&](bool set, const char* variable) {
-        if (!set)
-            return;
+    for (const RequiredField& field : kRequiredFields) {
+        if (!(in.Require.*field.Required))
+            continue;
         if (!first)
             test += " && ";
-        test += std::string("$") + variable + " != \"\"";
+        test += std::string("$") + field.Variable + " != \"\"";
         first = false;
-    };
-    piece(req.Name, "name");
-    piece(req.Address, "email");
-    piece(req.Subject, "subject1");
-    piece(req.Message, "message");
+    }
     test += ") {";
     s.push_back(test);
 }
@@ -184,7 +201,6 @@ void AppendConfirmationPage(StringList& s, const BuildInputs& in) {
 // The other branch of the required-fields test: names each required field
 // that came empty.
 void AppendErrorPage(StringList& s, const BuildInputs& in) {
-    const RequireFlags& req = in.Require;
     s.push_back("<?php");
     s.push_back("} else {");
     s.push_back("?>");
@@ -207,24 +223,13 @@ void AppendErrorPage(StringList& s, const BuildInputs& in) {
     s.push_back("\t\t\t<p>");
     s.push_back("\t\t\t<font color=\"#FF0000\">Errors where:</font><br>");
     s.push_back("\t\t\t<?php");
-    if (req.Name) {
-        s.push_back("\t\t\t\tIf ($name == \"\")");
-        s.push_back("\t\t\t\t\techo \"Name feild is empty<br>\";");
-        s.push_back("\t");
-    }
-    if (req.Address) {
-        s.push_back("\t\t\t\tIf ($email == \"\") ");
-        s.push_back("\t\t\t\t\techo \"Email feild is empty<br>\";");
-        s.push_back("");
-    }
-    if (req.Subject) {
-        s.push_back("\t\t\t\tif ($subject1 == \"\") ");
-        s.push_back("\t\t\t\t\techo \"Subject feild is empty<br>\";");
-        s.push_back("\t\t");
-    }
-    if (req.Message) {
-        s.push_back("\t\t\t\tif ($message == \"\") ");
-        s.push_back("\t\t\t\t\techo \"Message feild is empty<br>\";\t");
+    for (const RequiredField& field : kRequiredFields) {
+        if (!(in.Require.*field.Required))
+            continue;
+        s.push_back(field.EmptyTest);
+        s.push_back(field.EmptyReport);
+        if (field.After != nullptr)
+            s.push_back(field.After);
     }
     s.push_back("\t\t\t?>");
     s.push_back("\t\t<p>");

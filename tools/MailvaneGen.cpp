@@ -105,6 +105,26 @@ std::optional<mailvane::RequireFlags> ParseRequireList(const std::string& list) 
 
 constexpr std::nullopt_t kFine = std::nullopt;
 
+// The fillers most options use: a text from the option's value, or a flag
+// the option sets.
+template <std::string mailvane::BuildInputs::*Text>
+std::optional<std::string> SetText(CommandLine& c, const Values& v) {
+    c.Inputs.*Text = v[0];
+    return kFine;
+}
+
+template <std::string mailvane::DeliveryOptions::*Text>
+std::optional<std::string> SetDeliveryText(CommandLine& c, const Values& v) {
+    c.Inputs.Delivery.*Text = v[0];
+    return kFine;
+}
+
+template <bool mailvane::DeliveryOptions::*Flag>
+std::optional<std::string> SetDeliveryFlag(CommandLine& c, const Values&) {
+    c.Inputs.Delivery.*Flag = true;
+    return kFine;
+}
+
 const Option kOptions[] = {
     {.Name = "--script",
      .Usage = Shown::Required,
@@ -121,10 +141,7 @@ const Option kOptions[] = {
      .Arguments = "ADDRESS",
      .Needs = "an address",
      .Help = "the address mails go to in single mode (default empty)",
-     .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
-         c.Inputs.SingleAddress = v[0];
-         return kFine;
-     }},
+     .Apply = SetText<&mailvane::BuildInputs::SingleAddress>},
     {.Name = "--choice",
      .Help = "let the visitor pick one of the recipients",
      .Apply = [](CommandLine& c, const Values&) -> std::optional<std::string> {
@@ -157,10 +174,7 @@ const Option kOptions[] = {
      .Arguments = "TEXT",
      .Needs = "a text",
      .Help = "put before the mail subject (default \"[webform]\")",
-     .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
-         c.Inputs.SubjectPrefix = v[0];
-         return kFine;
-     }},
+     .Apply = SetText<&mailvane::BuildInputs::SubjectPrefix>},
     {.Name = "--help",
      .Usage = Shown::Answering,
      .Help = "show this text and exit",
@@ -175,42 +189,27 @@ const Option kOptions[] = {
      .Needs = "an address",
      .Help = "send the mail from this address of your site (header\n"
              "and envelope); the visitor's address goes into Reply-To",
-     .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
-         c.Inputs.Delivery.SenderAddress = v[0];
-         return kFine;
-     }},
+     .Apply = SetDeliveryText<&mailvane::DeliveryOptions::SenderAddress>},
     {.Name = "--utf8",
      .In = Group::Delivery,
      .Help = "the mail, the form and the pages in UTF-8, so any\n"
              "language arrives readable",
-     .Apply = [](CommandLine& c, const Values&) -> std::optional<std::string> {
-         c.Inputs.Delivery.Utf8 = true;
-         return kFine;
-     }},
+     .Apply = SetDeliveryFlag<&mailvane::DeliveryOptions::Utf8>},
     {.Name = "--honeypot",
      .In = Group::Delivery,
      .Help = "add a hidden field robots fill in; their posts send nothing",
-     .Apply = [](CommandLine& c, const Values&) -> std::optional<std::string> {
-         c.Inputs.Delivery.Honeypot = true;
-         return kFine;
-     }},
+     .Apply = SetDeliveryFlag<&mailvane::DeliveryOptions::Honeypot>},
     {.Name = "--modern",
      .In = Group::Delivery,
      .Help = "write the form as plain HTML5 with labels and the\n"
              "browser's own check of the required fields",
-     .Apply = [](CommandLine& c, const Values&) -> std::optional<std::string> {
-         c.Inputs.Delivery.ModernHtml = true;
-         return kFine;
-     }},
+     .Apply = SetDeliveryFlag<&mailvane::DeliveryOptions::ModernHtml>},
     {.Name = "--thank-you",
      .In = Group::Delivery,
      .Arguments = "URL",
      .Needs = "a URL",
      .Help = "after sending, go to this page (http://, https:// or /path)",
-     .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
-         c.Inputs.Delivery.ThankYouUrl = v[0];
-         return kFine;
-     }},
+     .Apply = SetDeliveryText<&mailvane::DeliveryOptions::ThankYouUrl>},
 };
 
 // Another spelling of an option, not shown in the usage text.

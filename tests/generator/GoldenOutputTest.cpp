@@ -8,6 +8,7 @@
 //   MAILVANE_WRITE_GOLDEN=1 build/tests/generator/generator_test --gtest_filter='GoldenOutput*'
 // (the tests then report themselves skipped) and review the diff of
 // tests/generator/golden/ before committing it.
+#include "SampleInputs.h"
 #include "generator/FormGenerator.h"
 #include "support/TestSupport.h"
 
@@ -25,6 +26,9 @@
 
 namespace mailvane {
 namespace {
+
+using test::ChoiceOf;
+using test::SingleTo;
 
 #ifdef MAILVANE_GOLDEN_DIR
 const std::string kGoldenDir = MAILVANE_GOLDEN_DIR;
@@ -284,19 +288,6 @@ struct RefusalCase {
     BuildInputs Inputs;
 };
 
-BuildInputs Single(const std::string& address) {
-    BuildInputs in;
-    in.SingleAddress = address;
-    return in;
-}
-
-BuildInputs Choice(std::vector<Recipient> recipients) {
-    BuildInputs in;
-    in.Mode = RecipientMode::Choice;
-    in.Recipients = std::move(recipients);
-    return in;
-}
-
 BuildInputs With(BuildInputs in, const std::function<void(BuildInputs&)>& change) {
     change(in);
     return in;
@@ -304,21 +295,21 @@ BuildInputs With(BuildInputs in, const std::function<void(BuildInputs&)>& change
 
 // Every refusal, and which one wins where several apply.
 std::vector<RefusalCase> RefusalCases() {
-    const BuildInputs ok = Single("owner@example.com");
+    const BuildInputs ok = SingleTo("owner@example.com");
     const auto none = [](BuildInputs& in) { in.Require = {false, false, false, false}; };
     return {
-        {"no-recipients", Choice({})},
-        {"no-recipients-before-no-validation", With(Choice({}), none)},
+        {"no-recipients", ChoiceOf({})},
+        {"no-recipients-before-no-validation", With(ChoiceOf({}), none)},
         {"no-validation", With(ok, none)},
-        {"no-validation-before-empty-address", With(Single(""), none)},
-        {"empty-address", Single("")},
-        {"control-single-address", Single("a\nb@example.com")},
-        {"control-recipient-address", Choice({{"Sales", "s\r\n@example.com"}})},
+        {"no-validation-before-empty-address", With(SingleTo(""), none)},
+        {"empty-address", SingleTo("")},
+        {"control-single-address", SingleTo("a\nb@example.com")},
+        {"control-recipient-address", ChoiceOf({{"Sales", "s\r\n@example.com"}})},
         {"control-prefix", With(ok, [](BuildInputs& in) { in.SubjectPrefix = "[a\x01\t]"; })},
-        {"control-recipient-name", Choice({{"  a\x7f\tb ", "a@example.com"}})},
+        {"control-recipient-name", ChoiceOf({{"  a\x7f\tb ", "a@example.com"}})},
         {"control-address-before-prefix",
-         With(Single("a\tb"), [](BuildInputs& in) { in.SubjectPrefix = "\x1b"; })},
-        {"control-prefix-before-name", With(Choice({{"a\x02", "a@example.com"}}),
+         With(SingleTo("a\tb"), [](BuildInputs& in) { in.SubjectPrefix = "\x1b"; })},
+        {"control-prefix-before-name", With(ChoiceOf({{"a\x02", "a@example.com"}}),
                                             [](BuildInputs& in) { in.SubjectPrefix = "\n"; })},
         {"sender-no-at", With(ok, [](BuildInputs& in) { in.Delivery.SenderAddress = "forms"; })},
         {"sender-two-apostrophes",
@@ -338,7 +329,7 @@ std::vector<RefusalCase> RefusalCases() {
                                              in.Delivery.ThankYouUrl = "/x y";
                                          })},
         {"control-before-sender",
-         With(Single("a\nb"), [](BuildInputs& in) { in.Delivery.SenderAddress = "bad"; })},
+         With(SingleTo("a\nb"), [](BuildInputs& in) { in.Delivery.SenderAddress = "bad"; })},
     };
 }
 
@@ -349,6 +340,7 @@ TEST_F(GoldenOutput, RefusalsKeepTheirOutcomeAndText) {
         host.Inputs = c.Inputs;
         const BuildResult result = Build(host);
         EXPECT_NE(host.Errors, "") << c.Label << " was not refused";
+        EXPECT_TRUE(result.Refused()) << c.Label;
         current += std::string(c.Label) + "\t" + std::to_string(static_cast<int>(result.Outcome)) +
                    "\t" + host.Errors;
     }
