@@ -6,6 +6,7 @@
 #include "app/Main.h"
 #include "app/MultiEmails.h"
 #include "app/WindowParts.h"
+#include "brandedexe/BrandedImage.h"
 #include "platform/Platform.h"
 #include "platform/Version.h"
 #include "selfimage/ExeMod.h"
@@ -20,7 +21,8 @@
 namespace mailvane {
 
 namespace {
-const char* const kProgramName = "Mailvane";
+// The unbranded title; the branding changes the display name later.
+const char* const kProgramName = kDefaultTitle;
 
 const char* const kUsage =
     "usage: mailvane [--help | --version] [Qt options]\n"
