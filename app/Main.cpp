@@ -8,13 +8,12 @@
 #include "app/Icons.h"
 #include "app/MultiEmails.h"
 #include "app/WindowParts.h"
-#include "branding/JpegDecoder.h"
-#include "branding/Trailer.h"
+#include "brandedexe/BrandedImage.h"
+#include "brandedexe/SkinFile.h"
 #include "platform/Platform.h"
 #include "selfimage/ExeMod.h"
 
 #include <QCheckBox>
-#include <QChildEvent>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -46,9 +45,6 @@ namespace mailvane {
 
 namespace {
 
-// Names of the blocks the delivered program carries.
-const char* const kBannerBlock = "JPG2";
-const char* const kSkinBlock = "SKN";
 
 // Text of the view as the user sees it: lines joined by line feeds, every
 // other character kept as it is (QTextDocument::toPlainText would turn
@@ -67,7 +63,7 @@ TForm1::TForm1(QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Mailvane"));
+    setWindowTitle(QString::fromLatin1(kDefaultTitle));
     setWindowIcon(ApplicationIcon());
     CreateControls();
     ApplyDefaults();
@@ -88,16 +84,6 @@ void TForm1::SetRecipientWindow(TForm2* form2) {
 
 TForm2* TForm1::RecipientWindow() const {
     return form2_;
-}
-
-void TForm1::childEvent(QChildEvent* event) {
-    // A child is added while its own constructor is still running; it is
-    // told apart as the recipient window once it is polished, which a
-    // widget always is before it is shown.
-    if (event->type() == QEvent::ChildPolished && form2_ == nullptr)
-        if (auto* form2 = qobject_cast<TForm2*>(event->child()))
-            SetRecipientWindow(form2);
-    QWidget::childEvent(event);
 }
 
 void TForm1::CenterOnScreen() {
@@ -182,11 +168,10 @@ void TForm1::ApplyTrailer() {
     // which the banner and skin steps need anyway: the file (several MB)
     // is then read once at start-up instead of twice. A file that can't be
     // read ends this step silently; the banner step reports it.
-    if (SelfImage().empty() && !LoadSelfImage())
+    const Result<Branding> branding = ReadOwnBranding();
+    if (!branding)
         return;
-    const TrailerText trailer = TrailerFromBytes(SelfImage());
-    std::vector<std::string> fields;
-    SplitFields('|', trailer.Text, fields);
+    const std::vector<std::string>& fields = branding.Value().Fields;
     if (fields.empty())
         return;
     QGuiApplication::setApplicationDisplayName(ToQt(fields[0]));
@@ -200,39 +185,34 @@ void TForm1::ApplyTrailer() {
 }
 
 bool TForm1::ShowBanner() {
-    const Result<std::string> block = FindBlock(kBannerBlock);
-    if (!block) {
-        ShowError(block.ErrorMessage());
+    const Result<Branding> branding = ReadOwnBranding();
+    if (!branding) {
+        ShowError(branding.ErrorMessage());
         return false;
     }
-    if (block.Value().empty())
+    if (branding.Value().Banner.empty())
         return true;
     std::stringstream stream;
-    BytesToStream(XorScramble(block.Value()), stream);
-    const Result<RgbImage> decoded = DecodeJpeg(stream.str());
-    if (!decoded) {
-        ShowError("The banner picture can't be shown: " + decoded.ErrorMessage());
+    BytesToStream(branding.Value().Banner, stream);
+    const Result<QImage> picture = BannerImage(stream.str());
+    if (!picture) {
+        ShowError(picture.ErrorMessage());
         return false;
     }
-    const RgbImage& rgb = decoded.Value();
-    // The decoder's rows are unpadded; copy() detaches from its buffer.
-    const QImage picture =
-        QImage(rgb.Pixels.data(), rgb.Width, rgb.Height, rgb.Width * 3, QImage::Format_RGB888)
-            .copy();
     // The label stretches the picture to its own box.
-    imgSBIMG->setPixmap(QPixmap::fromImage(picture));
+    imgSBIMG->setPixmap(QPixmap::fromImage(picture.Value()));
     return true;
 }
 
 void TForm1::ExtractSkin() {
-    const Result<std::string> block = FindBlock(kSkinBlock);
-    if (!block) {
-        ShowError(block.ErrorMessage());
+    const Result<Branding> branding = ReadOwnBranding();
+    if (!branding) {
+        ShowError(branding.ErrorMessage());
         return;
     }
-    if (block.Value().empty())
+    if (branding.Value().Skin.empty())
         return;
-    const Result<std::string> path = CreateTempSkinFile(XorScramble(block.Value()));
+    const Result<std::string> path = CreateTempSkinFile(branding.Value().Skin);
     if (!path) {
         ShowError(path.ErrorMessage());
         return;
@@ -249,11 +229,8 @@ void TForm1::FormClose() {
     (void)sd1.SetActive(false);
     // Only the file this window created goes: a name that now holds
     // something else (or a link) is left alone.
-    if (!SkinTempFile.empty() && skinTempId_ && platform::FileExists(SkinTempFile) &&
-        platform::EntryIdentity(SkinTempFile) == skinTempId_) {
-        if (const Status removed = platform::DeleteFile(SkinTempFile); !removed)
-            ShowError(removed.ErrorMessage());
-    }
+    if (const Status removed = RemoveSkinFile(SkinTempFile, skinTempId_); !removed)
+        ShowError(removed.ErrorMessage());
     skinTempId_.reset();
 }
 
@@ -271,41 +248,10 @@ void TForm1::lblTextLinkClick() {
 void TForm1::tmSBIMGTimer() {
     RunGuarded(this, [this] {
         tmSBIMG->stop();
-        const Result<std::string> picture = FileToBytes(platform::ParamStr(1));
-        if (!picture) {
-            ShowError(picture.ErrorMessage());
-            return;
-        }
-        if (SelfImage().empty()) {
-            if (const Status loaded = LoadSelfImage(); !loaded) {
-                ShowError(loaded.ErrorMessage());
-                return;
-            }
-        }
-        // The new block goes to the very end of the image; the trailer
-        // record must stay last, so it is taken off and put back after it.
-        std::string& image = SelfImage();
-        const std::string unchanged = image;
-        const std::size_t trailerSize = TrailerRecordSize(image);
-        const std::string trailer = image.substr(image.size() - trailerSize);
-        image.resize(image.size() - trailerSize);
-        const std::string scrambled = XorScramble(picture.Value());
-        if (const Status put = PutBlock(kBannerBlock, scrambled); !put) {
-            image = unchanged;
-            ShowError(put.ErrorMessage());
-            return;
-        }
-        image += trailer;
-        // Blocks have no length field: scrambled bytes that hold the end tag
-        // (or an older block left in front) would cut the banner short on
-        // the next start. Only an image that gives back exactly these bytes
-        // is handed over.
-        if (FindBlock(kBannerBlock, image) != scrambled) {
-            image = unchanged;
-            ShowError("The banner picture \"" + platform::ParamStr(1) +
-                      "\" can't be stored: it would not read back whole from the program file "
-                      "(its scrambled bytes hold the block's end tag, or an older banner block "
-                      "comes first). The program was left unchanged.");
+        // Only an image that gives back exactly the new banner, with the
+        // trailer record still last, is handed over.
+        if (const Status stored = StoreOwnBanner(platform::ParamStr(1)); !stored) {
+            ShowError(stored.ErrorMessage());
             return;
         }
         if (const Status committed = CommitSelfImage(); !committed) {

@@ -20,7 +20,6 @@
 #include <string>
 
 class QCheckBox;
-class QChildEvent;
 class QCloseEvent;
 class QFrame;
 class QGroupBox;
@@ -145,7 +144,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void childEvent(QChildEvent* event) override;
 
 private:
     // The controls, page by page, then the banner and link below them.

@@ -4,6 +4,7 @@
 // "Reset" puts back.
 #include "app/Main.h"
 #include "app/WindowParts.h"
+#include "brandedexe/BrandedImage.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -347,7 +348,7 @@ void TForm1::CreateFooter(const DesignScale& d) {
     imgSBIMG->setFixedHeight(d(57));
     imgSBIMG->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
-    lblTextLink = Named(new QLabel(QStringLiteral("Vist my website"), this), "lblTextLink");
+    lblTextLink = Named(new QLabel(QString::fromLatin1(kDefaultLinkCaption), this), "lblTextLink");
     lblTextLink->setAlignment(Qt::AlignCenter);
     lblTextLink->setCursor(Qt::PointingHandCursor);
     // The caption comes from the trailer: shown as text, never as markup.

@@ -47,6 +47,7 @@ int WriteScreenshots(const QString& folder) {
     mailvane::test::TempDir scratch;
     TForm1 form1;
     auto* form2 = new TForm2(form1);
+    form1.SetRecipientWindow(form2);
     form1.show();
     if (!QTest::qWaitForWindowExposed(&form1))
         return 1;
