@@ -50,8 +50,7 @@ public:
     ~TForm1() override;
 
     // The recipient window whose list the build reads and whose summary
-    // Edit2 shows. This window takes up a recipient window made as its
-    // child by itself; this call names another one (or none).
+    // Edit2 shows; the one named last (or none) is the one that counts.
     void SetRecipientWindow(TForm2* form2);
     TForm2* RecipientWindow() const;
 
