@@ -6,7 +6,7 @@
 
 #include "brandedexe/BrandedImage.h"
 #include "brandedexe/SkinFile.h"
-#include "platform/Result.h"
+#include "core/Result.h"
 
 #include <QImage>
 #include <string>

@@ -8,7 +8,7 @@
 #include "app/WindowParts.h"
 #include "brandedexe/BrandedImage.h"
 #include "platform/Platform.h"
-#include "platform/Version.h"
+#include "core/Version.h"
 #include "selfimage/ExeMod.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 // back other bytes.
 #pragma once
 
-#include "platform/Result.h"
+#include "core/Result.h"
 
 #include <optional>
 #include <string>

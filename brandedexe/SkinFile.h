@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/Platform.h"
-#include "platform/Result.h"
+#include "core/Result.h"
 
 #include <optional>
 #include <string>

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "platform/EntryId.h"
-#include "platform/Result.h"
+#include "core/Result.h"
 
 // <windows.h> defines DeleteFile and SetCurrentDirectory as macros that
 // name its own A/W functions. A file that includes it first still gets

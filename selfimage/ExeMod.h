@@ -5,7 +5,7 @@
 // program (or relocates a program that sits on a read-only location).
 #pragma once
 
-#include "platform/Result.h"
+#include "core/Result.h"
 
 #include <functional>
 #include <sstream>

@@ -8,7 +8,7 @@
 #include "branding/JpegDecoder.h"
 #include "branding/Trailer.h"
 #include "platform/Platform.h"
-#include "platform/Version.h"
+#include "core/Version.h"
 #include "tools/ToolOutput.h"
 
 #include <cstdio>

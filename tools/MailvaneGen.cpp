@@ -5,7 +5,7 @@
 // are described once, in kOptions; the parser and --help both read it.
 #include "generator/FormGenerator.h"
 #include "platform/Platform.h"
-#include "platform/Version.h"
+#include "core/Version.h"
 #include "tools/ToolOutput.h"
 
 #include <algorithm>
