@@ -17,6 +17,7 @@ a part could not start; the reason is printed.
 
 import argparse
 import base64
+import email.utils
 import os
 import shutil
 import smtplib
@@ -38,7 +39,9 @@ OWNER = "owner@example.com"
 
 def Message(subject="Opening hours", body="Are you open on Sunday?\r\n", extra=()):
     head = [f"From: Ada Lovelace <{SENDER}>", f"To: {OWNER}", f"Subject: {subject}",
-            "Date: Thu, 17 Dec 2026 06:00:00 +0000",
+            # Now, not a fixed day: SpamAssassin scores a Date hours off the
+            # Received time, which would drift the score with the clock.
+            "Date: " + email.utils.formatdate(usegmt=True),
             "Message-ID: <3f9a1c77e2@example.com>", "MIME-Version: 1.0",
             "Content-Type: text/plain; charset=UTF-8",
             "Content-Transfer-Encoding: 7bit", *extra]
