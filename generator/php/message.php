@@ -64,16 +64,19 @@ function mailvane_header_text($text, $charset) {
   return substr(preg_replace('/[\x00-\x1F\x7F]/', '', $text), 0, 200);
 }
 
-// Joins pieces with single spaces after "Name: ", starting a folded line
+// Joins pieces with single spaces after "Name:", starting a folded line
 // before a piece that would take the line past 78 octets. An empty piece
 // stands for a second space in a row and stays on its line, so no folded
-// line is white space only.
-function mailvane_fold($name, $pieces) {
+// line is white space only. Address headers may fold right after the
+// name; an unstructured text may not, since readers would keep the space
+// of that fold as the text's first character.
+function mailvane_fold($name, $pieces, $foldAfterName) {
   $out = $name . ':';
   $line = strlen($out);
   foreach ($pieces as $piece) {
     $size = strlen($piece);
-    if ($piece !== '' && $line + 1 + $size > 78 && $line > strlen($name) + 1) {
+    if ($piece !== '' && $line + 1 + $size > 78
+        && ($foldAfterName || $line > strlen($name) + 1)) {
       $out .= "\r\n";
       $line = 0;
     }
@@ -111,7 +114,7 @@ function mailvane_is_plain($text) {
 function mailvane_text_header($name, $text, $charset) {
   $pieces = mailvane_is_plain($text) ? explode(' ', $text)
     : mailvane_encoded_words($text, $charset, $name);
-  return substr(mailvane_fold($name, $pieces), strlen($name) + 2);
+  return substr(mailvane_fold($name, $pieces, false), strlen($name) + 2);
 }
 
 // "Name: DISPLAY <address>", the display name a quoted string or encoded
@@ -124,7 +127,7 @@ function mailvane_address_header($name, $display, $address, $charset) {
       : mailvane_encoded_words($display, $charset, $name);
   }
   $pieces[] = '<' . $address . '>';
-  return mailvane_fold($name, $pieces);
+  return mailvane_fold($name, $pieces, true);
 }
 
 // Whether some line of a CR LF text is longer than 998 octets, in one

@@ -16,6 +16,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "mail"))
+from mailharness import checker  # noqa: E402
 from phpfrag import Main, RunPhp  # noqa: E402
 
 OWNER = "owner@example.com"
@@ -54,6 +56,7 @@ class Mail:
         self.raw = raw
         test.assertNotIn(b"\n", raw.replace(b"\r\n", b""), "a line break that is not CR LF")
         test.assertNotIn(b"\r", raw.replace(b"\r\n", b""), "a line break that is not CR LF")
+        test.assertEqual(checker.MailCheck(raw).Problems(), [], "the mail checker's findings")
         self.head, self.body = raw.split(b"\r\n\r\n", 1)
         self.msg = email.message_from_bytes(raw, policy=email.policy.default)
         test.assertEqual(list(self.msg.defects), [], "defects of the mail")
