@@ -231,6 +231,7 @@ def FaultCases(world):
     wrong_name = world.Start(exim.Exim(ca, certificate=ca.wrong_name))
     silent = world.Start(faults.SilentServer())
     cutter = world.Start(faults.ScriptedSmtp(ca.server, security="starttls", cut_at="body"))
+    stalls = world.Start(faults.ScriptedSmtp(ca.server, security="tls", stall_at="mail"))
     closed, closed_port = ClosedLoopbackPort()
     world.started.append(type("Closed", (), {"Stop": lambda self: closed.close()})())
     sub = world.mta.submission_port
@@ -240,6 +241,7 @@ def FaultCases(world):
         ("nothing-listening.php", world.Smtp(closed_port), OWNER, None),
         ("never-answers.php", world.Smtp(silent.port), OWNER, None),
         ("never-answers-tls.php", world.Smtp(silent.port, "tls"), OWNER, None),
+        ("stops-answering-in-tls.php", world.Smtp(stalls.port, "tls"), OWNER, None),
         ("another-name.php", world.Smtp(wrong_name.submission_port), OWNER, wrong_name),
         ("another-name-tls.php", world.Smtp(wrong_name.tls_port, "tls"), OWNER, wrong_name),
         ("no-starttls.php", world.Smtp(no_starttls.submission_port), OWNER, no_starttls),
