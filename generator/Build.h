@@ -36,6 +36,8 @@ enum class BuildOutcome {
     RefusedControlCharacter,
     RefusedSenderAddress,
     RefusedThankYouUrl,
+    RefusedSmtpSetting,
+    RefusedArchiveFolder,
     Cancelled,
     FileError
 };

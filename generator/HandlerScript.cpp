@@ -179,8 +179,8 @@ void AppendConfirmationPage(StringList& s, const BuildInputs& in) {
                 "{ echo \"Email message wasn't sent\"; } "
                 "?></font></b></center><p>");
     s.push_back("      <b>Subject:</b> " + PhpEchoEscaped("$subject1", delivery) + "<br>");
-    // $email holds the mail header by now, so the posted address is read
-    // again, as safely as above.
+    // The posted address read again, as safely as above: the page shows it
+    // as it came, whatever the mail made of it.
     s.push_back("      <b>From:</b> " +
                 PhpEchoEscaped("isset($_POST['email']) && is_string($_POST['email']) ? "
                                "$_POST['email'] : \"\"",
@@ -243,6 +243,12 @@ void AppendErrorPage(StringList& s, const BuildInputs& in) {
     s.push_back("");
     s.push_back("<?php");
     s.push_back("}");
+}
+
+// After the pages: the functions the sending lines call. PHP declares a
+// file's top-level functions before it runs any of it.
+void AppendMailFunctionSection(StringList& s, const BuildInputs& in) {
+    AppendMailFunctions(s, in.Delivery);
     s.push_back("?>");
 }
 
@@ -250,9 +256,9 @@ using ScriptSection = void (*)(StringList&, const BuildInputs&);
 
 // The script in the order it runs; a new part of it is one entry here.
 constexpr ScriptSection kScriptSections[] = {
-    AppendFieldReads,       AppendRequiredTest,     AppendVisitorDetails,
-    AppendRecipient,        AppendMessage,          AppendMailSending,
-    AppendThankYouRedirect, AppendConfirmationPage, AppendErrorPage,
+    AppendFieldReads, AppendRequiredTest,        AppendVisitorDetails,   AppendRecipient,
+    AppendMessage,    AppendMailSending,         AppendThankYouRedirect, AppendConfirmationPage,
+    AppendErrorPage,  AppendMailFunctionSection,
 };
 
 } // namespace

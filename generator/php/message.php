@@ -37,7 +37,7 @@ function mailvane_clean_utf8($text) {
 
 // Without the UTF-8 option the page's encoding is unknown: text that is
 // valid UTF-8 throughout almost surely is UTF-8, anything else is taken
-// as the encoding browsers use for pages labelled ISO-8859-1.
+// as windows-1252, which browsers use for pages labelled Latin-1.
 function mailvane_charset($utf8, $texts) {
   if ($utf8) {
     return 'UTF-8';
