@@ -351,7 +351,7 @@ def ArchiveCases(world):
             return poster
         if not shutil.which("setpriv"):
             raise Skipped("root can write any folder and setpriv is missing")
-        wrapper = os.path.join(root, "php-without-dac")
+        wrapper = os.path.join(root, "php-without-dac.sh")
         with open(wrapper, "w") as f:
             f.write(f"#!/bin/sh\nexec setpriv --bounding-set=-dac_override,-dac_read_search "
                     f"{php.PHP} \"$@\"\n")
