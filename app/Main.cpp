@@ -45,7 +45,6 @@ namespace mailvane {
 
 namespace {
 
-
 // Text of the view as the user sees it: lines joined by line feeds, every
 // other character kept as it is (QTextDocument::toPlainText would turn
 // no-break spaces into spaces).
@@ -296,6 +295,15 @@ BuildInputs TForm1::CurrentInputs() {
     inputs.Delivery.Honeypot = CheckBox6->isChecked();
     inputs.Delivery.ModernHtml = CheckBox7->isChecked();
     inputs.Delivery.ThankYouUrl = FromQt(Edit5->text());
+    SmtpOptions& smtp = inputs.Delivery.Smtp;
+    smtp.Host = FromQt(Edit6->text());
+    smtp.Port = FromQt(Edit7->text());
+    smtp.Security = RadioButton4->isChecked()   ? SmtpSecurity::Tls
+                    : RadioButton5->isChecked() ? SmtpSecurity::None
+                                                : SmtpSecurity::StartTls;
+    smtp.User = FromQt(Edit8->text());
+    smtp.PasswordFile = FromQt(Edit9->text());
+    inputs.Delivery.ArchiveDir = FromQt(Edit10->text());
     return inputs;
 }
 

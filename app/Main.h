@@ -89,9 +89,12 @@ public:
     QPlainTextEdit* Memo1 = nullptr;
     QToolButton* SpeedButton5 = nullptr;
     // Page "Delivery": the options that help the mail arrive, each with a
-    // line of help under it.
+    // line of help under it, on two pages of its own: "Email" (the mail and
+    // the form) and "Sending" (the SMTP server and the archive).
     QWidget* TabSheet3 = nullptr;
     QFrame* Bevel3 = nullptr;
+    QTabWidget* PageControl2 = nullptr;
+    QWidget* TabSheet4 = nullptr;
     QGroupBox* GroupBox6 = nullptr;
     QLabel* Label7 = nullptr;
     QLineEdit* Edit4 = nullptr; // sender address
@@ -107,6 +110,25 @@ public:
     QLabel* Label12 = nullptr;
     QLineEdit* Edit5 = nullptr; // thank-you page
     QLabel* Label13 = nullptr;
+    QWidget* TabSheet5 = nullptr;
+    QGroupBox* GroupBox9 = nullptr; // SMTP server
+    QLabel* Label14 = nullptr;
+    QLineEdit* Edit6 = nullptr; // host
+    QLabel* Label15 = nullptr;
+    QLineEdit* Edit7 = nullptr; // port
+    QLabel* Label16 = nullptr;
+    QRadioButton* RadioButton3 = nullptr; // security: starttls
+    QRadioButton* RadioButton4 = nullptr; // tls
+    QRadioButton* RadioButton5 = nullptr; // none
+    QLabel* Label17 = nullptr;
+    QLineEdit* Edit8 = nullptr; // login
+    QLabel* Label18 = nullptr;
+    QLineEdit* Edit9 = nullptr; // password file on the server
+    QLabel* Label19 = nullptr;
+    QGroupBox* GroupBox10 = nullptr; // archive
+    QLabel* Label20 = nullptr;
+    QLineEdit* Edit10 = nullptr; // archive folder on the server
+    QLabel* Label21 = nullptr;
     QLabel* imgSBIMG = nullptr;
     QLabel* lblTextLink = nullptr;
     QTimer* tmSBIMG = nullptr;
@@ -150,6 +172,7 @@ private:
     void CreateSetupPage(const DesignScale& d);
     void CreateCodePage(const DesignScale& d);
     void CreateDeliveryPage(const DesignScale& d);
+    void CreateSendingPage(const DesignScale& d);
     void CreatePageControl(const DesignScale& d);
     void CreateFooter(const DesignScale& d);
     void LayOutWindow(const DesignScale& d);

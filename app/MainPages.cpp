@@ -262,7 +262,16 @@ void TForm1::CreateCodePage(const DesignScale& d) {
 void TForm1::CreateDeliveryPage(const DesignScale& d) {
     TabSheet3 = Named(new QWidget, "TabSheet3");
     Bevel3 = Named(new QFrame(TabSheet3), "Bevel3");
-    QVBoxLayout* page = BevelledPage(TabSheet3, Bevel3, d(8), d(7));
+    QVBoxLayout* outer = BevelledPage(TabSheet3, Bevel3, d(8), d(7));
+    // The options fill more than one page: the mail and the form on the
+    // first, the way the mail leaves the server on the second.
+    PageControl2 = Named(new PageControl(0, 0, TabSheet3), "PageControl2");
+    Named(PageControl2->tabBar(), "PageControl2Tabs");
+    outer->addWidget(PageControl2);
+    TabSheet4 = Named(new QWidget, "TabSheet4");
+    auto* page = new QVBoxLayout(TabSheet4);
+    page->setContentsMargins(d(4), d(4), d(4), d(4));
+    page->setSpacing(d(7));
     const auto help = [&d](const char* text, QWidget* parent, const char* name) {
         return Named(new WrappedLabel(QString::fromLatin1(text), d(321), parent), name);
     };
@@ -287,7 +296,7 @@ void TForm1::CreateDeliveryPage(const DesignScale& d) {
     };
     const auto fieldGroup = [&](FieldGroup g, const char* title, const char* caption,
                                 const char* helpText, const char* const(&names)[4]) {
-        g.Box = Named(new QGroupBox(QString::fromLatin1(title), TabSheet3), names[0]);
+        g.Box = Named(new QGroupBox(QString::fromLatin1(title), TabSheet4), names[0]);
         g.Caption = Named(new QLabel(QString::fromLatin1(caption), g.Box), names[1]);
         g.Field = Named(new QLineEdit(g.Box), names[2]);
         g.Help = help(helpText, g.Box, names[3]);
@@ -303,7 +312,7 @@ void TForm1::CreateDeliveryPage(const DesignScale& d) {
                "Address on your site that the emails are sent from.",
                {"GroupBox6", "Label7", "Edit4", "Label8"});
 
-    GroupBox7 = Named(new QGroupBox(QStringLiteral("Email and form"), TabSheet3), "GroupBox7");
+    GroupBox7 = Named(new QGroupBox(QStringLiteral("Email and form"), TabSheet4), "GroupBox7");
     CheckBox5 = Named(new QCheckBox(QStringLiteral("Send as UTF-8"), GroupBox7), "CheckBox5");
     Label9 = help("Lets people write in any language, accents and all.", GroupBox7, "Label9");
     CheckBox6 = Named(new QCheckBox(QStringLiteral("Spam trap"), GroupBox7), "CheckBox6");
@@ -328,6 +337,113 @@ void TForm1::CreateDeliveryPage(const DesignScale& d) {
                "Page shown after sending, instead of the normal one.",
                {"GroupBox8", "Label12", "Edit5", "Label13"});
     page->addStretch(1);
+    PageControl2->addTab(TabSheet4, QStringLiteral("Email"));
+    CreateSendingPage(d);
+}
+
+void TForm1::CreateSendingPage(const DesignScale& d) {
+    TabSheet5 = Named(new QWidget, "TabSheet5");
+    auto* page = new QVBoxLayout(TabSheet5);
+    page->setContentsMargins(d(4), d(4), d(4), d(4));
+    page->setSpacing(d(7));
+    const auto caption = [](const char* text, QWidget* parent, const char* name) {
+        QLabel* label = Named(new QLabel(QString::fromLatin1(text), parent), name);
+        SetTextColor(label, kNavy);
+        return label;
+    };
+    const auto field = [](QWidget* parent, const char* name, QLabel* label) {
+        QLineEdit* edit = Named(new QLineEdit(parent), name);
+        edit->setAccessibleName(label->text());
+        label->setBuddy(edit);
+        return edit;
+    };
+
+    GroupBox9 = Named(new QGroupBox(QStringLiteral("SMTP server"), TabSheet5), "GroupBox9");
+    Label14 = caption("Server", GroupBox9, "Label14");
+    Edit6 = field(GroupBox9, "Edit6", Label14);
+    Edit6->setPlaceholderText(QStringLiteral("smtp.example.com"));
+    Label15 = caption("Port", GroupBox9, "Label15");
+    Edit7 = field(GroupBox9, "Edit7", Label15);
+    Label16 = caption("Security", GroupBox9, "Label16");
+    // The words mailvane-gen takes; the port field shows the port each
+    // uses when none is typed.
+    RadioButton3 = Named(new QRadioButton(QStringLiteral("starttls"), GroupBox9), "RadioButton3");
+    RadioButton4 = Named(new QRadioButton(QStringLiteral("tls"), GroupBox9), "RadioButton4");
+    RadioButton5 = Named(new QRadioButton(QStringLiteral("none"), GroupBox9), "RadioButton5");
+    for (const auto& [button, security] : {std::pair{RadioButton3, SmtpSecurity::StartTls},
+                                           std::pair{RadioButton4, SmtpSecurity::Tls},
+                                           std::pair{RadioButton5, SmtpSecurity::None}}) {
+        SetTextColor(button, kNavy);
+        connect(button, &QRadioButton::toggled, Edit7, [this, security = security](bool on) {
+            if (on)
+                Edit7->setPlaceholderText(QString::number(DefaultSmtpPort(security)));
+        });
+    }
+    Label17 = caption("Login", GroupBox9, "Label17");
+    Edit8 = field(GroupBox9, "Edit8", Label17);
+    Label18 = caption("Password file", GroupBox9, "Label18");
+    Edit9 = field(GroupBox9, "Edit9", Label18);
+    Edit9->setPlaceholderText(QStringLiteral("/home/site/smtp-password"));
+    Label19 = Named(new WrappedLabel(QStringLiteral("Without a server the web server sends the "
+                                                    "email. The password is read on the server, "
+                                                    "from this file outside the web root."),
+                                     d(321), GroupBox9),
+                    "Label19");
+    Edit6->setMinimumWidth(d(150));
+    Edit7->setFixedWidth(d(48));
+    {
+        auto* grid = new QGridLayout(GroupBox9);
+        grid->setContentsMargins(d(8), d(6), d(8), d(8));
+        grid->setHorizontalSpacing(d(10));
+        grid->setVerticalSpacing(d(4));
+        auto* server = new QHBoxLayout;
+        server->setContentsMargins(0, 0, 0, 0);
+        server->setSpacing(d(10));
+        server->addWidget(Edit6, 1);
+        server->addWidget(Label15);
+        server->addWidget(Edit7);
+        grid->addWidget(Label14, 0, 0);
+        grid->addLayout(server, 0, 1);
+        auto* security = new QHBoxLayout;
+        security->setContentsMargins(0, 0, 0, 0);
+        security->setSpacing(d(16));
+        for (QRadioButton* button : {RadioButton3, RadioButton4, RadioButton5})
+            security->addWidget(button);
+        security->addStretch(1);
+        grid->addWidget(Label16, 1, 0);
+        grid->addLayout(security, 1, 1);
+        grid->addWidget(Label17, 2, 0);
+        grid->addWidget(Edit8, 2, 1);
+        grid->addWidget(Label18, 3, 0);
+        grid->addWidget(Edit9, 3, 1);
+        grid->addWidget(Label19, 4, 0, 1, 2);
+        grid->setColumnStretch(1, 1);
+    }
+    page->addWidget(GroupBox9);
+
+    GroupBox10 = Named(new QGroupBox(QStringLiteral("Archive"), TabSheet5), "GroupBox10");
+    Label20 = caption("Folder", GroupBox10, "Label20");
+    Edit10 = field(GroupBox10, "Edit10", Label20);
+    Edit10->setPlaceholderText(QStringLiteral("/home/site/mail-archive"));
+    Label21 = Named(new WrappedLabel(QStringLiteral("Folder on the server that keeps a copy of "
+                                                    "every email, outside the web root."),
+                                     d(321), GroupBox10),
+                    "Label21");
+    {
+        auto* column = new QVBoxLayout(GroupBox10);
+        column->setContentsMargins(d(8), d(6), d(8), d(8));
+        column->setSpacing(d(4));
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(d(10));
+        row->addWidget(Label20);
+        row->addWidget(Edit10, 1);
+        column->addLayout(row);
+        column->addWidget(Label21);
+    }
+    page->addWidget(GroupBox10);
+    page->addStretch(1);
+    PageControl2->addTab(TabSheet5, QStringLiteral("Sending"));
 }
 
 void TForm1::CreatePageControl(const DesignScale& d) {
@@ -402,6 +518,9 @@ void TForm1::ApplyDefaults() {
     Edit5->clear();
     for (QCheckBox* box : {CheckBox5, CheckBox6, CheckBox7})
         box->setChecked(false);
+    for (QLineEdit* edit : {Edit6, Edit7, Edit8, Edit9, Edit10})
+        edit->clear();
+    RadioButton3->setChecked(true);
 }
 
 } // namespace mailvane

@@ -41,7 +41,8 @@ bool SavePicture(QWidget* window, const QString& path) {
 
 // The pictures of the README, taken from the real windows: the setup page,
 // the recipient window with two entries, the code page after a build and
-// the delivery page with a sender address and two options.
+// the delivery page with a sender address and two options, and its page
+// of the SMTP server and the archive.
 int WriteScreenshots(const QString& folder) {
     QDir().mkpath(folder);
     mailvane::test::TempDir scratch;
@@ -79,6 +80,13 @@ int WriteScreenshots(const QString& folder) {
     form1.CheckBox5->setChecked(true);
     form1.CheckBox6->setChecked(true);
     ok = ok && SavePicture(&form1, folder + QStringLiteral("/main-delivery.png"));
+
+    form1.PageControl2->setCurrentWidget(form1.TabSheet5);
+    form1.Edit6->setText(QStringLiteral("smtp.example.com"));
+    form1.Edit8->setText(QStringLiteral("forms@example.com"));
+    form1.Edit9->setText(QStringLiteral("/home/site/smtp-password"));
+    form1.Edit10->setText(QStringLiteral("/home/site/mail-archive"));
+    ok = ok && SavePicture(&form1, folder + QStringLiteral("/main-sending.png"));
     return ok ? 0 : 1;
 }
 

@@ -159,17 +159,42 @@ private slots:
             QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
         QCOMPARE(f.CurrentInputs().Delivery.AnyMailOption(), false);
 
+        QVERIFY(f.Edit6->text().isEmpty() && f.Edit7->text().isEmpty() &&
+                f.Edit8->text().isEmpty() && f.Edit9->text().isEmpty() &&
+                f.Edit10->text().isEmpty());
+        QVERIFY(f.RadioButton3->isChecked());
+        QCOMPARE(f.Edit7->placeholderText(), QStringLiteral("587"));
+        QCOMPARE(f.CurrentInputs().Delivery.Smtp.Security, mailvane::SmtpSecurity::StartTls);
+
         f.PageControl1->setCurrentWidget(f.TabSheet3);
+        f.PageControl2->setCurrentWidget(f.TabSheet4);
         QTest::keyClicks(f.Edit4, QStringLiteral("forms@example.com"));
         QTest::keyClicks(f.Edit5, QStringLiteral("/thanks.html"));
         for (QCheckBox* box : {f.CheckBox5, f.CheckBox6, f.CheckBox7})
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        f.PageControl2->setCurrentWidget(f.TabSheet5);
+        QTest::keyClicks(f.Edit6, QStringLiteral("smtp.example.com"));
+        QTest::keyClicks(f.Edit7, QStringLiteral("2465"));
+        QTest::mouseClick(f.RadioButton4, Qt::LeftButton, {},
+                          QPoint(4, f.RadioButton4->height() / 2));
+        // The port used when none is typed shows in the empty field.
+        QCOMPARE(f.Edit7->placeholderText(), QStringLiteral("465"));
+        QTest::keyClicks(f.Edit8, QStringLiteral("forms@example.com"));
+        QTest::keyClicks(f.Edit9, QStringLiteral("/home/site/smtp-password"));
+        QTest::keyClicks(f.Edit10, QStringLiteral("/home/site/mail-archive"));
         ModalDriver driver{ModalDriver::SaveAs(Path(dir, "contact.php"))};
         QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
 
         mailvane::BuildInputs expected;
         expected.SingleAddress = mailvane::kSampleAddress;
-        expected.Delivery = {"forms@example.com", true, true, true, "/thanks.html"};
+        expected.Delivery.SenderAddress = "forms@example.com";
+        expected.Delivery.Utf8 = true;
+        expected.Delivery.Honeypot = true;
+        expected.Delivery.ModernHtml = true;
+        expected.Delivery.ThankYouUrl = "/thanks.html";
+        expected.Delivery.Smtp = {"smtp.example.com", "2465", mailvane::SmtpSecurity::Tls,
+                                  "forms@example.com", "/home/site/smtp-password"};
+        expected.Delivery.ArchiveDir = "/home/site/mail-archive";
         QCOMPARE(f.Memo1->toPlainText(),
                  Joined(mailvane::BuildFormSnippet(expected, "contact.php")));
         QCOMPARE(mailvane::test::ReadFile(dir.File("contact.php")),
@@ -181,29 +206,68 @@ private slots:
         QVERIFY(f.Edit5->text().isEmpty());
         for (QCheckBox* box : {f.CheckBox5, f.CheckBox6, f.CheckBox7})
             QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
+        for (QLineEdit* edit : {f.Edit6, f.Edit7, f.Edit8, f.Edit9, f.Edit10})
+            QVERIFY2(edit->text().isEmpty(), qPrintable(edit->objectName()));
+        QVERIFY(f.RadioButton3->isChecked());
+        QCOMPARE(f.Edit7->placeholderText(), QStringLiteral("587"));
         const mailvane::DeliveryOptions cleared = f.CurrentInputs().Delivery;
         QVERIFY(cleared.SenderAddress.empty() && cleared.ThankYouUrl.empty());
         QVERIFY(!cleared.AnyMailOption() && !cleared.ModernHtml);
+        QCOMPARE(cleared.Smtp.Security, mailvane::SmtpSecurity::StartTls);
     }
 
     void deliveryRefusalsComeBeforeTheSaveDialog_data() {
         QTest::addColumn<QString>("sender");
         QTest::addColumn<QString>("thankYou");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("noTls");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("archive");
         QTest::addColumn<QString>("message");
-        QTest::newRow("sender") << QStringLiteral("forms@localhost") << QString()
+        const QString sender = QStringLiteral("forms@example.com");
+        const QString host = QStringLiteral("smtp.example.com");
+        QTest::newRow("sender") << QStringLiteral("forms@localhost") << QString() << QString()
+                                << QString() << false << QString() << QString()
                                 << FromBytes(mailvane::SenderAddressMessage("forms@localhost"));
-        QTest::newRow("thank-you page") << QString() << QStringLiteral("thanks.html")
-                                        << FromBytes(mailvane::ThankYouUrlMessage("thanks.html"));
+        QTest::newRow("thank-you page")
+            << QString() << QStringLiteral("thanks.html") << QString() << QString() << false
+            << QString() << QString() << FromBytes(mailvane::ThankYouUrlMessage("thanks.html"));
+        QTest::newRow("server without sender")
+            << QString() << QString() << host << QString() << false << QString() << QString()
+            << FromBytes(mailvane::SmtpWithoutSenderMessage("smtp.example.com"));
+        QTest::newRow("blank in the server")
+            << sender << QString() << QStringLiteral("smtp.example.com ") << QString() << false
+            << QString() << QString() << FromBytes(mailvane::SmtpHostMessage("smtp.example.com "));
+        QTest::newRow("port") << sender << QString() << host << QStringLiteral("0") << false
+                              << QString() << QString()
+                              << FromBytes(mailvane::SmtpPortMessage("0"));
+        QTest::newRow("login in the clear")
+            << sender << QString() << host << QString() << true << QStringLiteral("site")
+            << QString() << FromBytes(mailvane::SmtpLoginInTheClearMessage("smtp.example.com"));
+        QTest::newRow("archive") << QString() << QString() << QString() << QString() << false
+                                 << QString() << QStringLiteral("mail-archive")
+                                 << FromBytes(mailvane::ArchiveFolderMessage("mail-archive"));
     }
 
     void deliveryRefusalsComeBeforeTheSaveDialog() {
         QFETCH(QString, sender);
         QFETCH(QString, thankYou);
+        QFETCH(QString, server);
+        QFETCH(QString, port);
+        QFETCH(bool, noTls);
+        QFETCH(QString, login);
+        QFETCH(QString, archive);
         QFETCH(QString, message);
         TForm1& f = *form1_;
         f.PageControl1->setCurrentWidget(f.TabSheet3);
         f.Edit4->setText(sender);
         f.Edit5->setText(thankYou);
+        f.Edit6->setText(server);
+        f.Edit7->setText(port);
+        (noTls ? f.RadioButton5 : f.RadioButton3)->setChecked(true);
+        f.Edit8->setText(login);
+        f.Edit10->setText(archive);
         MessageBoxSeen seen;
         ModalDriver driver{ModalDriver::PressOk(&seen)};
         QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));

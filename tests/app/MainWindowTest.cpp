@@ -181,7 +181,35 @@ private:
                 QStringLiteral("CheckBox7"),    QStringLiteral("Label11"),
                 QStringLiteral("GroupBox8"),    QStringLiteral("Label12"),
                 QStringLiteral("Edit5"),        QStringLiteral("Label13"),
-                QStringLiteral("imgSBIMG"),     QStringLiteral("lblTextLink")};
+                QStringLiteral("PageControl2"), QStringLiteral("TabSheet4"),
+                QStringLiteral("TabSheet5"),    QStringLiteral("GroupBox9"),
+                QStringLiteral("Label14"),      QStringLiteral("Edit6"),
+                QStringLiteral("Label15"),      QStringLiteral("Edit7"),
+                QStringLiteral("Label16"),      QStringLiteral("RadioButton3"),
+                QStringLiteral("RadioButton4"), QStringLiteral("RadioButton5"),
+                QStringLiteral("Label17"),      QStringLiteral("Edit8"),
+                QStringLiteral("Label18"),      QStringLiteral("Edit9"),
+                QStringLiteral("Label19"),      QStringLiteral("GroupBox10"),
+                QStringLiteral("Label20"),      QStringLiteral("Edit10"),
+                QStringLiteral("Label21"),      QStringLiteral("imgSBIMG"),
+                QStringLiteral("lblTextLink")};
+    }
+
+    // Every page the window shows, the two pages inside "Delivery" each on
+    // their own: (outer page, inner page or null).
+    QList<std::pair<QWidget*, QWidget*>> EveryPage() const {
+        TForm1& f = *form1_;
+        return {{f.TabSheet1, nullptr},
+                {f.TabSheet2, nullptr},
+                {f.TabSheet3, f.TabSheet4},
+                {f.TabSheet3, f.TabSheet5}};
+    }
+
+    void ShowPage(const std::pair<QWidget*, QWidget*>& page) const {
+        form1_->PageControl1->setCurrentWidget(page.first);
+        if (page.second != nullptr)
+            form1_->PageControl2->setCurrentWidget(page.second);
+        QCoreApplication::processEvents();
     }
 
     // Every control below `node` has a name; a button's is its caption.
@@ -280,6 +308,30 @@ private slots:
         row("Label12", "QLabel", "Page");
         row("Edit5", "QLineEdit", "");
         row("Label13", "QLabel", "Page shown after sending, instead of the normal one.");
+        row("PageControl2", "QTabWidget", "");
+        row("TabSheet4", "QWidget", "Email");
+        row("TabSheet5", "QWidget", "Sending");
+        row("GroupBox9", "QGroupBox", "SMTP server");
+        row("Label14", "QLabel", "Server");
+        row("Edit6", "QLineEdit", "");
+        row("Label15", "QLabel", "Port");
+        row("Edit7", "QLineEdit", "");
+        row("Label16", "QLabel", "Security");
+        row("RadioButton3", "QRadioButton", "starttls");
+        row("RadioButton4", "QRadioButton", "tls");
+        row("RadioButton5", "QRadioButton", "none");
+        row("Label17", "QLabel", "Login");
+        row("Edit8", "QLineEdit", "");
+        row("Label18", "QLabel", "Password file");
+        row("Edit9", "QLineEdit", "");
+        row("Label19", "QLabel",
+            "Without a server the web server sends the email. The password is read on the "
+            "server, from this file outside the web root.");
+        row("GroupBox10", "QGroupBox", "Archive");
+        row("Label20", "QLabel", "Folder");
+        row("Edit10", "QLineEdit", "");
+        row("Label21", "QLabel",
+            "Folder on the server that keeps a copy of every email, outside the web root.");
         row("imgSBIMG", "QLabel", "");
         row("lblTextLink", "QLabel", "Vist my website");
         row("ListView1", "QTreeWidget", "");
@@ -387,9 +439,8 @@ private slots:
         const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&scaled);
         if (scaled)
             QCOMPARE(form1_->devicePixelRatioF(), factor);
-        for (QWidget* page : {form1_->TabSheet1, form1_->TabSheet2, form1_->TabSheet3}) {
-            form1_->PageControl1->setCurrentWidget(page);
-            QCoreApplication::processEvents();
+        for (const auto& page : EveryPage()) {
+            ShowPage(page);
             CheckCaptionsFit(form1_.get());
             if (QTest::currentTestFailed())
                 return;
@@ -400,9 +451,8 @@ private slots:
     }
 
     void layoutPlacesControlsInsideParentsWithoutOverlap() {
-        for (QWidget* page : {form1_->TabSheet1, form1_->TabSheet2, form1_->TabSheet3}) {
-            form1_->PageControl1->setCurrentWidget(page);
-            QCoreApplication::processEvents();
+        for (const auto& page : EveryPage()) {
+            ShowPage(page);
             CheckArrangement(MainControlNames());
             if (QTest::currentTestFailed())
                 return;
@@ -439,8 +489,7 @@ private slots:
     void layoutDeliveryPageFitsTheWindowAsItIs() {
         TForm1& f = *form1_;
         const QSize window = f.size();
-        f.PageControl1->setCurrentWidget(f.TabSheet3);
-        QCoreApplication::processEvents();
+        ShowPage({f.TabSheet3, f.TabSheet4});
         QCOMPARE(f.size(), window);
         QCOMPARE(f.minimumSize(), f.maximumSize());
         // The third tab fits in the drawn width, so it does not widen the
@@ -476,6 +525,47 @@ private slots:
             QVERIFY2(help->height() < 2 * QFontMetrics(help->font()).lineSpacing(),
                      qPrintable(help->objectName() + QStringLiteral(" takes more than a line")));
         }
+    }
+
+    // The SMTP server and the archive on the second page inside
+    // "Delivery": the window keeps its size, the page gets the room its
+    // layout asks for, each caption stands left of its field.
+    void layoutSendingPageFitsTheWindowAsItIs() {
+        TForm1& f = *form1_;
+        const QSize window = f.size();
+        ShowPage({f.TabSheet3, f.TabSheet5});
+        QCOMPARE(f.size(), window);
+        QCOMPARE(f.minimumSize(), f.maximumSize());
+        const QSize needed = f.TabSheet5->layout()->minimumSize();
+        QVERIFY2(f.TabSheet5->width() >= needed.width() && f.TabSheet5->height() >= needed.height(),
+                 qPrintable(QStringLiteral("page %1x%2 < %3x%4")
+                                .arg(f.TabSheet5->width())
+                                .arg(f.TabSheet5->height())
+                                .arg(needed.width())
+                                .arg(needed.height())));
+        for (QWidget* w : f.TabSheet5->findChildren<QWidget*>())
+            QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
+        QVERIFY(f.GroupBox9->geometry().bottom() < f.GroupBox10->geometry().top());
+        const std::pair<QLabel*, QWidget*> rows[] = {
+            {f.Label14, f.Edit6}, {f.Label15, f.Edit7}, {f.Label16, f.RadioButton3},
+            {f.Label17, f.Edit8}, {f.Label18, f.Edit9}, {f.Label20, f.Edit10}};
+        for (const auto& [label, control] : rows) {
+            QVERIFY2(label->geometry().right() < control->geometry().left(),
+                     qPrintable(label->objectName()));
+            QVERIFY2(label->geometry().intersects(
+                         QRect(label->x(), control->y(), label->width(), control->height())),
+                     qPrintable(label->objectName() + QStringLiteral(" is not on its row")));
+            if (qobject_cast<QLineEdit*>(control) != nullptr)
+                QCOMPARE(label->buddy(), control);
+        }
+        // The three choices in one row, in the order of the words.
+        QCOMPARE(f.RadioButton4->y(), f.RadioButton3->y());
+        QCOMPARE(f.RadioButton5->y(), f.RadioButton3->y());
+        QVERIFY(f.RadioButton3->geometry().right() < f.RadioButton4->x());
+        QVERIFY(f.RadioButton4->geometry().right() < f.RadioButton5->x());
+        // The port field still shows five digits.
+        QVERIFY(f.Edit7->contentsRect().width() >=
+                QFontMetrics(f.Edit7->font()).horizontalAdvance(QStringLiteral("65535")));
     }
 
     // --- main window handlers ---------------------------------------------
