@@ -556,7 +556,10 @@ function mailvane_smtp_context($host) {
   if (is_string($cafile) && $cafile !== '') {
     $ssl['cafile'] = $cafile;
   }
-  return stream_context_create(['ssl' => $ssl]);
+  // Commands go out at once: with Nagle's algorithm a short command that
+  // follows the end of the TLS handshake waits for the server's delayed
+  // acknowledgement.
+  return stream_context_create(['ssl' => $ssl, 'socket' => ['tcp_nodelay' => true]]);
 }
 
 // TLS on the open connection. The handshake is driven without blocking,
