@@ -9,7 +9,7 @@ JOBS ?= 2
 WINDOWS_DIR ?= build-windows
 WINDOWS_ARCHS ?= i686 x86_64
 
-.PHONY: all deps configure build run test bench package format clean windows windows-test windows-zip
+.PHONY: all deps configure build run test bench package format clean windows windows-test windows-zip npm-tools
 
 all: build
 
@@ -35,7 +35,13 @@ run: build
 		./$(BUILD_DIR)/app/mailvane; \
 	fi
 
-test: build windows
+# The npm packages the tests run (tests/package-lock.json, exact versions).
+# Without install scripts: vnu-jar's would download a Java of its own, and
+# the tests use the system's.
+npm-tools: deps
+	cd tests && npm ci --ignore-scripts --no-audit --no-fund
+
+test: build windows npm-tools
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory windows-test
 

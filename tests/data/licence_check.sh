@@ -18,7 +18,7 @@ git -C "$src" ls-files >"$list"
 while IFS= read -r file; do
     case "$file" in
         *.cpp | *.h | *.c | *.in | *.cmake | */CMakeLists.txt | CMakeLists.txt | *.sh | *.py | \
-            Makefile | .ci/run | *.qss | *.scd | *.svg | *.desktop | *.xml) ;;
+            Makefile | .ci/run | *.qss | *.scd | *.svg | *.desktop | *.xml | *.php | *.js) ;;
         *) continue ;;
     esac
     [ -f "$src/$file" ] || continue
