@@ -34,7 +34,9 @@ import e2e_browser  # noqa: E402  (the shared site and server helpers)
 import page_checks  # noqa: E402  (the shared browser start)
 
 SKIP_EXIT = 77
-MIN_SECONDS = 2
+# Long enough that a robot submitting at once on a busy machine is still
+# early, short enough for the visitors' waits.
+MIN_SECONDS = 5
 MAX_LINKS = 2
 RATE_LIMIT = 4
 FLOOD_POSTS = 12
@@ -178,6 +180,7 @@ class Corpus:
         from selenium.webdriver.support.ui import WebDriverWait
         driver = self.Browser()
         post = Post(kind, f"corpus {len(self.posts) + 1} {kind}")
+        started = time.monotonic()
         driver.get(self.origin + "/contact.html")
         if submit_at_once:
             driver.execute_script(
@@ -186,6 +189,7 @@ class Corpus:
                 f"f.subject.value = {json.dumps(post.subject)};"
                 f"f.message.value = {json.dumps(message)};"
                 "window.mailvaneContactPage = true; f.submit();")
+            print(f"{kind}: sent {time.monotonic() - started:.1f} s after asking for the page")
         else:
             # A person takes some time to read and type; the button comes
             # alive once the page holds its token.
