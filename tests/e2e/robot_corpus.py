@@ -180,19 +180,29 @@ class Corpus:
         from selenium.webdriver.support.ui import WebDriverWait
         driver = self.Browser()
         post = Post(kind, f"corpus {len(self.posts) + 1} {kind}")
-        started = time.monotonic()
-        driver.get(self.origin + "/contact.html")
         if submit_at_once:
-            driver.execute_script(
-                "var f = document.forms[0];"
-                "f.name.value = 'Robot'; f.email.value = 'robot@example.net';"
-                f"f.subject.value = {json.dumps(post.subject)};"
-                f"f.message.value = {json.dumps(message)};"
-                "window.mailvaneContactPage = true; f.submit();")
-            print(f"{kind}: sent {time.monotonic() - started:.1f} s after asking for the page")
+            # Installed before the page loads: fills the form in and sends
+            # it the moment the document is parsed, as a headless robot
+            # does, before the page's own script had any time.
+            hook = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": (
+                "document.addEventListener('DOMContentLoaded', function () {"
+                "  var f = document.forms[0];"
+                "  if (!f || !/contact\\.html$/.test(location.pathname)) { return; }"
+                "  f.name.value = 'Robot'; f.email.value = 'robot@example.net';"
+                f"  f.subject.value = {json.dumps(post.subject)};"
+                f"  f.message.value = {json.dumps(message)};"
+                "  f.submit();"
+                "});")})
+            driver.get(self.origin + "/contact.html")
+            WebDriverWait(driver, 30, poll_frequency=0.1).until(
+                lambda d: d.execute_script("return location.pathname === '/contact.php'"
+                                           " && document.readyState === 'complete';"))
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                   {"identifier": hook["identifier"]})
         else:
             # A person takes some time to read and type; the button comes
             # alive once the page holds its token.
+            driver.get(self.origin + "/contact.html")
             WebDriverWait(driver, 20).until(
                 lambda d: d.find_element(By.CSS_SELECTOR, 'input[type="submit"]').is_enabled())
             for name, value in (("name", "Grace Hopper"), ("email", "grace@example.org"),
@@ -201,9 +211,9 @@ class Corpus:
             time.sleep(wait)
             driver.execute_script("window.mailvaneContactPage = true;")
             driver.find_element(By.CSS_SELECTOR, 'input[type="submit"]').click()
-        WebDriverWait(driver, 30, poll_frequency=0.1).until(
-            lambda d: d.execute_script("return document.readyState === 'complete'"
-                                       " && !window.mailvaneContactPage;"))
+            WebDriverWait(driver, 30, poll_frequency=0.1).until(
+                lambda d: d.execute_script("return document.readyState === 'complete'"
+                                           " && !window.mailvaneContactPage;"))
         post.page = driver.page_source.encode()
         post.status = "browser"
         with self.lock:
