@@ -19,16 +19,20 @@ function mailvane_state_folder($configured, $script, $secret, $docroot) {
     $dir = $own ? rtrim(sys_get_temp_dir(), '/\\') . DIRECTORY_SEPARATOR . 'mailvane-' .
         preg_replace('/[^A-Za-z0-9._-]/', '_', basename($script)) . '-' .
         substr(hash_hmac('sha256', 'folder', $secret), 0, 12) : $configured;
+    $root = $docroot !== '' ? @realpath($docroot) : false;
+    $real = @realpath($dir);
+    if ($real === false) {
+        $parent = @realpath(dirname($dir));
+        $real = $parent === false ? false : rtrim($parent, '/\\') . DIRECTORY_SEPARATOR . basename($dir);
+    }
+    if ($real === false || ($root !== false &&
+        strpos($real . DIRECTORY_SEPARATOR, rtrim($root, '/\\') . DIRECTORY_SEPARATOR) === 0)) {
+        return null;
+    }
     if (!@is_dir($dir) && !@mkdir($dir, 0700) && !@is_dir($dir)) {
         return null;
     }
     if ($own && (@is_link($dir) || !@chmod($dir, 0700))) {
-        return null;
-    }
-    $root = $docroot !== '' ? @realpath($docroot) : false;
-    $real = @realpath($dir);
-    if ($real === false || ($root !== false &&
-        strpos($real . DIRECTORY_SEPARATOR, rtrim($root, '/\\') . DIRECTORY_SEPARATOR) === 0)) {
         return null;
     }
     return $dir;

@@ -262,6 +262,7 @@ check('configured folder mode', fileperms($configured) & 0777, 0700);
 $docroot = fresh('docroot');
 mkdir($docroot . '/state', 0700);
 check('folder inside the document root refused', mailvane_state_folder($docroot . '/state', 'c.php', $secret, $docroot), null);
+check('a missing one inside it is not made', mailvane_state_folder($docroot . '/made', 'c.php', $secret, $docroot) === null && !file_exists($docroot . '/made'), true);
 check('the document root itself refused', mailvane_state_folder($docroot, 'c.php', $secret, $docroot), null);
 check('a sibling of the document root is fine', mailvane_state_folder($docroot . '-side', 'c.php', $secret, $docroot), $docroot . '-side');
 check('a folder that cannot be made', mailvane_state_folder($file . '/below', 'c.php', $secret, ''), null);
