@@ -5,10 +5,10 @@
 // and every <a tag.
 
 function mailvane_link_count($texts) {
-    $count = 0;
-    foreach ($texts as $text) {
-        $found = preg_match_all('/https?:\/\/(?:www\.)?|www\.|<a\b/i', $text);
-        $count += $found === false ? 0 : $found;
-    }
-    return $count;
+  $count = 0;
+  foreach ($texts as $text) {
+    $found = preg_match_all('/https?:\/\/(?:www\.)?|www\.|<a\b/i', $text);
+    $count += $found === false ? 0 : $found;
+  }
+  return $count;
 }
