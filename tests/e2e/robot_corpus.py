@@ -16,22 +16,19 @@ from a visitor's), 1 otherwise, 77 when PHP or Chromium is missing.
 """
 
 import argparse
-import http.client
 import json
 import os
-import re
 import secrets
 import shutil
-import subprocess
 import sys
 import threading
 import time
-import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import e2e_browser  # noqa: E402  (the shared site and server helpers)
 import page_checks  # noqa: E402  (the shared browser start)
+from robot_site import PHP_TROUBLE, TOKEN_FIELD, RobotSite  # noqa: E402
 
 SKIP_EXIT = 77
 # Long enough that a robot submitting at once on a busy machine is still
@@ -40,9 +37,6 @@ MIN_SECONDS = 5
 MAX_LINKS = 2
 RATE_LIMIT = 4
 FLOOD_POSTS = 12
-TOKEN_FIELD = "mailvane-token"
-PHP_TROUBLE = re.compile(rb"(Warning|Notice|Deprecated|Fatal error|Parse error)"
-                         rb"(</b>)?:", re.I)
 
 
 class Post:
@@ -56,10 +50,9 @@ class Post:
 
 
 class Corpus:
-    def __init__(self, scratch, gen, standin):
+    def __init__(self, scratch, gen):
         self.scratch = scratch
         self.gen = gen
-        self.standin = standin
         self.posts = []
         self.lock = threading.Lock()
         self.driver = None
@@ -70,88 +63,30 @@ class Corpus:
     # -- the site ------------------------------------------------------------
 
     def MakeSite(self):
-        port = e2e_browser.FreeLoopbackPort()
-        self.origin = f"http://127.0.0.1:{port}"
-        root = os.path.join(self.scratch, "site")
-        shutil.rmtree(root, ignore_errors=True)
-        site = e2e_browser.Site(root, "keep", ini=(("display_errors", "1"),
-                                                   ("html_errors", "0")))
-        state = os.path.join(root, "state")
-        script = os.path.join(site.docroot, "contact.php")
-        if self.gen:
-            raise e2e_browser.Skipped("the generator's robot options are not there yet")
-        self.secret = secrets.token_hex(32)
-        with open(os.path.join(self.standin, "standin-handler.php"), "rb") as f:
-            handler = f.read()
-        with open(script, "wb") as f:
-            f.write(handler)
-        with open(os.path.join(site.docroot, "standin.json"), "w") as f:
-            json.dump({"fragments": os.path.join(HERE, "..", "..", "generator", "php"),
-                       "secret": self.secret, "min_seconds": MIN_SECONDS,
-                       "max_links": MAX_LINKS, "rate_limit": RATE_LIMIT,
-                       "sites": [self.origin], "state_dir": state}, f)
-        with open(os.path.join(HERE, "..", "..", "generator", "php",
-                               "robot-token-fetch.js"), encoding="utf-8") as f:
-            fetch = "".join(l for l in f if not l.startswith("//"))
-        snippet = ('<form method="post" action="contact.php">\n'
-                   '<p><label for="n">Your Name:</label> <input id="n" name="name"></p>\n'
-                   '<p><label for="e">Your E-mail Address:</label> <input id="e" name="email"></p>\n'
-                   '<p><label for="s">Subject:</label> <input id="s" name="subject"></p>\n'
-                   '<p><label for="m">Message:</label> <textarea id="m" name="message"></textarea></p>\n'
-                   '<div aria-hidden="true" style="position: absolute; left: -10000px;">'
-                   '<input name="website" tabindex="-1" autocomplete="off"></div>\n'
-                   f'<input type="hidden" id="{TOKEN_FIELD}" name="{TOKEN_FIELD}" value="">\n'
-                   '<p><input type="submit" value="send" disabled></p>\n'
-                   '</form>\n<script>\n' + fetch.replace("@ACTION@", "contact.php")
-                   + '</script>\n')
-        with open(os.path.join(site.docroot, "contact.html"), "wb") as f:
-            f.write(e2e_browser.CONTACT_PAGE_HEAD + snippet.encode()
-                    + e2e_browser.CONTACT_PAGE_TAIL)
-        # Port chosen first: the allowed site names it. Several workers, so
-        # the flood and the visitors really run at once.
-        site.port = port
-        os.environ["PHP_CLI_SERVER_WORKERS"] = "4"
-        self.StartOn(site, port)
-        self.site = site
-
-    def StartOn(self, site, port):
-        # Site.Start picks its own port; this one must keep ours.
-        pick = e2e_browser.FreeLoopbackPort
-        e2e_browser.FreeLoopbackPort = lambda: port
-        try:
-            site.Start()
-        finally:
-            e2e_browser.FreeLoopbackPort = pick
-
-    # -- a plain HTTP client, from a loopback address of its own ------------
+        state = os.path.join(self.scratch, "state")
+        shutil.rmtree(state, ignore_errors=True)
+        shutil.rmtree(os.path.join(self.scratch, "site"), ignore_errors=True)
+        # Several workers, so the flood and the visitors really run at once.
+        self.site = RobotSite(os.path.join(self.scratch, "site"), self.gen,
+                              ["--to", "owner@example.com", "--honeypot",
+                               "--min-seconds", str(MIN_SECONDS), "--max-links", str(MAX_LINKS),
+                               "--rate-limit", str(RATE_LIMIT), "--state-dir", state,
+                               "--site", "@ORIGIN@"],
+                              env={"PHP_CLI_SERVER_WORKERS": "4"})
+        self.origin = self.site.origin
+        self.site.Start()
 
     def Request(self, source, method, path, fields=None, headers=None):
-        connection = http.client.HTTPConnection("127.0.0.1", self.site.port, timeout=30,
-                                                source_address=(source, 0))
-        body = urllib.parse.urlencode(fields).encode() if fields is not None else None
-        sent_headers = dict(headers or {})
-        if body is not None:
-            sent_headers["Content-Type"] = "application/x-www-form-urlencoded"
-        connection.request(method, path, body=body, headers=sent_headers)
-        answer = connection.getresponse()
-        data = answer.read()
-        connection.close()
-        return answer.status, data
+        answer = self.site.Request(method, path, fields, headers, source)
+        return answer.status, answer.page
 
     def FetchToken(self, source):
-        status, data = self.Request(source, "GET", f"/contact.php?{TOKEN_FIELD}")
-        if status != 200 or not re.fullmatch(rb"[0-9]+\.[0-9a-f]{64}", data):
-            raise e2e_browser.CaseFailed(f"no token from the script: {status} {data[:200]!r}")
-        return data.decode()
+        return self.site.FetchToken(source)
 
     def MintToken(self, seconds_ago):
         """A token as the script makes them, dated in the past (the test
         holds the build's secret, so it needs no clock of the server's)."""
-        import hashlib
-        import hmac
-        when = str(int(time.time()) - seconds_ago)
-        mac = hmac.new(self.secret.encode(), b"token " + when.encode(), hashlib.sha256)
-        return when + "." + mac.hexdigest()
+        return self.site.Token(time.time() - seconds_ago)
 
     def RobotPost(self, kind, source, token=None, extra=None, headers=None, message=None):
         post = Post(kind, f"corpus {len(self.posts) + 1} {kind}")
@@ -314,10 +249,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--gen", help="mailvane-gen")
     parser.add_argument("--scratch", required=True)
-    parser.add_argument("--standin", default=os.path.join(HERE, "robots"))
     args = parser.parse_args()
+    if not args.gen or not os.access(args.gen, os.X_OK):
+        print(f"SKIPPED: mailvane-gen is not built ({args.gen or 'no path given'})")
+        return SKIP_EXIT
     os.makedirs(args.scratch, exist_ok=True)
-    corpus = Corpus(os.path.abspath(args.scratch), args.gen, args.standin)
+    corpus = Corpus(os.path.abspath(args.scratch), args.gen)
     try:
         failures = corpus.Run()
     except e2e_browser.Skipped as e:
