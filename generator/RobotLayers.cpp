@@ -106,8 +106,8 @@ std::optional<std::string> NormaliseSite(const std::string& site) {
             return std::nullopt;
     }
     if (!port.empty()) {
-        if (port.size() > 5 || !std::all_of(port.begin(), port.end(),
-                                            [](char c) { return c >= '0' && c <= '9'; }))
+        if (port.size() > 5 ||
+            !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return std::nullopt;
         const int number = std::stoi(port);
         if (number < 1 || number > 65535)
@@ -165,14 +165,16 @@ void AppendRobotChecks(StringList& s, const BuildInputs& in) {
                         list + "))) { $robot = \"site\"; }");
         }
         if (!r.MinSeconds.empty())
-            s.push_back(std::string("if ($robot === \"\" && mailvane_token_refused(isset($_POST['") +
-                        kTokenField + "']) ? $_POST['" + kTokenField +
-                        "'] : null, $mailvane_secret, time(), " + r.MinSeconds +
-                        ")) { $robot = \"time\"; }");
+            s.push_back(
+                std::string("if ($robot === \"\" && mailvane_token_refused(isset($_POST['") +
+                kTokenField + "']) ? $_POST['" + kTokenField +
+                "'] : null, $mailvane_secret, time(), " + r.MinSeconds +
+                ")) { $robot = \"time\"; }");
         if (!r.MaxLinks.empty())
-            s.push_back("if ($robot === \"\" && mailvane_link_count(array($name, $email, $subject1, "
-                        "$message)) > " +
-                        r.MaxLinks + ") { $robot = \"links\"; }");
+            s.push_back(
+                "if ($robot === \"\" && mailvane_link_count(array($name, $email, $subject1, "
+                "$message)) > " +
+                r.MaxLinks + ") { $robot = \"links\"; }");
     }
     if (!RateLimitOn(in))
         return;
@@ -189,12 +191,12 @@ void AppendRobotChecks(StringList& s, const BuildInputs& in) {
     s.push_back(indent +
                 "$taken = $state === null ? null : mailvane_rate_take($state, $mailvane_secret, " +
                 PhpServerValue("REMOTE_ADDR") + ", " + r.RateLimit + ", time());");
-    s.push_back(indent +
-                "if ($taken === null) { error_log(\"mailvane: the hourly counters could not be "
-                "kept in \" . ($state === null ? " +
-                (r.StateDir.empty() ? std::string("\"PHP's temporary folder\"")
-                                    : "\"" + dir + "\"") +
-                " : $state) . \", so this mail went without the limit\"); }");
+    s.push_back(
+        indent +
+        "if ($taken === null) { error_log(\"mailvane: the hourly counters could not be "
+        "kept in \" . ($state === null ? " +
+        (r.StateDir.empty() ? std::string("\"PHP's temporary folder\"") : "\"" + dir + "\"") +
+        " : $state) . \", so this mail went without the limit\"); }");
     s.push_back(indent + "$limited = $taken === false;");
     s.push_back(indent + "if ($limited) { http_response_code(429); }");
     if (verdict)
@@ -229,9 +231,9 @@ void AddTokenToSnippet(StringList& lines, const std::string& action) {
         return;
     const std::size_t tag = submit->find("<input type=\"submit\"");
     submit->insert(submit->find('>', tag), " disabled");
-    const auto field = lines.insert(submit, std::string("<input type=\"hidden\" id=\"") +
-                                                kTokenField + "\" name=\"" + kTokenField +
-                                                "\" value=\"\">");
+    const auto field =
+        lines.insert(submit, std::string("<input type=\"hidden\" id=\"") + kTokenField +
+                                 "\" name=\"" + kTokenField + "\" value=\"\">");
     const auto end = std::find(field, lines.end(), "</form>");
     StringList script;
     for (const char* line : kTokenScript) {

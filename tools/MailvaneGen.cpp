@@ -3,9 +3,9 @@
 // a window. The snippet goes to standard output, the script to the named
 // file, exactly as the program's own build would write them. The options
 // are described once, in kOptions; the parser and --help both read it.
+#include "core/Version.h"
 #include "generator/FormGenerator.h"
 #include "platform/Platform.h"
-#include "core/Version.h"
 #include "tools/ToolOutput.h"
 
 #include <algorithm>
