@@ -18,7 +18,6 @@ import hmac
 import http.client
 import os
 import re
-import shlex
 import shutil
 import signal
 import socket
@@ -44,6 +43,11 @@ def main():
     work = tempfile.mkdtemp(prefix="bench-robots-")
     www = os.path.join(work, "www")
     os.makedirs(www)
+    # Takes sendmail's place and keeps nothing; mail() adds -f and such.
+    sink = os.path.join(work, "sink.sh")
+    with open(sink, "w") as f:
+        f.write("#!/bin/sh\ncat >/dev/null\n")
+    os.chmod(sink, 0o755)
     port = FreePort()
     origin = f"http://127.0.0.1:{port}"
     base = ["--to", "owner@example.com", "--sender", "forms@example.com"]
@@ -62,7 +66,7 @@ def main():
     token = when + "." + hmac.new(secret.encode(), b"token " + when.encode(),
                                   hashlib.sha256).hexdigest()
     server = subprocess.Popen(
-        [PHP, "-S", f"127.0.0.1:{port}", "-t", www, "-d", "sendmail_path=cat >/dev/null",
+        [PHP, "-S", f"127.0.0.1:{port}", "-t", www, "-d", "sendmail_path=" + sink,
          "-d", "date.timezone=UTC", "-d", "log_errors=0"],
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     try:
