@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -44,7 +45,6 @@
 namespace mailvane {
 
 namespace {
-
 
 // Text of the view as the user sees it: lines joined by line feeds, every
 // other character kept as it is (QTextDocument::toPlainText would turn
@@ -280,6 +280,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+// Not modal: the settings are read at the next build, open or closed.
+void TForm1::SpeedButton6Click() {
+    RobotsWindow->show();
+    RobotsWindow->raise();
+    RobotsWindow->activateWindow();
+}
+
 BuildInputs TForm1::CurrentInputs() {
     BuildInputs inputs;
     inputs.Mode = RadioButton1->isChecked() ? RecipientMode::Single : RecipientMode::Choice;
@@ -296,6 +303,13 @@ BuildInputs TForm1::CurrentInputs() {
     inputs.Delivery.Honeypot = CheckBox6->isChecked();
     inputs.Delivery.ModernHtml = CheckBox7->isChecked();
     inputs.Delivery.ThankYouUrl = FromQt(Edit5->text());
+    inputs.Robots.MinSeconds = FromQt(Edit6->text());
+    inputs.Robots.MaxLinks = FromQt(Edit7->text());
+    inputs.Robots.RateLimit = FromQt(Edit8->text());
+    inputs.Robots.StateDir = FromQt(Edit9->text());
+    for (const QString& site : Edit10->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        inputs.Robots.Sites.push_back(FromQt(site));
+    inputs.Robots.HideAddress = CheckBox8->isChecked();
     return inputs;
 }
 

@@ -7,8 +7,8 @@
 #include "app/MultiEmails.h"
 #include "app/WindowParts.h"
 #include "brandedexe/BrandedImage.h"
-#include "platform/Platform.h"
 #include "core/Version.h"
+#include "platform/Platform.h"
 #include "selfimage/ExeMod.h"
 
 #include <QApplication>
@@ -77,7 +77,7 @@ int RunMailvane(int argc, char** argv, const StartupHooks& hooks) {
     if (hooks.ApplicationReady)
         hooks.ApplicationReady();
 
-    TForm1 form1;      // runs FormCreate
+    TForm1 form1;                                // runs FormCreate
     form1.SetRecipientWindow(new TForm2(form1)); // hidden; owned by the main window
     form1.show();
     if (hooks.WindowShown)
