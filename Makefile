@@ -9,7 +9,7 @@ JOBS ?= 2
 WINDOWS_DIR ?= build-windows
 WINDOWS_ARCHS ?= i686 x86_64
 
-.PHONY: all deps configure build run test bench package format clean windows windows-test windows-zip
+.PHONY: all deps configure build run test node-modules bench package format clean windows windows-test windows-zip
 
 all: build
 
@@ -35,9 +35,22 @@ run: build
 		./$(BUILD_DIR)/app/mailvane; \
 	fi
 
-test: build windows
+test: build windows node-modules
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory windows-test
+
+# The npm packages the tests run (PHP compiled to WebAssembly for the PHP
+# version matrix), exactly as tests/package-lock.json pins them. npm ci
+# runs again only when the lock or the package list changed; no install
+# scripts run (the packages need none, and they would fetch from outside
+# the registry).
+NODE_MODULES_STAMP = tests/node_modules/.package-lock.json
+
+node-modules: $(NODE_MODULES_STAMP)
+
+$(NODE_MODULES_STAMP): tests/package-lock.json tests/package.json | deps
+	cd tests && npm ci --ignore-scripts --no-audit --no-fund
+	@touch $@
 
 # Cross-builds the core, the tools and their tests for 32- and 64-bit
 # Windows (mingw-w64) into $(WINDOWS_DIR)/<arch>/, fetching and building

@@ -10,11 +10,17 @@ wanted=$(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$list" | grep -v '^$')
 
 missing=""
 if command -v dpkg-query >/dev/null 2>&1; then
+    # Names that installed packages provide count as installed too: a
+    # nodejs built elsewhere (NodeSource) brings its own npm and conflicts
+    # with Debian's, which apt could not install beside it.
+    provided=$(dpkg-query -W -f='${Status}\t${Provides}\n' 2>/dev/null |
+        sed -n 's/^[^\t]*install ok installed\t//p' | tr ',' '\n' |
+        sed -e 's/([^)]*)//' -e 's/[[:space:]]//g' | grep -v '^$' || true)
     for p in $wanted; do
         status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
         case "$status" in
             *"install ok installed"*) ;;
-            *) missing="$missing $p" ;;
+            *) printf '%s\n' $provided | grep -qx -- "$p" || missing="$missing $p" ;;
         esac
     done
 else
