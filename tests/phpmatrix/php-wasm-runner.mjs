@@ -86,22 +86,39 @@ function versionAtLeast(have, need) {
     return true;
 }
 
+// The 3.1 line of the packages has no PHP before 7.4; the 3.0 line (npm
+// alias php-wasm-node-3.0) still has 7.2 and 7.3. Its modules are taken
+// from where that package resolves them, so that PHP, the loader and the
+// spawn helper come from the same line.
+const OLDER_LINE = { '7.2': 'php-wasm-node-3.0', '7.3': 'php-wasm-node-3.0' };
+
 // The packages resolve from tests/node_modules (npm ci in tests/).
 async function loadPackages(options) {
     const here = dirname(fileURLToPath(import.meta.url));
-    const require = createRequire(join(here, 'php-wasm-runner.mjs'));
-    let manifest;
+    const top = createRequire(join(here, 'php-wasm-runner.mjs'));
+    const nodePackage = OLDER_LINE[options.php] || '@php-wasm/node';
+    let manifestPath;
     try {
-        manifest = JSON.parse(readFileSync(require.resolve('@php-wasm/node/package.json'), 'utf8'));
+        manifestPath = top.resolve(`${nodePackage}/package.json`);
     } catch (e) {
-        cannotLoad(options, '@php-wasm/node is not installed: run "npm ci" in tests/ ' +
+        cannotLoad(options, `${nodePackage} is not installed: run "npm ci" in tests/ ` +
                                 '(make test does)');
     }
+    const manifest = JSON.parse(readFileSync(manifestPath, 'utf8'));
     const needed = (manifest.engines && manifest.engines.node || '').replace(/^>=\s*/, '');
     if (needed && !versionAtLeast(process.versions.node, needed))
         cannotLoad(options, `Node ${process.versions.node} is older than the ${needed} that ` +
                                 `@php-wasm/node ${manifest.version} needs`);
     try {
+        if (OLDER_LINE[options.php]) {
+            const local = createRequire(manifestPath);
+            return {
+                universal: local('@php-wasm/universal'),
+                node: local(dirname(manifestPath)),
+                util: local('@php-wasm/util'),
+                packageVersion: manifest.version,
+            };
+        }
         const universal = await import('@php-wasm/universal');
         const node = await import('@php-wasm/node');
         const util = await import('@php-wasm/util');

@@ -49,6 +49,12 @@ from delivery_mail import (NON_ASCII, ODD_SENDER, OWNER, SENDER,  # noqa: E402
                            THANKS, TRICKY_NAME, VISITOR, ParsedMail)
 
 RUNNER = os.path.join(HERE, "php-wasm-runner.mjs")
+# Versions whose packages (the 3.0 line, the last to have them) can't hand a
+# mail to sendmail: their popen() has no write mode, which mail() needs, so
+# mail() fails with "Could not execute mail delivery program". Only the
+# requests that never reach mail() run on them.
+NO_MAIL_PROGRAM = {"7.2": "the 3.0 line of @php-wasm has no popen() for writing",
+                   "7.3": "the 3.0 line of @php-wasm has no popen() for writing"}
 NODE = shutil.which("node") or "/usr/bin/node"
 
 # The same php.ini settings on both sides, so that only the version differs.
@@ -839,6 +845,11 @@ def main():
         requests = Requests(scripts, docroot)
         probes = ProbeRequests(requests)
         key = BatchKey(requests, probes, docroot)
+        if args.php in NO_MAIL_PROGRAM:
+            runnable = [r for r in requests if r.expect in ("error", "trapped")]
+            print(f"PHP {args.php}: only the {len(runnable)} requests that don't call mail(); "
+                  f"{len(requests) - len(runnable)} left out: {NO_MAIL_PROGRAM[args.php]}")
+            requests = runnable
         if not debian_only:
             started = time.monotonic()
             tested, tested_lookups = RunWasm(args.php, scratch, docroot, requests, probes,
