@@ -29,6 +29,7 @@ import base64
 import difflib
 import hashlib
 import http.client
+import ipaddress
 import itertools
 import json
 import os
@@ -78,12 +79,24 @@ COMMON_INI = {
 # Ini profiles: each gets its own servers (Debian) and runtimes (WebAssembly).
 PROFILES = {
     "plain": {},
+    # Free hosts often switch mail() off.
+    "no-mail": {"disable_functions": "mail"},
+    # A host whose pages default to Latin-1: its Content-Type header wins
+    # over a page's <meta charset>.
+    "latin-1": {"default_charset": "ISO-8859-1"},
 }
 
-# What PHP prints for a diagnostic when display_errors is on.
+# What PHP prints for a diagnostic when display_errors is on, and what it
+# logs; other lines of the log are the script's own error_log() lines.
 DIAGNOSTIC = re.compile(
     rb"(?:<b>)?(?:PHP )?(?:Warning|Notice|Deprecated|Fatal error|Parse error|"
     rb"Strict Standards|Recoverable fatal error)(?:</b>)?:|Uncaught ")
+LOGGED_DIAGNOSTIC = re.compile(
+    r"PHP (?:Warning|Notice|Deprecated|Fatal error|Parse error|Strict Standards|"
+    r"Recoverable fatal error|Stack trace)|Uncaught |^Stack trace:|^#[0-9]+ |^  thrown in ")
+# The warning PHP prints before the script runs when a post holds more
+# fields than max_input_vars allows.
+TOO_MANY_FIELDS = re.compile(r"Input variables exceeded [0-9]+")
 
 FORM_TYPE = "application/x-www-form-urlencoded"
 
@@ -101,16 +114,23 @@ NUMERIC_RECIPIENTS = [("Sales", "sales@example.com"), ("10", "ten@example.com"),
 BLANK_RECIPIENTS = [("Sales", "sales@example.com"), ("  Dou  ble ", "double@example.com"),
                     ("\tTab \r\n bed\f", "tab@example.com")]
 OPTIONS = ["sender", "utf8", "honeypot", "modern", "thank-you"]
+# A thank-you address with a character the fallback page must escape.
+THANKS_WITH_QUERY = "/thanks.html?from=form&lang=en"
+# What proxy set-ups hand over as REMOTE_ADDR.
+PROXY_LIST = "203.0.113.9, 198.51.100.7"
+WORLD_TEXT = "Zo\u00eb \u4e2d\u6587 \u20ac"
 
 
 class Script:
     def __init__(self, name, args, mode="single", options=(), required=("name", "email",
-                                                                        "subject", "message")):
+                                                                        "subject", "message"),
+                 thanks=THANKS):
         self.name = name
         self.args = args
         self.mode = mode
         self.options = set(options)
         self.required = set(required)
+        self.thanks = thanks
         self.uri = "/" + urllib.parse.quote(name)
 
 
@@ -158,6 +178,8 @@ def Scripts():
         Script("a#b.php", ["--to", OWNER]),
         Script("q?x.php", ["--to", OWNER, "--utf8"], options=("utf8",)),
         Script("my form.php", ["--to", OWNER, "--thank-you", THANKS], options=("thank-you",)),
+        Script("thanks-query.php", ["--to", OWNER, "--utf8", "--thank-you", THANKS_WITH_QUERY],
+               options=("utf8", "thank-you"), thanks=THANKS_WITH_QUERY),
     ]
     return scripts
 
@@ -183,12 +205,15 @@ def Fields(base=VISITOR, **changes):
 
 
 class Post:
-    """One request: fields (or a body), how the sendmail stand-in ends, and
-    what the post must lead to: "sent", "error" (a required field empty),
-    "failed" (sendmail refused) or "trapped" (spam trap filled)."""
+    """One request: fields (or a body), the ini profile, the visitor's
+    address, how the sendmail stand-in ends, and what the post must lead to:
+    "sent", "error" (a required field empty), "failed" (sendmail refused),
+    "unsent" (no mail() on the host) or "trapped" (spam trap filled).
+    `startup_warning` is a post that makes PHP warn before the script runs."""
 
     def __init__(self, label, fields=None, method="POST", sendmail=None, expect="sent",
-                 empty=(), body=None):
+                 empty=(), body=None, profile="plain", remote_addr="127.0.0.1",
+                 startup_warning=False):
         self.label = label
         self.fields = fields if fields is not None else []
         self.method = method
@@ -196,6 +221,9 @@ class Post:
         self.expect = expect
         self.empty = set(empty)
         self.body = body
+        self.profile = profile
+        self.remote_addr = remote_addr
+        self.startup_warning = startup_warning
 
 
 def CommonPosts():
@@ -259,10 +287,26 @@ def ChoicePosts(recipients):
     return posts
 
 
+def HostTrapPosts(script):
+    """The traps of real hosts, for each script."""
+    posts = [
+        Post("mail() disabled by the host", Fields(), profile="no-mail", expect="unsent"),
+        Post("Latin-1 host, text from everywhere",
+             Fields(name=WORLD_TEXT, subject=WORLD_TEXT, message=WORLD_TEXT), profile="latin-1"),
+        Post("proxy list as REMOTE_ADDR", Fields(), remote_addr=PROXY_LIST),
+        Post("IPv6 loopback as REMOTE_ADDR", Fields(), remote_addr="::1"),
+    ]
+    if "thank-you" in script.options:
+        filler = [(f"x{n}", "1") for n in range(1000)]
+        posts.append(Post("more fields than max_input_vars", Fields() + filler,
+                          startup_warning=True))
+    return posts
+
+
 def Expectation(post, script):
     if post.expect == "trapped" and "honeypot" not in script.options:
         return "sent"
-    if post.expect in ("sent", "trapped", "failed"):
+    if post.expect in ("sent", "trapped", "failed", "unsent"):
         if post.method != "POST" or post.empty & script.required:
             return "error"
         return post.expect
@@ -273,12 +317,12 @@ def Expectation(post, script):
 # The batch.
 
 class Request:
-    def __init__(self, number, script, post, profile="plain", remote_addr="127.0.0.1"):
+    def __init__(self, number, script, post):
         self.id = f"{number}"
         self.script = script
         self.post = post
-        self.profile = profile
-        self.remote_addr = remote_addr
+        self.profile = post.profile
+        self.remote_addr = post.remote_addr
         self.expect = Expectation(post, script)
         if post.body is not None:
             encoded = post.body
@@ -321,6 +365,8 @@ def Requests(scripts, docroot):
             posts += choice.get(script.name, ChoicePosts(RECIPIENTS))
         if digest in seen:
             posts = posts[:1]
+        else:
+            posts += HostTrapPosts(script)
         seen.add(digest)
         for post in posts:
             requests.append(Request(len(requests) + 1, script, post))
@@ -604,22 +650,55 @@ def NormaliseMail(raw, lookups):
     return b"\r\n".join(head) + b"\r\n\r\n" + body + b"\r\n"
 
 
-def Diagnostics(answer):
-    found = []
-    for m in DIAGNOSTIC.finditer(answer.body):
-        line_start = answer.body.rfind(b"\n", 0, m.start()) + 1
-        line_end = answer.body.find(b"\n", m.end())
-        found.append("page: " + answer.body[line_start:line_end if line_end >= 0 else None]
-                     .decode("utf-8", "replace").strip())
-    found += ["log: " + line for line in answer.log.splitlines() if line.strip()]
-    return found
+def PageLines(page, pattern):
+    lines = []
+    for m in pattern.finditer(page):
+        start = page.rfind(b"\n", 0, m.start()) + 1
+        end = page.find(b"\n", m.end())
+        lines.append(page[start:end if end >= 0 else None].decode("utf-8", "replace").strip())
+    return lines
+
+
+def Diagnostics(answer, allowed=None):
+    """PHP's warnings, notices, deprecations and errors, on the page and in
+    the log, but for those `allowed` matches."""
+    found = ["page: " + line for line in PageLines(answer.body, DIAGNOSTIC)]
+    found += ["log: " + line for line in answer.log.splitlines()
+              if LOGGED_DIAGNOSTIC.search(line)]
+    return [d for d in found if not (allowed and allowed.search(d))]
+
+
+def OwnLogLines(answer):
+    """The lines the script wrote with error_log()."""
+    return [line for line in answer.log.splitlines()
+            if line.strip() and not LOGGED_DIAGNOSTIC.search(line)]
+
+
+def Escaped(url):
+    return url.replace("&", "&amp;").replace('"', "&quot;").replace("<", "&lt;").replace(
+        ">", "&gt;")
 
 
 def Problems(request, answer, side):
     """What breaks a rule on one side, whatever the other side gave."""
-    problems = [f"{side}: {d}" for d in Diagnostics(answer)]
+    post = request.post
+    allowed = TOO_MANY_FIELDS if post.startup_warning else None
+    problems = [f"{side}: {d}" for d in Diagnostics(answer, allowed)]
     page = answer.body
     script = request.script
+    own = OwnLogLines(answer)
+    wanted = 1 if request.expect in ("failed", "unsent") else 0
+    if len(own) != wanted:
+        problems.append(f"{side}: {len(own)} line(s) of the script in the log, expected "
+                        f"{wanted}: {own!r}")
+    if "utf8" in script.options and answer.status == 200:
+        kind = (answer.Header("Content-Type") or "").replace(" ", "").lower()
+        if kind != "text/html;charset=utf-8":
+            problems.append(f"{side}: a UTF-8 page sent as {answer.Header('Content-Type')!r}")
+    if request.remote_addr == PROXY_LIST and answer.mails:
+        host = f"Host: {PROXY_LIST}.{PROXY_LIST}".encode()
+        if host not in answer.mails[0][1]:
+            problems.append(f"{side}: the mail lacks {host!r}")
     if request.expect == "error":
         if answer.status != 200 or b"<title>Contact email error</title>" not in page:
             problems.append(f"{side}: not the error page (status {answer.status})")
@@ -628,6 +707,12 @@ def Problems(request, answer, side):
     elif request.expect == "trapped":
         if answer.mails:
             problems.append(f"{side}: a mail sent although the spam trap was filled")
+    elif request.expect == "unsent":
+        if answer.mails:
+            problems.append(f"{side}: {len(answer.mails)} mail(s) sent without mail()")
+        if answer.status != 200 or b"Email message wasn't sent" not in page:
+            problems.append(f"{side}: a host without mail() does not give \"wasn't sent\" "
+                            f"(status {answer.status})")
     else:
         count = len(answer.mails)
         if count != 1:
@@ -636,8 +721,15 @@ def Problems(request, answer, side):
             if answer.status != 200 or b"Email message wasn't sent" not in page:
                 problems.append(f"{side}: a refused mail is not reported as unsent "
                                 f"(status {answer.status})")
+        elif "thank-you" in script.options and post.startup_warning:
+            url = Escaped(script.thanks).encode()
+            for part in (b'<meta http-equiv="refresh" content="0; url=' + url + b'">',
+                         b'href="' + url + b'"'):
+                if answer.status != 200 or part not in page:
+                    problems.append(f"{side}: after a start-up warning the page lacks {part!r} "
+                                    f"(status {answer.status})")
         elif "thank-you" in script.options:
-            if answer.status != 303 or answer.Header("Location") != THANKS:
+            if answer.status != 303 or answer.Header("Location") != script.thanks:
                 problems.append(f"{side}: no redirect to the thank-you page "
                                 f"(status {answer.status})")
         elif answer.status != 200 or b"Email was sucesfully sent to: " not in page:
@@ -658,8 +750,14 @@ def Differences(request, reference, tested, lookups_ref, lookups_tested):
         if reference.Header(name) != tested.Header(name):
             diffs.append(f"{name}: {reference.Header(name)!r} on Debian, "
                          f"{tested.Header(name)!r} here")
-    if reference.body != tested.body:
-        diffs.append("the page differs:\n" + TextDiff(reference.body, tested.body))
+    ref_page, page = reference.body, tested.body
+    if request.post.startup_warning:
+        # Its wording changed between versions ("Unknown:", "PHP Request
+        # Startup:"): the page is compared without it.
+        ref_page, page = (re.sub(rb"\n?[^\n]*Input variables exceeded [^\n]*\n", b"", p)
+                          for p in (ref_page, page))
+    if ref_page != page:
+        diffs.append("the page differs:\n" + TextDiff(ref_page, page))
     if len(reference.mails) != len(tested.mails):
         diffs.append(f"{len(reference.mails)} mail(s) on Debian, {len(tested.mails)} here")
     for (ref_argv, ref_raw), (argv, raw) in zip(reference.mails, tested.mails):
@@ -701,8 +799,13 @@ def ProbeRequests(requests):
     """Requests that ask each side what the visitor addresses resolve to."""
     probe_script = Script("probe.php", [])
     probes = []
-    for profile, address in sorted({(r.profile, r.remote_addr) for r in requests}):
-        probe = Request(0, probe_script, Post("reverse lookup", method="GET"), profile, address)
+    for address in sorted({r.remote_addr for r in requests}):
+        try:
+            ipaddress.ip_address(address)
+        except ValueError:
+            continue
+        probe = Request(0, probe_script, Post("reverse lookup", method="GET",
+                                              remote_addr=address))
         probe.id = "probe " + address
         probes.append(probe)
     return probes
@@ -750,6 +853,7 @@ def Report(failing, total, what, show):
         for p in problems:
             kind = re.sub(r"^(\S+: log: )\[[^\]]*\] ", r"\1", p.split("\n")[0])
             kind = re.sub(r" in \S+ on line [0-9]+", " in SCRIPT on line N", kind)
+            kind = re.sub(r" in /\S+:[0-9]+", " in SCRIPT:N", kind)
             kinds.setdefault(kind, []).append(request)
     for kind, hit in sorted(kinds.items(), key=lambda item: -len(item[1])):
         print(f"FAIL  {len(hit)} request(s): {kind}  (e.g. {hit[0].Describe()})")
