@@ -1,6 +1,9 @@
 # SPDX-License-Identifier: MIT
-# Set-up, build, run and test. `make run` and `make test` install what is
-# missing first (Debian, via tools/install-deps.sh).
+# Set-up, build, run and test. Each target installs what it needs and is
+# missing first (Debian, via scripts/install-deps.sh): `make build`, `make
+# run` and `make package` the build packages only, the targets that run
+# tests, benchmarks or the Windows build the test packages too
+# (scripts/packages.txt lists both groups).
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
@@ -9,12 +12,17 @@ JOBS ?= 2
 WINDOWS_DIR ?= build-windows
 WINDOWS_ARCHS ?= i686 x86_64
 
-.PHONY: all deps configure build run test node-modules bench package format clean windows windows-test windows-zip
+.PHONY: all deps configure build run check test node-modules bench package format clean windows windows-test windows-zip
 
 all: build
 
+# The package groups `deps` installs; the targets below that need more set
+# their own, which holds for their prerequisites too (GNU make).
+DEPS_GROUPS = build
+check test windows windows-test windows-zip bench: DEPS_GROUPS = build test
+
 deps:
-	@./tools/install-deps.sh
+	@./scripts/install-deps.sh $(DEPS_GROUPS)
 
 configure: deps
 	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
@@ -35,6 +43,12 @@ run: build
 		./$(BUILD_DIR)/app/mailvane; \
 	fi
 
+# The quick loop while developing: the Linux tree and its tests only.
+check: build node-modules
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+
+# The full suite, as CI runs it: the Linux tree, then the Windows trees
+# under Wine.
 test: build windows node-modules
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory windows-test
@@ -59,7 +73,7 @@ $(NODE_MODULES_STAMP): tests/package-lock.json tests/package.json | deps
 # program and its tests.
 windows: deps
 	@for arch in $(WINDOWS_ARCHS); do \
-		./tools/build-windows.sh $(WINDOWS_DIR) $$arch $(BUILD_TYPE) $(JOBS) || exit 1; \
+		./scripts/build-windows.sh $(WINDOWS_DIR) $$arch $(BUILD_TYPE) $(JOBS) || exit 1; \
 	done
 
 # The Windows tests under Wine, one suite per architecture. The canary's
@@ -81,7 +95,7 @@ package: build
 # The 64-bit Windows zip: the three programs, the Qt DLLs and plugins the
 # window program loads, the licence and a README.
 windows-zip: deps
-	@MAILVANE_QT_ARCHS=x86_64 ./tools/build-windows.sh $(WINDOWS_DIR) x86_64 $(BUILD_TYPE) $(JOBS)
+	@MAILVANE_QT_ARCHS=x86_64 ./scripts/build-windows.sh $(WINDOWS_DIR) x86_64 $(BUILD_TYPE) $(JOBS)
 	@version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(WINDOWS_DIR)/x86_64/CMakeCache.txt); \
 		zip=mailvane-$$version-win64.zip; \
 		cp $(WINDOWS_DIR)/x86_64/$$zip $(WINDOWS_DIR)/$$zip && \
@@ -91,7 +105,7 @@ bench: build
 	./bench/run.sh $(BUILD_DIR)
 
 format:
-	find app branding bench generator platform selfimage tests tools \
+	find app brandedexe branding bench core generator platform selfimage tests tools \
 		\( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 clean:

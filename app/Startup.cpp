@@ -6,13 +6,13 @@
 #include "app/Main.h"
 #include "app/MultiEmails.h"
 #include "app/WindowParts.h"
+#include "brandedexe/BrandedImage.h"
 #include "platform/Platform.h"
-#include "platform/Version.h"
+#include "core/Version.h"
 #include "selfimage/ExeMod.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +20,8 @@
 namespace mailvane {
 
 namespace {
-const char* const kProgramName = "Mailvane";
+// The unbranded title; the branding changes the display name later.
+const char* const kProgramName = kDefaultTitle;
 
 const char* const kUsage =
     "usage: mailvane [--help | --version] [Qt options]\n"
@@ -69,8 +70,7 @@ int RunMailvane(int argc, char** argv, const StartupHooks& hooks) {
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
     QApplication::setWindowIcon(ApplicationIcon());
     if (!startup) {
-        QMessageBox::critical(nullptr, QString::fromLatin1(kErrorTitle),
-                              ToQt(startup.ErrorMessage()));
+        ShowErrorBox(nullptr, ToQt(startup.ErrorMessage()));
         return 1;
     }
     SetMessagePump([] { QCoreApplication::processEvents(); });
@@ -78,7 +78,7 @@ int RunMailvane(int argc, char** argv, const StartupHooks& hooks) {
         hooks.ApplicationReady();
 
     TForm1 form1;      // runs FormCreate
-    new TForm2(form1); // hidden; owned by the main window
+    form1.SetRecipientWindow(new TForm2(form1)); // hidden; owned by the main window
     form1.show();
     if (hooks.WindowShown)
         hooks.WindowShown(form1);

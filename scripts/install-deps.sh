@@ -1,26 +1,52 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# Installs the Debian packages listed in tools/packages.txt that are not yet
-# installed. Runs `apt-get update` once, and only when something is missing.
+# Installs the Debian packages of the named groups of scripts/packages.txt
+# that are not yet installed. Runs `apt-get update` once, and only when
+# something is missing.
+#
+#   install-deps.sh [GROUP...]         GROUP: build, test; none means every group
+#   install-deps.sh --list [GROUP...]  prints the groups' packages, installs nothing
 set -eu
 
+list_only=0
+if [ "${1:-}" = "--list" ]; then
+    list_only=1
+    shift
+fi
 here=$(dirname "$0")
 list="$here/packages.txt"
-wanted=$(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$list" | grep -v '^$')
+groups=$(sed -n 's/^\[\([a-z0-9-]*\)\][[:space:]]*$/\1/p' "$list")
+[ "$#" -gt 0 ] || set -- $groups
+for group in "$@"; do
+    if ! printf '%s\n' $groups | grep -qx -- "$group"; then
+        echo "install-deps.sh: no package group '$group' in $list (groups: $(echo $groups))" >&2
+        exit 64
+    fi
+done
+
+# The packages of the named groups, in the list's order.
+wanted=$(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$list" | awk -v picked=" $* " '
+    /^$/ { next }
+    /^\[.*\]$/ { group = substr($0, 2, length($0) - 2); next }
+    index(picked, " " group " ") { print }')
+if [ "$list_only" -eq 1 ]; then
+    printf '%s\n' $wanted
+    exit 0
+fi
 
 missing=""
 if command -v dpkg-query >/dev/null 2>&1; then
-    # Names that installed packages provide count as installed too: a
-    # nodejs built elsewhere (NodeSource) brings its own npm and conflicts
-    # with Debian's, which apt could not install beside it.
-    provided=$(dpkg-query -W -f='${Status}\t${Provides}\n' 2>/dev/null |
-        sed -n 's/^[^\t]*install ok installed\t//p' | tr ',' '\n' |
-        sed -e 's/([^)]*)//' -e 's/[[:space:]]//g' | grep -v '^$' || true)
     for p in $wanted; do
         status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
         case "$status" in
             *"install ok installed"*) ;;
-            *) printf '%s\n' $provided | grep -qx -- "$p" || missing="$missing $p" ;;
+            *)
+                # A Node.js that brings its own npm conflicts with Debian's.
+                if [ "$p" = npm ] && command -v npm >/dev/null 2>&1; then
+                    continue
+                fi
+                missing="$missing $p"
+                ;;
         esac
     done
 else

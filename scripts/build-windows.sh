@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Cross-builds the project for one Windows architecture with mingw-w64.
 #
-#   tools/build-windows.sh WINDOWS_DIR ARCH [BUILD_TYPE] [JOBS]
+#   scripts/build-windows.sh WINDOWS_DIR ARCH [BUILD_TYPE] [JOBS]
 #
 # ARCH is i686 or x86_64; the tree is WINDOWS_DIR/ARCH, with the programs
 # under tools/ as in the Linux tree. libjpeg-turbo is fetched and built
@@ -19,17 +19,17 @@ toolchain="$here/cmake/toolchain-$triplet.cmake"
 [ -f "$toolchain" ] || { echo "unknown Windows architecture: $arch" >&2; exit 1; }
 
 mkdir -p "$dir"
-JOBS=$jobs "$here/tools/fetch-windows-deps.sh" "$dir/deps" "$triplet"
+JOBS=$jobs "$here/scripts/fetch-windows-deps.sh" "$dir/deps" "$triplet"
 deps=$(cd "$dir/deps" && pwd)/libjpeg-turbo-$triplet
 
 # Qt for Windows, for the window program: built once into a cache outside
-# the tree (tools/qt-windows/build-qt.sh) for the architectures named in
+# the tree (scripts/qt-windows/build-qt.sh) for the architectures named in
 # MAILVANE_QT_ARCHS (x86_64 unless set; an empty value builds none). A tree
 # without it has the core and the tools only.
 qt=""
 case " ${MAILVANE_QT_ARCHS-x86_64} " in
     *" $arch "*)
-        qt=$(JOBS=$jobs "$here/tools/qt-windows/build-qt.sh" "$arch") || exit 1
+        qt=$(JOBS=$jobs "$here/scripts/qt-windows/build-qt.sh" "$arch") || exit 1
         ;;
 esac
 

@@ -4,7 +4,7 @@
 # packages: a static libjpeg-turbo for mingw-w64, built from Debian's own
 # source package.
 #
-#   tools/fetch-windows-deps.sh CACHE_DIR TRIPLET
+#   scripts/fetch-windows-deps.sh CACHE_DIR TRIPLET
 #
 # Prints nothing and does nothing when CACHE_DIR already holds the build
 # for TRIPLET (x86_64-w64-mingw32 or i686-w64-mingw32); the fetched source
