@@ -17,9 +17,9 @@
 //                                   "code": 1, "signal": 1 } } ] }
 //
 // php.ini settings take effect when a runtime starts, so each profile gets
-// its own runtimes (N of them, default 6: a request that sends mail spends
-// most of its time in the runtime's polling of the mail program, and the
-// runtimes' waits overlap).
+// its own runtimes (up to N of them, default 6: a request that sends mail
+// spends most of its time in the runtime's polling of the mail program, and
+// the runtimes' waits overlap).
 //
 // Exit status: 0 when the batch ran (the results say how each request went),
 // 77 when the version can't be loaded here ({"loaded": false, "reason": ...}
@@ -293,7 +293,8 @@ async function main() {
     const results = new Array(batch.requests.length);
     for (const [profile, indexes] of queues) {
         const ini = (profiles[profile] && profiles[profile].ini) || {};
-        const count = Math.min(options.instances, indexes.length);
+        // Starting a runtime costs about as much as a hundred requests.
+        const count = Math.min(options.instances, Math.ceil(indexes.length / 100));
         let runtimes;
         try {
             runtimes = await Promise.all(Array.from(

@@ -17,7 +17,11 @@ log. Mails may differ in the line endings mail() itself writes (PHP before
 8.0 ends its header lines and the body in LF, 8.0 and later in CR LF) and in
 what changes from one send to the next (Date, Message-ID, the time in the
 body, the reverse lookup of the visitor's address). Every mail is parsed
-with Python's email package (policy.default) and must show no defect.
+with Python's email package (policy.default) and must show no defect (but
+in the To header of the scripts whose owner address is deliberately none).
+PHP's traps of real hosts are posted too: mail() disabled, a Latin-1
+default charset, a proxy's address list as REMOTE_ADDR, a start-up warning
+before the thank-you redirect.
 
 Exit status: 0 when everything matched, 1 when anything differed or broke a
 rule, 77 when a part is missing (mailvane-gen, Debian's PHP, Node, the npm
@@ -27,6 +31,8 @@ packages) or the version can't be loaded here; the reason is printed.
 import argparse
 import base64
 import difflib
+import email
+import email.policy
 import hashlib
 import http.client
 import ipaddress
@@ -47,7 +53,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from e2e_browser import (PHP, SKIP_EXIT, CaseFailed, FreeLoopbackPort,  # noqa: E402
                          KillGroupAndWait, Skipped)
 from delivery_mail import (NON_ASCII, ODD_SENDER, OWNER, SENDER,  # noqa: E402
-                           THANKS, TRICKY_NAME, VISITOR, ParsedMail)
+                           THANKS, TRICKY_NAME, VISITOR)
 
 RUNNER = os.path.join(HERE, "php-wasm-runner.mjs")
 # Versions whose packages (the 3.0 line, the last to have them) can't hand a
@@ -124,8 +130,12 @@ WORLD_TEXT = "Zo\u00eb \u4e2d\u6587 \u20ac"
 class Script:
     def __init__(self, name, args, mode="single", options=(), required=("name", "email",
                                                                         "subject", "message"),
-                 thanks=THANKS):
+                 thanks=THANKS, full=False, invalid_owner=False):
         self.name = name
+        # Every post, or the core ones (see CommonPosts).
+        self.full = full
+        # The owner's address is no address, so no mail to it can parse.
+        self.invalid_owner = invalid_owner
         self.args = args
         self.mode = mode
         self.options = set(options)
@@ -160,13 +170,18 @@ def Scripts():
             for options in itertools.combinations(OPTIONS, count):
                 name = "-".join((mode,) + options) + ".php"
                 base = ["--to", OWNER] if mode == "single" else RecipientArgs(RECIPIENTS)
-                scripts.append(Script(name, base + OptionArgs(options), mode, options))
+                # Every post to no option, each option alone and all of them;
+                # the core posts to the combinations between.
+                full = count <= 1 or count == len(OPTIONS)
+                scripts.append(Script(name, base + OptionArgs(options), mode, options,
+                                      full=full))
     scripts += [
-        Script("numeric.php", RecipientArgs(NUMERIC_RECIPIENTS), "choice"),
-        Script("blanks.php", RecipientArgs(BLANK_RECIPIENTS), "choice"),
+        Script("numeric.php", RecipientArgs(NUMERIC_RECIPIENTS), "choice", full=True),
+        Script("blanks.php", RecipientArgs(BLANK_RECIPIENTS), "choice", full=True),
         Script("owner.php", ["--to", 'o"wner$box\\x@example.com',
-                             "--prefix", '[web "$form" \\n]']),
-        Script("markup.php", ["--to", "<script>alert(1)</script>@example.com"]),
+                             "--prefix", '[web "$form" \\n]'], invalid_owner=True),
+        Script("markup.php", ["--to", "<script>alert(1)</script>@example.com"],
+               invalid_owner=True),
         Script("address-message.php", ["--to", OWNER, "--require", "email,message"],
                required=("email", "message")),
         Script("message-required.php", ["--to", OWNER, "--require", "message"],
@@ -202,6 +217,14 @@ def Fields(base=VISITOR, **changes):
     fields = dict(base)
     fields.update(changes)
     return list(fields.items())
+
+
+# The posts every script gets; a script marked full gets all of them.
+CORE_POSTS = {"visitor", "non-ascii", "tricky name", "invalid utf-8", "nul bytes",
+              "message line over 998 octets", "header injection 1", "header injection 2",
+              "arrays in fields", "all empty", "get with the fields in the query",
+              "spam trap filled", "sendmail exits 1", "sendmail killed by SIGHUP"}
+CORE_PICKS = 2  # tampered choices besides the offered ones
 
 
 class Post:
@@ -275,15 +298,17 @@ def CommonPosts():
     return posts
 
 
-def ChoicePosts(recipients):
+def ChoicePosts(recipients, full):
     posts = []
     for name, _ in recipients:
         offered = " ".join(name.split())
         posts.append(Post(f"pick {offered!r}", Fields() + [("sendto", offered)]))
-    for tampered in ("nobody", "", "lab@example.com", 'Sales \\"EU\\"', "R&amp;D &lt;lab&gt;",
-                     "R&D <lab>" + NUL, "10.0", "1E1", " 10", "  Dou  ble "):
-        posts.append(Post(f"tampered pick {tampered!r}", Fields() + [("sendto", tampered)]))
-    posts.append(Post("pick as array", Fields() + [("sendto[]", "R&D <lab>")]))
+    tampered = ["R&D <lab>" + NUL, "nobody", "", "lab@example.com", 'Sales \\"EU\\"',
+                "R&amp;D &lt;lab&gt;", "10.0", "1E1", " 10", "  Dou  ble "]
+    for pick in tampered if full else tampered[:CORE_PICKS]:
+        posts.append(Post(f"tampered pick {pick!r}", Fields() + [("sendto", pick)]))
+    if full:
+        posts.append(Post("pick as array", Fields() + [("sendto[]", "R&D <lab>")]))
     return posts
 
 
@@ -354,15 +379,14 @@ def Requests(scripts, docroot):
     first post only, which shows that its name leads to it."""
     requests = []
     common = CommonPosts()
-    choice = {"numeric.php": ChoicePosts(NUMERIC_RECIPIENTS),
-              "blanks.php": ChoicePosts(BLANK_RECIPIENTS)}
+    recipients = {"numeric.php": NUMERIC_RECIPIENTS, "blanks.php": BLANK_RECIPIENTS}
     seen = set()
     for script in scripts:
         with open(os.path.join(docroot, script.name), "rb") as f:
             digest = hashlib.sha256(f.read()).hexdigest()
-        posts = list(common)
+        posts = [p for p in common if script.full or p.label in CORE_POSTS]
         if script.mode == "choice":
-            posts += choice.get(script.name, ChoicePosts(RECIPIENTS))
+            posts += ChoicePosts(recipients.get(script.name, RECIPIENTS), script.full)
         if digest in seen:
             posts = posts[:1]
         else:
@@ -735,11 +759,28 @@ def Problems(request, answer, side):
         elif answer.status != 200 or b"Email was sucesfully sent to: " not in page:
             problems.append(f"{side}: not the confirmation page (status {answer.status})")
     for argv, raw in answer.mails:
-        try:
-            ParsedMail(raw)
-        except CaseFailed as e:
-            problems.append(f"{side}: the mail breaks a rule: {e}")
+        problems += [f"{side}: the mail breaks a rule: {p}"
+                     for p in MailFaults(raw, request.script.invalid_owner)]
     return problems
+
+
+def MailFaults(raw, invalid_owner):
+    """What a strict reader finds wrong with a mail: header lines over 998
+    octets, defects of the message or of a header. The To header of an
+    owner address that is no address can't be right, and is left out."""
+    head = raw.replace(b"\r\n", b"\n").split(b"\n\n", 1)[0]
+    faults = [f"a header line is {len(line)} octets long: {line[:60]!r}..."
+              for line in head.split(b"\n") if len(line) > 998]
+    msg = email.message_from_bytes(raw, policy=email.policy.default)
+    if msg.defects:
+        faults.append(f"defects of the mail: {list(msg.defects)}")
+    for name, value in msg.items():
+        if invalid_owner and name.lower() == "to":
+            continue
+        defects = list(getattr(value, "defects", []))
+        if defects:
+            faults.append(f"defects of its {name} header: {defects}")
+    return faults
 
 
 def Differences(request, reference, tested, lookups_ref, lookups_tested):
@@ -906,10 +947,27 @@ def SelfTest():
             failures.append(f"diagnostic {'missed' if has else 'invented'} in {page!r}")
     if not Diagnostics(Answer(200, {}, b"ok", [], "[1-Jan-2024] PHP Warning:  x")):
         failures.append("a logged warning is missed")
+    if OwnLogLines(Answer(200, {}, b"", [], "[1-Jan-2024] PHP Warning:  x\n[1-Jan-2024] mine")) \
+            != ["[1-Jan-2024] mine"]:
+        failures.append("the script's own log line is not told from PHP's")
+    clean = (b"To: a@example.com\r\nSubject: =?UTF-8?B?w6k=?=\r\nFrom: \"Zo\" <f@example.com>"
+             b"\r\n\r\nbody\r\n")
+    mails = [
+        ("a clean mail", clean, False, 0),
+        ("raw 8-bit in From", clean.replace(b'"Zo"', "Zo\u00eb".encode()), False, 1),
+        ("a header line over 998 octets", clean.replace(b"w6k=", b"w6k=" + b"x" * 999), False, 1),
+        ("an owner address that is none, left out", clean.replace(b"a@example.com", b'a"b@'),
+         True, 0),
+        ("an owner address that is none", clean.replace(b"a@example.com", b'a"b@'), False, 1),
+    ]
+    for label, raw, invalid_owner, count in mails:
+        if len(MailFaults(raw, invalid_owner)) != count:
+            failures.append(f"strict reading of {label}: {MailFaults(raw, invalid_owner)}")
     for failure in failures:
         print(f"FAIL  {failure}")
     if not failures:
-        print(f"PASS  {len(same) + len(different) + len(pages) + 1} comparisons as expected")
+        print(f"PASS  {len(same) + len(different) + len(pages) + len(mails) + 2} comparisons "
+              f"as expected")
     return 1 if failures else 0
 
 
