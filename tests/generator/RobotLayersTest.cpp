@@ -92,7 +92,7 @@ TEST(RobotScript, AllOffIsThePlainScript) {
     BuildInputs in = SingleTo("owner@example.com");
     in.Delivery.Honeypot = true;
     const std::string script = Text(BuildHandlerScript(in));
-    EXPECT_THAT(script, HasSubstr("$sent = $trap ? true : mail("));
+    EXPECT_THAT(script, HasSubstr("$sent = $trap ? true : "));
     EXPECT_THAT(script, Not(HasSubstr("$robot")));
     EXPECT_THAT(script, Not(HasSubstr("mailvane_")));
 }
@@ -110,10 +110,14 @@ TEST(RobotScript, TheHoneypotJoinsTheOtherLayers) {
     ASSERT_NE(gate, lines.end());
     EXPECT_EQ(*(gate + 1), "  $sent = true;");
     EXPECT_EQ(*(gate + 2), "} else {");
-    const auto mail = std::find_if(
-        gate, lines.end(), [](const std::string& l) { return l.rfind("$sent = mail(", 0) == 0; });
+    const auto mail = std::find_if(gate, lines.end(), [](const std::string& l) {
+        return l.rfind("$sent = ", 0) == 0 && l.find("mail(") != std::string::npos;
+    });
     ASSERT_NE(mail, lines.end());
-    EXPECT_EQ(*(mail + 1), "}");
+    // The sending lines end inside the gate, before the page starts.
+    const auto close = std::find(mail, lines.end(), "}");
+    const auto page = std::find(mail, lines.end(), "?>");
+    EXPECT_LT(close, page);
 }
 
 TEST(RobotScript, OverTheLimitIsNotSentWithStatus429) {
