@@ -4,6 +4,7 @@
 // layout and handlers, the recipient window, and builds from end to end.
 // Run with `--screenshots DIR` it writes the README pictures instead.
 #include "BrandedProgramTest.h"
+#include "IconsTest.h"
 #include "ModalDriver.h"
 #include "TestObjects.h"
 #include "app/Icons.h"
@@ -1483,13 +1484,14 @@ int main(int argc, char** argv) {
     // Closing the main window in a test must not end the test run.
     QApplication::setQuitOnLastWindowClosed(false);
     AppTest tests;
+    const std::unique_ptr<QObject> icons = mailvane::test::MakeIconsTest();
 #ifdef MAILVANE_BRANDED_TESTS_APART
     // The Windows build checks the branded program from outside, as
     // processes under Wine (tests/app/windows).
-    return mailvane::test::RunTestObjects({&tests}, argc, argv);
+    return mailvane::test::RunTestObjects({&tests, icons.get()}, argc, argv);
 #else
     const std::unique_ptr<QObject> branded = mailvane::test::MakeBrandedProgramTest();
-    return mailvane::test::RunTestObjects({&tests, branded.get()}, argc, argv);
+    return mailvane::test::RunTestObjects({&tests, icons.get(), branded.get()}, argc, argv);
 #endif
 }
 

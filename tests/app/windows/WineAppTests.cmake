@@ -7,7 +7,8 @@
 # and the resources in the program's file.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 
-add_executable(app_test AppTest.cpp ModalDriver.h ModalDriver.cpp TestObjects.h TestObjects.cpp)
+add_executable(app_test AppTest.cpp ModalDriver.h ModalDriver.cpp TestObjects.h TestObjects.cpp
+    IconsTest.h IconsTest.cpp)
 set_target_properties(app_test PROPERTIES AUTOMOC ON)
 target_link_libraries(app_test PRIVATE mailvane_app mailvane_testsupport Qt6::Test)
 target_compile_definitions(app_test PRIVATE
