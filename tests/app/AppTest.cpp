@@ -6,6 +6,7 @@
 #include "BrandedProgramTest.h"
 #include "IconsTest.h"
 #include "ModalDriver.h"
+#include "ProgramFilesTest.h"
 #include "TestObjects.h"
 #include "app/Icons.h"
 #include "app/Main.h"
@@ -1491,7 +1492,9 @@ int main(int argc, char** argv) {
     return mailvane::test::RunTestObjects({&tests, icons.get()}, argc, argv);
 #else
     const std::unique_ptr<QObject> branded = mailvane::test::MakeBrandedProgramTest();
-    return mailvane::test::RunTestObjects({&tests, icons.get(), branded.get()}, argc, argv);
+    const std::unique_ptr<QObject> files = mailvane::test::MakeProgramFilesTest();
+    return mailvane::test::RunTestObjects({&tests, icons.get(), branded.get(), files.get()}, argc,
+                                          argv);
 #endif
 }
 

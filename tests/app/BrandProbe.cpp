@@ -14,6 +14,10 @@
 //                     opens in (save_dialog_folder=PATH), cancel it, close
 //   open-link         as report, but click the link first (the desktop's
 //                     browser is asked to open it) and print link_clicked=1
+//   build-twice       press "Build" twice, answering the save dialog with
+//                     first.php and then second.php in the folder named by
+//                     MAILVANE_PROBE_SAVE_FOLDER, then press "Quit" (the
+//                     program ends as it does when the user quits)
 // An error box that appears is printed (error_box=TEXT) and dismissed.
 #include "app/Main.h"
 #include "app/Startup.h"
@@ -25,6 +29,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -32,6 +37,7 @@
 #include <QToolButton>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 
 namespace {
@@ -105,6 +111,27 @@ void ClickLink(mailvane::TForm1& form) {
     Print("link_clicked", true);
 }
 
+// The paths the next save dialogs are answered with; with none left a save
+// dialog is cancelled.
+std::deque<QString> g_saveAs;
+
+void AnswerSaveDialog(QFileDialog* dialog) {
+    Print("save_dialog_folder", Bytes(dialog->directory().absolutePath()));
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (g_saveAs.empty() || field == nullptr) {
+        dialog->reject();
+        return;
+    }
+    // As typing does: the name goes into the field, and the file the
+    // dialog offered (the last one saved) is no longer chosen in its list.
+    dialog->selectFile(g_saveAs.front());
+    Print("save_as", Bytes(g_saveAs.front()));
+    g_saveAs.pop_front();
+    // The dialog's Save button (QFileDialog::accept is reached through
+    // QDialog's public slot).
+    static_cast<QDialog*>(dialog)->accept();
+}
+
 void CloseAndTell(mailvane::TForm1& form) {
     form.close();
     Print("closed_skin_active", form.sd1.Active());
@@ -115,6 +142,8 @@ void CloseAndTell(mailvane::TForm1& form) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The dialogs answered here are Qt's own, never a desktop's.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     const char* modeValue = std::getenv("MAILVANE_PROBE_MODE");
     const std::string mode = modeValue != nullptr ? modeValue : "report";
     const char* releaseValue = std::getenv("MAILVANE_PROBE_RELEASE");
@@ -133,8 +162,7 @@ int main(int argc, char** argv) {
                 Print("error_box", Bytes(box->text()));
                 box->done(QMessageBox::Ok);
             } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-                Print("save_dialog_folder", Bytes(dialog->directory().absolutePath()));
-                dialog->reject();
+                AnswerSaveDialog(dialog);
             }
         });
         watch->start();
@@ -146,6 +174,18 @@ int main(int argc, char** argv) {
                       mailvane::platform::ParamStr(1));
             if (mailvane::platform::ParamStr(1) != "deltemp")
                 form.tmSBIMG->start();
+            return;
+        }
+        if (mode == "build-twice") {
+            const char* folder = std::getenv("MAILVANE_PROBE_SAVE_FOLDER");
+            const QString base = QString::fromLocal8Bit(folder != nullptr ? folder : ".");
+            g_saveAs = {base + QStringLiteral("/first.php"), base + QStringLiteral("/second.php")};
+            QTimer::singleShot(0, &form, [&form] {
+                form.SpeedButton2->click();
+                form.SpeedButton2->click();
+                Print("builds", true);
+                form.SpeedButton4->click();
+            });
             return;
         }
         if (mode == "save-dialog") {
