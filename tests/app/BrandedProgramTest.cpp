@@ -19,13 +19,19 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -850,6 +856,79 @@ private slots:
         QVERIFY(LookOf(label) == labelBefore);
         QVERIFY(LookOf(latePlain) == plainBefore);
         QVERIFY(LookOf(kept) == keptBefore);
+    }
+
+    // Under the example skin a ticked box and a chosen button carry a mark
+    // inside their indicator, which an empty one doesn't: light on the
+    // dark fill, not only the fill's own shading.
+    void brandedExampleSkinMarksTickedBoxesAndChosenButtons_data() {
+        QTest::addColumn<bool>("radio");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("ticked check box") << false << true;
+        QTest::newRow("empty check box") << false << false;
+        QTest::newRow("chosen radio button") << true << true;
+        QTest::newRow("radio button not chosen") << true << false;
+    }
+
+    void brandedExampleSkinMarksTickedBoxesAndChosenButtons() {
+        QFETCH(bool, radio);
+        QFETCH(bool, on);
+        TempDir dir;
+        WriteFile(dir.File("skin.qss"), HarbourSkin());
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        QAbstractButton* button = nullptr;
+        if (radio)
+            button = new QRadioButton(QStringLiteral("Single address"));
+        else
+            button = new QCheckBox(QStringLiteral("Their name"));
+        layout->addWidget(button);
+        // A second one, so that the radio button under test may be off.
+        auto* other = new QRadioButton(QStringLiteral("Other"));
+        layout->addWidget(other);
+        (on ? button : static_cast<QAbstractButton*>(other))->setChecked(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        mailvane::TSkinData skin;
+        skin.SetSkinFile(Q(dir.File("skin.qss")));
+        QVERIFY(skin.SetActive(true).Ok());
+        QCoreApplication::processEvents();
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.state |= button->isChecked() ? QStyle::State_On : QStyle::State_Off;
+        const QStyle::SubElement element =
+            radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator;
+        const QRect indicator = button->style()->subElementRect(element, &option, button);
+        const QImage picture = button->grab().toImage();
+        QVERIFY(skin.SetActive(false).Ok());
+        QVERIFY(indicator.width() >= 8 && indicator.height() >= 8);
+
+        // The middle of the indicator, clear of its frame (round or
+        // square), in device pixels.
+        const qreal ratio = picture.devicePixelRatio();
+        const QPointF centre = QRectF(indicator).center() * ratio;
+        const qreal half = indicator.width() / 4.0 * ratio;
+        const QRect inside(
+            QPoint(int(std::ceil(centre.x() - half)), int(std::ceil(centre.y() - half))),
+            QPoint(int(centre.x() + half), int(centre.y() + half)));
+        int darkest = 255;
+        int lightest = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const int lightness = picture.pixelColor(x, y).lightness();
+                darkest = std::min(darkest, lightness);
+                lightest = std::max(lightest, lightness);
+            }
+        const QByteArray seen = QByteArray::number(darkest) + " to " + QByteArray::number(lightest);
+        if (on) {
+            // The fill is dark, the mark on it light.
+            QVERIFY2(darkest < 140, seen.constData());
+            QVERIFY2(lightest - darkest > 100, seen.constData());
+        } else {
+            QVERIFY2(darkest > 200, seen.constData());
+        }
     }
 
     void brandedSkinThatCantBeReadChangesNothing() {
