@@ -92,7 +92,7 @@ bench: build
 	./bench/run.sh $(BUILD_DIR)
 
 format:
-	find app branding bench generator platform selfimage tests tools \
+	find app brandedexe branding bench core generator platform selfimage tests tools \
 		\( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 clean:

@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The main window: every build setting on the page "Form setup", the
+// The main window, TForm1: its controls, its handlers and the build host.
+// Every build setting is on the pages "Form setup" and "Delivery", the
 // generated HTML snippet on the page "Form code", the banner picture and the
-// link below the pages, and the handlers of its buttons. The window is the
-// build's host: the build reads the settings from here and from the
-// recipient window, and reports through the message boxes, the save dialog
-// and the snippet view of this window. The branding (title, link, banner and
-// skin carried by the program's own file) is applied when it is created.
+// link below the pages (built in MainPages.cpp). The window is the build's
+// host: the build reads the settings from here and from the recipient
+// window, and reports through the message boxes, the save dialog and the
+// snippet view of this window. The branding (title, link, banner and skin
+// carried by the program's own file) is applied when it is created.
 #pragma once
 
 #include "app/SkinData.h"
 #include "generator/FormGenerator.h"
-#include "platform/Platform.h"
+#include "platform/EntryId.h"
 
 #include <QPointer>
 #include <QString>
@@ -48,7 +49,8 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // The recipient window whose list the build reads (it registers itself).
+    // The recipient window whose list the build reads and whose summary
+    // Edit2 shows; the one named last (or none) is the one that counts.
     void SetRecipientWindow(TForm2* form2);
     TForm2* RecipientWindow() const;
 
@@ -143,8 +145,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The controls, page by page, then the banner and link below them.
     void CreateControls();
+    void CreateSetupPage(const DesignScale& d);
+    void CreateCodePage(const DesignScale& d);
     void CreateDeliveryPage(const DesignScale& d);
+    void CreatePageControl(const DesignScale& d);
+    void CreateFooter(const DesignScale& d);
+    void LayOutWindow(const DesignScale& d);
+    void ConnectHandlers();
+    // The settings, fields and view the window opens with, and "Reset"
+    // puts back (the recipient list, the page shown and the script name
+    // offered next stay as they are).
+    void ApplyDefaults();
     void CenterOnScreen();
     // The three steps of FormCreate. ShowBanner returns false after an
     // error, which the skin step must not follow.

@@ -1,21 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The recipient window: list, add and delete, and the summary written into
-// the main window when the window closes.
+// The recipient window: list, add and delete, and the summary it sends
+// when it closes.
 #include "app/MultiEmails.h"
 
-#include "app/Main.h"
+#include "app/AddEmailPrompt.h"
 #include "app/WindowParts.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QMessageBox>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -44,47 +40,15 @@ QString OptionText(const QString& typed) {
     return ToQt(NormaliseOptionText(FromQt(typed)));
 }
 
-// One of the two prompts of "Add email". QInputDialog::getText opens at its
-// own small width, which cuts the title bar's text ("Adding new email 1/2"
-// and the program's name after it) so that the two steps can't be told
-// apart; this one is wide enough for the whole title and prompt.
-// A cancelled prompt gives an empty answer.
-QString AskText(QWidget* parent, const QString& title, const QString& prompt) {
-    QInputDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("AddEmailPrompt"));
-    dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setWindowTitle(title);
-    dialog.setLabelText(prompt);
-    dialog.setTextValue(QString());
-    // The title bar shows "title — program" in a bold font, between the
-    // window's icon and its buttons: leave room for about four buttons.
-    QFont titleFont = dialog.font();
-    titleFont.setBold(true);
-    const QFontMetrics titleMetrics(titleFont);
-    const QString shown =
-        QGuiApplication::applicationDisplayName().isEmpty()
-            ? title
-            : title + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
-    const int titleWidth = titleMetrics.horizontalAdvance(shown) + 4 * titleMetrics.height() * 2;
-    const int promptWidth = dialog.fontMetrics().horizontalAdvance(prompt) * 2;
-    const QSize hint = dialog.sizeHint();
-    dialog.resize(std::max({hint.width(), titleWidth, promptWidth}), hint.height());
-    if (dialog.exec() != QDialog::Accepted)
-        return {};
-    return dialog.textValue();
-}
-
 } // namespace
 
-TForm2::TForm2(TForm1& form1)
-    : QWidget(&form1, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      form1_(form1) {
+TForm2::TForm2(QWidget& parent)
+    : QWidget(&parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Manage emails"));
     CreateControls();
     PlaceOnScreen();
-    form1_.SetRecipientWindow(this);
 }
 
 // The main window holds this window through a QPointer, which clears
@@ -194,8 +158,7 @@ void TForm2::SpeedButton1Click() {
         // of blanks alone is no name.
         const QString name = OptionText(typedName);
         if (name.isEmpty() || address.isEmpty()) {
-            QMessageBox::critical(this, QString::fromLatin1(kErrorTitle),
-                                  QString::fromLatin1(kBlankFieldMessage));
+            ShowErrorBox(this, QString::fromLatin1(kBlankFieldMessage));
             return;
         }
         auto* item = new QTreeWidgetItem(ListView1, {name, address});
@@ -215,16 +178,20 @@ void TForm2::SpeedButton3Click() {
     RunGuarded(this, [this] { close(); });
 }
 
-void TForm2::FormClose() {
-    if (ListView1->topLevelItemCount() == 0)
-        return;
+QString TForm2::Summary() const {
     QString summary;
     for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = ListView1->topLevelItem(i);
         summary +=
             OptionText(item->text(0)) + QLatin1Char('<') + item->text(1) + QStringLiteral("> ");
     }
-    ShowFromStart(form1_.Edit2, summary);
+    return summary;
+}
+
+void TForm2::FormClose() {
+    if (ListView1->topLevelItemCount() == 0)
+        return;
+    emit SummaryChanged(Summary());
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {

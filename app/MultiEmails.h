@@ -2,7 +2,7 @@
 // The recipient window "Manage emails": the list of named recipients that
 // the choice mode offers, with buttons to add and delete entries. The list
 // is the only store of the recipients; the build reads it from here, and
-// closing the window writes a one-line summary into the main window.
+// closing the window announces the list's one-line summary.
 #pragma once
 
 #include "generator/FormGenerator.h"
@@ -17,22 +17,24 @@ class QTreeWidget;
 
 namespace mailvane {
 
-class TForm1;
-
 inline constexpr const char* kBlankFieldMessage =
     "You left one of the two feilds blank, please try again.";
 
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
-    // Created hidden, as a tool window of the main window, and registered
-    // with it as the window whose list the build reads.
-    explicit TForm2(TForm1& form1);
+    // Created hidden, as a tool window of `parent` (the main window, which
+    // takes it as the window whose list the build reads).
+    explicit TForm2(QWidget& parent);
     ~TForm2() override;
 
     // The entries in list order, as they stand now (names renamed in place
     // included).
     std::vector<Recipient> Recipients() const;
+
+    // The list in one line, "name<address> " for each entry in list order,
+    // names as the form's options will post them.
+    QString Summary() const;
 
     QFrame* Bevel1 = nullptr;
     QTreeWidget* ListView1 = nullptr;
@@ -46,14 +48,17 @@ public:
     void SpeedButton3Click();
     void FormClose();
 
+signals:
+    // Sent as the window closes with entries in its list (closing it with
+    // an emptied list leaves the last summary standing).
+    void SummaryChanged(const QString& summary);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateControls();
     void PlaceOnScreen();
-
-    TForm1& form1_;
 };
 
 } // namespace mailvane

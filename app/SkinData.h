@@ -5,7 +5,7 @@
 // Widgets whose dynamic property "tag" is 99 keep their look.
 #pragma once
 
-#include "platform/Result.h"
+#include "core/Result.h"
 
 #include <QObject>
 #include <QString>

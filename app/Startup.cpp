@@ -6,13 +6,13 @@
 #include "app/Main.h"
 #include "app/MultiEmails.h"
 #include "app/WindowParts.h"
+#include "brandedexe/BrandedImage.h"
+#include "core/Version.h"
 #include "platform/Platform.h"
-#include "platform/Version.h"
 #include "selfimage/ExeMod.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
 #include <cstdio>
@@ -21,7 +21,8 @@
 namespace mailvane {
 
 namespace {
-const char* const kProgramName = "Mailvane";
+// The unbranded title; the branding changes the display name later.
+const char* const kProgramName = kDefaultTitle;
 
 const char* const kUsage =
     "usage: mailvane [--help | --version] [Qt options]\n"
@@ -86,16 +87,15 @@ int RunMailvane(int argc, char** argv, const StartupHooks& hooks) {
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
     QApplication::setWindowIcon(ApplicationIcon());
     if (!startup) {
-        QMessageBox::critical(nullptr, QString::fromLatin1(kErrorTitle),
-                              ToQt(startup.ErrorMessage()));
+        ShowErrorBox(nullptr, ToQt(startup.ErrorMessage()));
         return 1;
     }
     SetMessagePump([] { QCoreApplication::processEvents(); });
     if (hooks.ApplicationReady)
         hooks.ApplicationReady();
 
-    TForm1 form1;      // runs FormCreate
-    new TForm2(form1); // hidden; owned by the main window
+    TForm1 form1;                                // runs FormCreate
+    form1.SetRecipientWindow(new TForm2(form1)); // hidden; owned by the main window
     form1.show();
     if (hooks.WindowShown)
         hooks.WindowShown(form1);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Shared window pieces: design scale, wrapped label, page control, text
-// conversion and the handler guard.
+// conversion, the error box and the handler guard.
 #include "app/WindowParts.h"
 
 #include "app/Icons.h"
@@ -142,6 +142,10 @@ std::string FromQt(const QString& text) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+void ShowErrorBox(QWidget* parent, const QString& message) {
+    QMessageBox::critical(parent, QString::fromLatin1(kErrorTitle), message);
+}
+
 void RunGuarded(QWidget* parent, const std::function<void()>& body) {
     QString message;
     try {
@@ -152,7 +156,7 @@ void RunGuarded(QWidget* parent, const std::function<void()>& body) {
     } catch (...) {
         message = QStringLiteral("An unexpected error occurred.");
     }
-    QMessageBox::critical(parent, QString::fromLatin1(kErrorTitle), message);
+    ShowErrorBox(parent, message);
 }
 
 } // namespace mailvane

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// Small pieces both windows are made of: the scale that turns lengths of
-// the drawn layout into lengths for the font in use, a word-wrapped label
+// The widget pieces both windows are made of: the scale that turns lengths
+// of the drawn layout into lengths for the font in use, a word-wrapped label
 // that keeps its drawn width, a page control whose tabs have a minimum
 // width, the flat buttons with a picture beside their caption, text
-// conversion at the Qt boundary, and the guard that shows an
-// error escaping a handler instead of letting it unwind through Qt.
+// conversion at the Qt boundary, the program's one error box, and the guard
+// that shows an error escaping a handler instead of letting it unwind
+// through Qt.
 #pragma once
 
 #include <QLabel>
@@ -29,6 +30,10 @@ QToolButton* FlatButton(const QString& caption, const char* icon, QWidget* paren
 
 // Title of every error box the program shows.
 inline constexpr const char* kErrorTitle = "Error";
+
+// The program's error box: `message` under the title "Error", modal to
+// `parent` (none: to the application), closed with its one button.
+void ShowErrorBox(QWidget* parent, const QString& message);
 
 // The windows were drawn for an 8-point font whose average letter is 6
 // pixels wide. A DesignScale maps such a length to the current font, so the

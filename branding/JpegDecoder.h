@@ -3,7 +3,7 @@
 // ends the process: corrupt, truncated or hostile data gives an Error.
 #pragma once
 
-#include "platform/Result.h"
+#include "core/Result.h"
 
 #include <cstdint>
 #include <string>

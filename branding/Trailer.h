@@ -6,7 +6,7 @@
 // signed 32-bit little-endian number (L counts its own four bytes).
 #pragma once
 
-#include "platform/Result.h"
+#include "core/Result.h"
 
 #include <cstddef>
 #include <string>

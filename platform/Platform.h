@@ -10,7 +10,8 @@
 // agrees.
 #pragma once
 
-#include "platform/Result.h"
+#include "platform/EntryId.h"
+#include "core/Result.h"
 
 // <windows.h> defines DeleteFile and SetCurrentDirectory as macros that
 // name its own A/W functions. A file that includes it first still gets
@@ -137,16 +138,8 @@ Status WriteFileAtomically(const std::string& path, const std::string& bytes,
 Result<bool> CreateFileExclusive(const std::string& path, const std::string& bytes,
                                  unsigned mode = 0600);
 
-// Identity of the directory entry at a path itself (a link is not
-// followed), to tell later whether the name still holds the same file:
-// device and inode on POSIX, volume serial number and file index on
-// Windows.
-struct EntryId {
-    std::uint64_t Volume = 0;
-    std::uint64_t File = 0;
-    bool operator==(const EntryId&) const = default;
-};
-// Nothing when there is no entry of that name.
+// Identity of the directory entry at a path itself (see EntryId); nothing
+// when there is no entry of that name.
 std::optional<EntryId> EntryIdentity(const std::string& path);
 
 // Folder part of a path (without the trailing separator, except for a

@@ -5,7 +5,7 @@
 // program (or relocates a program that sits on a read-only location).
 #pragma once
 
-#include "platform/Result.h"
+#include "core/Result.h"
 
 #include <functional>
 #include <sstream>
@@ -65,7 +65,10 @@ Status CommitSelfImage();
 // restarts the program), finishes a hand-over when this process is the
 // temporary copy, and moves a program that sits on a read-only location
 // to platform::RelocationRoot()/N/N.
-// On an error the caller shows it and ends the program.
+// On an error the caller shows it and ends the program. A program it
+// starts (the relocated or the restarted one) that fails to start is such
+// an error, naming that program; the relocating program then doesn't ask
+// to quit.
 Status SelfImageStartup();
 // True once CommitSelfImage or SelfImageStartup asked the program to quit.
 bool QuitRequested();

@@ -1,22 +1,14 @@
 // SPDX-License-Identifier: MIT
 // mailvane-brand: prepares a delivered executable (title, link caption and
 // address in the trailer record, banner and skin in scrambled blocks) and
-// shows what an executable carries. It uses the program's own block,
-// scrambler and trailer code, so it writes exactly what the program reads.
-//
-// Re-branding an executable replaces what it carries instead of stacking
-// it: the "JPG2" and "SKN" blocks and the trailer record of IN are taken
-// out, and the result always ends in: blocks, then the trailer record.
-// What an option doesn't name is kept: a block IN carries is put back
-// unchanged, and trailer fields IN carries keep their values (extra fields
-// beyond the third included). When a later field is set and an earlier one
-// is unknown, the earlier one gets the text the unbranded program shows
-// ("Mailvane" for the title, "Vist my website" for the link caption).
+// shows what an executable carries. It uses the program's own branding
+// rules (brandedexe/), so it writes exactly what the program reads, and a
+// re-branding replaces what IN carries instead of stacking it.
+#include "brandedexe/BrandedImage.h"
 #include "branding/JpegDecoder.h"
 #include "branding/Trailer.h"
 #include "platform/Platform.h"
-#include "platform/Version.h"
-#include "selfimage/ExeMod.h"
+#include "core/Version.h"
 #include "tools/ToolOutput.h"
 
 #include <cstdio>
@@ -31,13 +23,6 @@ using namespace mailvane;
 
 constexpr int kExitOk = 0;
 constexpr int kExitDataError = 1;
-
-constexpr const char* kBannerBlock = "JPG2";
-constexpr const char* kSkinBlock = "SKN";
-
-// Texts the program shows when the trailer doesn't set them.
-constexpr const char* kDefaultTitle = "Mailvane";
-constexpr const char* kDefaultLinkCaption = "Vist my website";
 
 constexpr const char* kUsage =
     "usage: mailvane-brand write IN OUT [--title T] [--link-caption C] [--link-url U]\n"
@@ -125,44 +110,6 @@ bool SameFile(const std::string& a, const std::string& b) {
     return std::filesystem::equivalent(a, b, ignored);
 }
 
-// Takes every block of that name out of `image`; returns the data of the
-// first (the one the program would read), or nothing when there was none.
-std::optional<std::string> TakeBlocks(const std::string& name, std::string& image) {
-    std::optional<std::string> first;
-    for (;;) {
-        const std::string data = FindBlock(name, image);
-        const std::size_t before = image.size();
-        CutBlock(name, image);
-        if (image.size() == before)
-            return first;
-        if (!first)
-            first = data;
-    }
-}
-
-// Takes the trailer record off the end of `image`; returns its fields.
-std::vector<std::string> TakeTrailer(std::string& image) {
-    std::vector<std::string> fields;
-    const std::size_t size = TrailerRecordSize(image);
-    if (size == 0)
-        return fields;
-    SplitFields('|', TrailerFromBytes(image).Text, fields);
-    image.resize(image.size() - size);
-    return fields;
-}
-
-void SetField(std::vector<std::string>& fields, std::size_t index,
-              const std::optional<std::string>& value) {
-    if (!value)
-        return;
-    const char* defaults[] = {kDefaultTitle, kDefaultLinkCaption};
-    while (fields.size() <= index) {
-        const std::size_t missing = fields.size();
-        fields.emplace_back(missing < 2 ? defaults[missing] : "");
-    }
-    fields[index] = *value;
-}
-
 int Write(const WriteOptions& options) {
     if (SameFile(options.In, options.Out))
         return UsageError("OUT must not be the same file as IN");
@@ -171,7 +118,7 @@ int Write(const WriteOptions& options) {
     if (!in)
         return DataError(in.ErrorMessage());
 
-    std::optional<std::string> banner;
+    BrandingChanges changes{options.Title, options.LinkCaption, options.LinkUrl, {}, {}};
     if (options.BannerFile) {
         Result<std::string> bytes = platform::ReadWholeFile(*options.BannerFile);
         if (!bytes)
@@ -181,9 +128,8 @@ int Write(const WriteOptions& options) {
             return DataError("the banner \"" + *options.BannerFile +
                              "\" is not a JPEG picture the program can show. " +
                              picture.ErrorMessage());
-        banner = XorScramble(bytes.Value());
+        changes.Banner = std::move(bytes).Value();
     }
-    std::optional<std::string> skin;
     if (options.SkinFile) {
         Result<std::string> bytes = platform::ReadWholeFile(*options.SkinFile);
         if (!bytes)
@@ -191,64 +137,35 @@ int Write(const WriteOptions& options) {
         // The program can't tell an empty block from a missing one.
         if (bytes.Value().empty())
             return DataError("the skin \"" + *options.SkinFile + "\" is empty");
-        skin = XorScramble(bytes.Value());
+        changes.Skin = std::move(bytes).Value();
     }
 
-    std::string image = std::move(in).Value();
-    // Blocks first: one that was stored after the trailer would otherwise
-    // hide the trailer from TakeTrailer.
-    const std::optional<std::string> oldBanner = TakeBlocks(kBannerBlock, image);
-    const std::optional<std::string> oldSkin = TakeBlocks(kSkinBlock, image);
-    std::vector<std::string> fields = TakeTrailer(image);
-    if (!banner)
-        banner = oldBanner;
-    if (!skin)
-        skin = oldSkin;
-    SetField(fields, 0, options.Title);
-    SetField(fields, 1, options.LinkCaption);
-    SetField(fields, 2, options.LinkUrl);
+    // Read back the way the program reads it: scrambled data can, by
+    // chance, hold a tag of its own, and such a file would show something
+    // else.
+    const Result<std::string> image = Rebrand(std::move(in).Value(), changes);
+    if (!image)
+        return DataError("the branded copy of \"" + options.In + "\" " + image.ErrorMessage() +
+                         "; nothing was written to \"" + options.Out + "\"");
 
-    if (banner)
-        AppendBlock(kBannerBlock, *banner, image);
-    if (skin)
-        AppendBlock(kSkinBlock, *skin, image);
-    image += MakeTrailerRecord(fields);
-
-    // Read the result back the way the program does. Scrambled data can, by
-    // chance, hold a tag of its own; such a file would show something else.
-    std::vector<std::string> readBack;
-    if (!fields.empty())
-        SplitFields('|', TrailerFromBytes(image).Text, readBack);
-    if (readBack != fields || FindBlock(kBannerBlock, image) != banner.value_or("") ||
-        FindBlock(kSkinBlock, image) != skin.value_or(""))
-        return DataError("the branded copy of \"" + options.In +
-                         "\" would not read back as written; nothing was written to \"" +
-                         options.Out + "\"");
-
-    if (Status written = platform::WriteFileAtomically(options.Out, image, 0755); !written)
+    if (Status written = platform::WriteFileAtomically(options.Out, image.Value(), 0755); !written)
         return DataError(written.ErrorMessage());
     return kExitOk;
 }
 
 int Show(const std::string& path) {
-    Result<std::string> bytes = platform::ReadWholeFile(path);
-    if (!bytes)
-        return DataError(bytes.ErrorMessage());
-    const std::string& image = bytes.Value();
+    const Result<Branding> read = ReadBrandingFile(path);
+    if (!read)
+        return DataError(read.ErrorMessage());
+    const Branding& branding = read.Value();
 
-    // What the program itself would take from this file.
-    const TrailerText trailer = TrailerFromBytes(image);
-    std::string report = trailer.Found ? "trailer: yes\n" : "trailer: no\n";
-    if (trailer.Found) {
-        std::vector<std::string> fields;
-        SplitFields('|', trailer.Text, fields);
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            report += "field " + std::to_string(i + 1) + ": " + fields[i] + "\n";
-    }
-    for (const char* name : {kBannerBlock, kSkinBlock}) {
-        const std::string data = FindBlock(name, image);
+    std::string report = branding.HasTrailer ? "trailer: yes\n" : "trailer: no\n";
+    for (std::size_t i = 0; i < branding.Fields.size(); ++i)
+        report += "field " + std::to_string(i + 1) + ": " + branding.Fields[i] + "\n";
+    for (const auto& [name, data] :
+         {std::pair{kBannerBlock, &branding.Banner}, std::pair{kSkinBlock, &branding.Skin}}) {
         report += std::string(name) + ": " +
-                  (data.empty() ? std::string("none") : std::to_string(data.size()) + " bytes") +
+                  (data->empty() ? std::string("none") : std::to_string(data->size()) + " bytes") +
                   "\n";
     }
     WriteOut(stdout, report);

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // mailvane-gen: builds the contact-form snippet and handler script without
 // a window. The snippet goes to standard output, the script to the named
-// file, exactly as the program's own build would write them.
+// file, exactly as the program's own build would write them. The options
+// are described once, in kOptions; the parser and --help both read it.
 #include "generator/FormGenerator.h"
 #include "platform/Platform.h"
-#include "platform/Version.h"
+#include "core/Version.h"
 #include "tools/ToolOutput.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -19,41 +22,59 @@ constexpr int kExitOk = 0;
 constexpr int kExitFileError = 1;
 constexpr int kExitRefused = 2;
 
-constexpr const char* kUsage =
-    "usage: mailvane-gen --script FILE [--to ADDRESS] [--choice]\n"
-    "                    [--recipient NAME ADDRESS]... [--require LIST] [--prefix TEXT]\n"
-    "                    [--sender ADDRESS] [--utf8] [--honeypot] [--modern] [--thank-you URL]\n"
-    "       mailvane-gen --help | --version\n"
-    "\n"
-    "  --script FILE               where the PHP handler script is written (required)\n"
-    "  --to ADDRESS                the address mails go to in single mode (default empty)\n"
-    "  --choice                    let the visitor pick one of the recipients\n"
-    "  --recipient NAME ADDRESS    add a recipient for --choice (repeatable, in order)\n"
-    "  --require LIST              comma list of name,email,subject,message that must be\n"
-    "                              filled (default all four; an empty list means none)\n"
-    "  --prefix TEXT               put before the mail subject (default \"[webform]\")\n"
-    "  --help                      show this text and exit\n"
-    "  --version                   show the version and exit\n"
-    "\n"
-    "Delivery options (all off unless given):\n"
-    "  --sender ADDRESS            send the mail from this address of your site (header\n"
-    "                              and envelope); the visitor's address goes into Reply-To\n"
-    "  --utf8                      the mail, the form and the pages in UTF-8, so any\n"
-    "                              language arrives readable\n"
-    "  --honeypot                  add a hidden field robots fill in; their posts send nothing\n"
-    "  --modern                    write the form as plain HTML5 with labels and the\n"
-    "                              browser's own check of the required fields\n"
-    "  --thank-you URL             after sending, go to this page (http://, https:// or /path)\n"
-    "\n"
-    "The form snippet is printed on standard output.\n"
-    "Exit codes: 0 built, 1 file error, 2 refused, 64 usage error.\n";
-
-using mailvane::tools::kExitUsage;
 using mailvane::tools::WriteOut;
 
-int UsageError(const std::string& what) {
-    return mailvane::tools::UsageError("mailvane-gen", kUsage, what);
-}
+// What the options fill in.
+struct CommandLine {
+    mailvane::BuildInputs Inputs;
+    std::optional<std::string> ScriptPath;
+};
+
+using Values = std::vector<std::string>;
+// Fills the command line from the option's values; a usage error's text
+// when they can't be used.
+using Fill = std::optional<std::string> (*)(CommandLine&, const Values&);
+// An option that answers and ends the run: the text for standard output.
+using Answer = std::string (*)();
+
+// Where an option is listed in the usage text, each group under its own
+// heading.
+enum class Group { General, Delivery };
+
+struct GroupHeading {
+    Group Of;
+    const char* Heading;
+};
+
+const GroupHeading kGroupHeadings[] = {
+    {Group::Delivery, "Delivery options (all off unless given):"},
+};
+
+// How the usage line shows an option.
+enum class Shown {
+    Optional,   // [--name ARGS]
+    Repeatable, // [--name ARGS]...
+    Required,   // --name ARGS, and a usage error when it is missing
+    Answering,  // on the line of the options that answer and stop
+};
+
+struct Option {
+    const char* Name;
+    Group In = Group::General;
+    Shown Usage = Shown::Optional;
+    // Starts a line of its own in the usage lines.
+    bool NewUsageLine = false;
+    // The placeholders of its values, "NAME ADDRESS"; "" for a flag.
+    const char* Arguments = "";
+    // What "--name needs ..." says when values are missing.
+    const char* Needs = "";
+    // One help line, or several separated by '\n'.
+    const char* Help = "";
+    Fill Apply = nullptr;
+    Answer Reply = nullptr;
+};
+
+std::string UsageText();
 
 // Parses "name,email,subject,message" in any order and subset. The whole
 // list may be empty; a single empty item is a typo and is refused.
@@ -82,6 +103,222 @@ std::optional<mailvane::RequireFlags> ParseRequireList(const std::string& list) 
     }
 }
 
+constexpr std::nullopt_t kFine = std::nullopt;
+
+// The fillers most options use: a text from the option's value, or a flag
+// the option sets.
+template <std::string mailvane::BuildInputs::*Text>
+std::optional<std::string> SetText(CommandLine& c, const Values& v) {
+    c.Inputs.*Text = v[0];
+    return kFine;
+}
+
+template <std::string mailvane::DeliveryOptions::*Text>
+std::optional<std::string> SetDeliveryText(CommandLine& c, const Values& v) {
+    c.Inputs.Delivery.*Text = v[0];
+    return kFine;
+}
+
+template <bool mailvane::DeliveryOptions::*Flag>
+std::optional<std::string> SetDeliveryFlag(CommandLine& c, const Values&) {
+    c.Inputs.Delivery.*Flag = true;
+    return kFine;
+}
+
+const Option kOptions[] = {
+    {.Name = "--script",
+     .Usage = Shown::Required,
+     .Arguments = "FILE",
+     .Needs = "a file name",
+     .Help = "where the PHP handler script is written (required)",
+     .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
+         if (v[0].empty())
+             return "--script needs a file name";
+         c.ScriptPath = v[0];
+         return kFine;
+     }},
+    {.Name = "--to",
+     .Arguments = "ADDRESS",
+     .Needs = "an address",
+     .Help = "the address mails go to in single mode (default empty)",
+     .Apply = SetText<&mailvane::BuildInputs::SingleAddress>},
+    {.Name = "--choice",
+     .Help = "let the visitor pick one of the recipients",
+     .Apply = [](CommandLine& c, const Values&) -> std::optional<std::string> {
+         c.Inputs.Mode = mailvane::RecipientMode::Choice;
+         return kFine;
+     }},
+    {.Name = "--recipient",
+     .Usage = Shown::Repeatable,
+     .NewUsageLine = true,
+     .Arguments = "NAME ADDRESS",
+     .Needs = "a name and an address",
+     .Help = "add a recipient for --choice (repeatable, in order)",
+     .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
+         c.Inputs.Recipients.push_back({v[0], v[1]});
+         return kFine;
+     }},
+    {.Name = "--require",
+     .Arguments = "LIST",
+     .Needs = "a list",
+     .Help = "comma list of name,email,subject,message that must be\n"
+             "filled (default all four; an empty list means none)",
+     .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
+         const std::optional<mailvane::RequireFlags> flags = ParseRequireList(v[0]);
+         if (!flags)
+             return "--require takes a comma list of name,email,subject,message";
+         c.Inputs.Require = *flags;
+         return kFine;
+     }},
+    {.Name = "--prefix",
+     .Arguments = "TEXT",
+     .Needs = "a text",
+     .Help = "put before the mail subject (default \"[webform]\")",
+     .Apply = SetText<&mailvane::BuildInputs::SubjectPrefix>},
+    {.Name = "--help",
+     .Usage = Shown::Answering,
+     .Help = "show this text and exit",
+     .Reply = UsageText},
+    {.Name = "--version",
+     .Usage = Shown::Answering,
+     .Help = "show the version and exit",
+     .Reply = [] { return std::string("mailvane-gen ") + mailvane::kVersion + "\n"; }},
+    {.Name = "--sender",
+     .In = Group::Delivery,
+     .Arguments = "ADDRESS",
+     .Needs = "an address",
+     .Help = "send the mail from this address of your site (header\n"
+             "and envelope); the visitor's address goes into Reply-To",
+     .Apply = SetDeliveryText<&mailvane::DeliveryOptions::SenderAddress>},
+    {.Name = "--utf8",
+     .In = Group::Delivery,
+     .Help = "the mail, the form and the pages in UTF-8, so any\n"
+             "language arrives readable",
+     .Apply = SetDeliveryFlag<&mailvane::DeliveryOptions::Utf8>},
+    {.Name = "--honeypot",
+     .In = Group::Delivery,
+     .Help = "add a hidden field robots fill in; their posts send nothing",
+     .Apply = SetDeliveryFlag<&mailvane::DeliveryOptions::Honeypot>},
+    {.Name = "--modern",
+     .In = Group::Delivery,
+     .Help = "write the form as plain HTML5 with labels and the\n"
+             "browser's own check of the required fields",
+     .Apply = SetDeliveryFlag<&mailvane::DeliveryOptions::ModernHtml>},
+    {.Name = "--thank-you",
+     .In = Group::Delivery,
+     .Arguments = "URL",
+     .Needs = "a URL",
+     .Help = "after sending, go to this page (http://, https:// or /path)",
+     .Apply = SetDeliveryText<&mailvane::DeliveryOptions::ThankYouUrl>},
+};
+
+// Another spelling of an option, not shown in the usage text.
+struct Alias {
+    const char* Spelling;
+    const char* Name;
+};
+
+const Alias kAliases[] = {{"-h", "--help"}};
+
+const char* const kUsageFooter = "The form snippet is printed on standard output.\n"
+                                 "Exit codes: 0 built, 1 file error, 2 refused, 64 usage error.\n";
+
+// The usage lines wrap before this column; the option list's help text
+// starts at the other.
+constexpr std::size_t kUsageWidth = 90;
+constexpr std::size_t kHelpColumn = 30;
+
+std::size_t ValueCount(const Option& o) {
+    std::size_t count = 0;
+    bool inWord = false;
+    for (const char* c = o.Arguments; *c != '\0'; ++c) {
+        count += (*c != ' ' && !inWord) ? 1 : 0;
+        inWord = *c != ' ';
+    }
+    return count;
+}
+
+std::string NameAndArguments(const Option& o) {
+    return std::string(o.Name) + (*o.Arguments != '\0' ? " " : "") + o.Arguments;
+}
+
+std::string UsageLines() {
+    const std::string program = "mailvane-gen ";
+    const std::string indent(std::string("usage: ").size() + program.size(), ' ');
+    std::string text;
+    std::string line = "usage: " + program;
+    bool lineEmpty = true;
+    std::optional<Group> group;
+    std::string answering;
+    for (const Option& o : kOptions) {
+        if (o.Usage == Shown::Answering) {
+            answering += (answering.empty() ? "" : " | ") + std::string(o.Name);
+            continue;
+        }
+        std::string item = NameAndArguments(o);
+        if (o.Usage != Shown::Required)
+            item = "[" + item + "]" + (o.Usage == Shown::Repeatable ? "..." : "");
+        const bool breakHere = o.NewUsageLine || (group && *group != o.In) ||
+                               line.size() + 1 + item.size() >= kUsageWidth;
+        if (!lineEmpty && breakHere) {
+            text += line + "\n";
+            line = indent;
+            lineEmpty = true;
+        }
+        line += (lineEmpty ? "" : " ") + item;
+        lineEmpty = false;
+        group = o.In;
+    }
+    text += line + "\n";
+    return text + "       " + program + answering + "\n";
+}
+
+std::string OptionLines(const Option& o) {
+    std::string lead = "  " + NameAndArguments(o);
+    lead.resize(std::max(kHelpColumn, lead.size() + 1), ' ');
+    std::string text;
+    const std::string help = o.Help;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = help.find('\n', start);
+        text += lead + help.substr(start, end == std::string::npos ? end : end - start) + "\n";
+        if (end == std::string::npos)
+            return text;
+        lead = std::string(kHelpColumn, ' ');
+        start = end + 1;
+    }
+}
+
+std::string UsageText() {
+    std::string text = UsageLines();
+    std::optional<Group> group;
+    for (const Option& o : kOptions) {
+        if (group != o.In) {
+            text += "\n";
+            for (const GroupHeading& heading : kGroupHeadings)
+                if (heading.Of == o.In)
+                    text += std::string(heading.Heading) + "\n";
+        }
+        text += OptionLines(o);
+        group = o.In;
+    }
+    return text + "\n" + kUsageFooter;
+}
+
+int UsageError(const std::string& what) {
+    return mailvane::tools::UsageError("mailvane-gen", UsageText().c_str(), what);
+}
+
+const Option* FindOption(std::string spelling) {
+    for (const Alias& alias : kAliases)
+        if (spelling == alias.Spelling)
+            spelling = alias.Name;
+    for (const Option& o : kOptions)
+        if (spelling == o.Name)
+            return &o;
+    return nullptr;
+}
+
 // Collects the snippet so it is printed only once the script is written.
 class CommandLineHost : public mailvane::BuildHost {
 public:
@@ -108,87 +345,42 @@ private:
 int main(int argc, char** argv) {
     mailvane::platform::InitPlatform(argc, argv);
 
-    mailvane::BuildInputs inputs;
-    std::optional<std::string> scriptPath;
+    CommandLine line;
+    std::vector<const Option*> given;
     const std::vector<std::string> args = mailvane::platform::Parameters();
-
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        auto needs = [&](std::size_t count) { return i + count < args.size(); };
-        if (option == "--help" || option == "-h") {
-            WriteOut(stdout, kUsage);
+        const Option* option = FindOption(args[i]);
+        if (option == nullptr)
+            return UsageError("unknown argument: " + args[i]);
+        if (option->Reply != nullptr) {
+            WriteOut(stdout, option->Reply());
             return kExitOk;
-        } else if (option == "--version") {
-            WriteOut(stdout, std::string("mailvane-gen ") + mailvane::kVersion + "\n");
-            return kExitOk;
-        } else if (option == "--script") {
-            if (!needs(1))
-                return UsageError("--script needs a file name");
-            scriptPath = args[++i];
-            if (scriptPath->empty())
-                return UsageError("--script needs a file name");
-        } else if (option == "--to") {
-            if (!needs(1))
-                return UsageError("--to needs an address");
-            inputs.SingleAddress = args[++i];
-        } else if (option == "--choice") {
-            inputs.Mode = mailvane::RecipientMode::Choice;
-        } else if (option == "--recipient") {
-            if (!needs(2))
-                return UsageError("--recipient needs a name and an address");
-            inputs.Recipients.push_back({args[i + 1], args[i + 2]});
-            i += 2;
-        } else if (option == "--require") {
-            if (!needs(1))
-                return UsageError("--require needs a list");
-            const std::optional<mailvane::RequireFlags> flags = ParseRequireList(args[++i]);
-            if (!flags)
-                return UsageError("--require takes a comma list of name,email,subject,message");
-            inputs.Require = *flags;
-        } else if (option == "--prefix") {
-            if (!needs(1))
-                return UsageError("--prefix needs a text");
-            inputs.SubjectPrefix = args[++i];
-        } else if (option == "--sender") {
-            if (!needs(1))
-                return UsageError("--sender needs an address");
-            inputs.Delivery.SenderAddress = args[++i];
-        } else if (option == "--utf8") {
-            inputs.Delivery.Utf8 = true;
-        } else if (option == "--honeypot") {
-            inputs.Delivery.Honeypot = true;
-        } else if (option == "--modern") {
-            inputs.Delivery.ModernHtml = true;
-        } else if (option == "--thank-you") {
-            if (!needs(1))
-                return UsageError("--thank-you needs a URL");
-            inputs.Delivery.ThankYouUrl = args[++i];
-        } else {
-            return UsageError("unknown argument: " + option);
         }
+        const std::size_t count = ValueCount(*option);
+        if (i + count >= args.size())
+            return UsageError(std::string(option->Name) + " needs " + option->Needs);
+        const Values values(args.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                            args.begin() + static_cast<std::ptrdiff_t>(i + 1 + count));
+        i += count;
+        if (const std::optional<std::string> error = option->Apply(line, values))
+            return UsageError(*error);
+        given.push_back(option);
     }
-    if (!scriptPath)
-        return UsageError("--script FILE is required");
+    for (const Option& o : kOptions) {
+        if (o.Usage == Shown::Required && std::find(given.begin(), given.end(), &o) == given.end())
+            return UsageError(NameAndArguments(o) + " is required");
+    }
 
-    CommandLineHost host(std::move(inputs), *scriptPath);
+    CommandLineHost host(std::move(line.Inputs), *line.ScriptPath);
     const mailvane::BuildResult result = mailvane::Build(host);
-    switch (result.Outcome) {
-    case mailvane::BuildOutcome::Built:
-        for (const std::string& line : host.Snippet())
-            WriteOut(stdout, line + "\n");
+    if (result.Outcome == mailvane::BuildOutcome::Built) {
+        for (const std::string& snippetLine : host.Snippet())
+            WriteOut(stdout, snippetLine + "\n");
         return std::fflush(stdout) == 0 ? kExitOk : kExitFileError;
-    case mailvane::BuildOutcome::FileError:
-        WriteOut(stderr, "mailvane-gen: " + result.ErrorMessage + "\n");
-        return kExitFileError;
-    case mailvane::BuildOutcome::RefusedNoRecipients:
-    case mailvane::BuildOutcome::RefusedNoValidation:
-    case mailvane::BuildOutcome::RefusedEmptyAddress:
-    case mailvane::BuildOutcome::RefusedControlCharacter:
-    case mailvane::BuildOutcome::RefusedSenderAddress:
-    case mailvane::BuildOutcome::RefusedThankYouUrl:
-        return kExitRefused;
-    case mailvane::BuildOutcome::Cancelled:
-        break;
     }
+    if (result.Refused())
+        return kExitRefused;
+    if (result.Outcome == mailvane::BuildOutcome::FileError)
+        WriteOut(stderr, "mailvane-gen: " + result.ErrorMessage + "\n");
     return kExitFileError;
 }

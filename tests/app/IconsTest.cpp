@@ -4,10 +4,10 @@
 // no picture is decoded before it is drawn. Decodes are counted where
 // QtGui's PNG reader starts one (png_create_read_struct, taken over here
 // and passed on to libpng), so the count sees every PNG the process reads.
-#include "IconsTest.h"
+#include "app/Icons.h"
 
 #include "TestObjects.h"
-#include "app/Icons.h"
+#include "WindowTests.h"
 #include "app/Main.h"
 #include "app/MultiEmails.h"
 
@@ -164,7 +164,7 @@ private slots:
         const int before = g_pngDecodes;
         QApplication::setWindowIcon(mailvane::ApplicationIcon());
         mailvane::TForm1 form1;
-        new mailvane::TForm2(form1);
+        form1.SetRecipientWindow(new mailvane::TForm2(form1));
         QCOMPARE(g_pngDecodes - before, 0);
 
         form1.show();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The build operation against a recording host: the order of its steps,
 // its two refusals, cancelling, and writing the script file.
+#include "SampleInputs.h"
 #include "generator/FormGenerator.h"
 #include "support/TestSupport.h"
 
@@ -18,6 +19,8 @@
 namespace mailvane {
 namespace {
 
+using test::ChoiceOf;
+using test::SingleTo;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -87,6 +90,30 @@ TEST_F(BuildTest, SingleModeBuildWritesScriptAndShowsSnippet) {
         }
     }
     EXPECT_EQ(lineFeeds, 105u);
+}
+
+// What mailvane-gen turns into its exit code: every refusal, and only a
+// refusal, says so.
+TEST(BuildOutcomeTest, RefusedTellsARefusalFromTheOtherEnds) {
+    const struct {
+        BuildOutcome Outcome;
+        bool Refused;
+    } cases[] = {
+        {BuildOutcome::Built, false},
+        {BuildOutcome::RefusedNoRecipients, true},
+        {BuildOutcome::RefusedNoValidation, true},
+        {BuildOutcome::RefusedEmptyAddress, true},
+        {BuildOutcome::RefusedControlCharacter, true},
+        {BuildOutcome::RefusedSenderAddress, true},
+        {BuildOutcome::RefusedThankYouUrl, true},
+        {BuildOutcome::Cancelled, false},
+        {BuildOutcome::FileError, false},
+    };
+    for (const auto& c : cases) {
+        BuildResult result;
+        result.Outcome = c.Outcome;
+        EXPECT_EQ(result.Refused(), c.Refused) << static_cast<int>(c.Outcome);
+    }
 }
 
 TEST_F(BuildTest, ChoiceModeWithoutRecipientsIsRefusedFirst) {
@@ -188,21 +215,6 @@ void PrintTo(const OwnerRefusalCase& c, std::ostream* os) {
     *os << c.Label;
 }
 
-BuildInputs Single(std::string address, std::string prefix = "[webform]") {
-    BuildInputs in;
-    in.SingleAddress = std::move(address);
-    in.SubjectPrefix = std::move(prefix);
-    return in;
-}
-
-BuildInputs Choice(std::vector<Recipient> recipients, std::string prefix = "[webform]") {
-    BuildInputs in;
-    in.Mode = RecipientMode::Choice;
-    in.Recipients = std::move(recipients);
-    in.SubjectPrefix = std::move(prefix);
-    return in;
-}
-
 std::string ControlMessage(const std::string& what, const std::string& shown) {
     return what + " '" + shown +
            "' holds a control character (a line break, tab or the like), please take it out";
@@ -232,61 +244,63 @@ const std::vector<Recipient> kFine = {{"Sales", "sales@example.com"}};
 INSTANTIATE_TEST_SUITE_P(
     Owner, OwnerRefusalTest,
     ::testing::Values(
-        OwnerRefusalCase{"EmptySingleAddress", Single(""), BuildOutcome::RefusedEmptyAddress,
+        OwnerRefusalCase{"EmptySingleAddress", SingleTo(""), BuildOutcome::RefusedEmptyAddress,
                          "You have chosen to use a single address, but the address is empty "
                          "(''), please type one in"},
-        OwnerRefusalCase{"EmptyAddressBeforeABadPrefix", Single("", "[a\nb]"),
+        OwnerRefusalCase{"EmptyAddressBeforeABadPrefix", SingleTo("", "[a\nb]"),
                          BuildOutcome::RefusedEmptyAddress, kEmptyAddressMessage},
-        OwnerRefusalCase{"BlankSingleAddressIsNotEmpty", Single(" "), BuildOutcome::Built, ""},
-        OwnerRefusalCase{"LineBreakInSingleAddress", Single("owner\na b@example.com"),
+        OwnerRefusalCase{"BlankSingleAddressIsNotEmpty", SingleTo(" "), BuildOutcome::Built, ""},
+        OwnerRefusalCase{"LineBreakInSingleAddress", SingleTo("owner\na b@example.com"),
                          BuildOutcome::RefusedControlCharacter,
                          ControlMessage("The single address", "owner\\na b@example.com")},
         OwnerRefusalCase{"CarriageReturnTabNulDeleteInSingleAddress",
-                         Single(std::string("a\r\t\0\x7F\x1F@x", 8)),
+                         SingleTo(std::string("a\r\t\0\x7F\x1F@x", 8)),
                          BuildOutcome::RefusedControlCharacter,
                          ControlMessage("The single address", R"(a\r\t\x00\x7F\x1F@x)")},
-        OwnerRefusalCase{"AddressBeforePrefix", Single("a\tb@example.com", "[web\r\nform]"),
+        OwnerRefusalCase{"AddressBeforePrefix", SingleTo("a\tb@example.com", "[web\r\nform]"),
                          BuildOutcome::RefusedControlCharacter,
                          ControlMessage("The single address", R"(a\tb@example.com)")},
-        OwnerRefusalCase{"LineBreakInPrefix", Single("owner@example.com", "[web\r\nBcc: x]"),
+        OwnerRefusalCase{"LineBreakInPrefix", SingleTo("owner@example.com", "[web\r\nBcc: x]"),
                          BuildOutcome::RefusedControlCharacter,
                          ControlMessage("The subject prefix", R"([web\r\nBcc: x])")},
         OwnerRefusalCase{"EightBitTextIsNoControlCharacter",
-                         Single("caf\xE9@example.com", "[\xA0\x80\xFF]"), BuildOutcome::Built, ""},
-        OwnerRefusalCase{"RecipientAddress",
-                         Choice({{"Sales", "sales@example.com"}, {"Press", "press\n@example.com"}}),
-                         BuildOutcome::RefusedControlCharacter,
-                         ControlMessage("The recipient email address", R"(press\n@example.com)")},
+                         SingleTo("caf\xE9@example.com", "[\xA0\x80\xFF]"), BuildOutcome::Built,
+                         ""},
+        OwnerRefusalCase{
+            "RecipientAddress",
+            ChoiceOf({{"Sales", "sales@example.com"}, {"Press", "press\n@example.com"}}),
+            BuildOutcome::RefusedControlCharacter,
+            ControlMessage("The recipient email address", R"(press\n@example.com)")},
         OwnerRefusalCase{
             "RecipientAddressBeforePrefixAndName",
-            Choice({{"Sa\x01les", "sales@example.com"}, {"P", "p\x02@example.com"}}, "\x03"),
+            ChoiceOf({{"Sa\x01les", "sales@example.com"}, {"P", "p\x02@example.com"}}, "\x03"),
             BuildOutcome::RefusedControlCharacter,
             ControlMessage("The recipient email address", R"(p\x02@example.com)")},
         OwnerRefusalCase{
-            "PrefixBeforeRecipientName", Choice({{"Sa\x01les", "s@example.com"}}, "\x03"),
+            "PrefixBeforeRecipientName", ChoiceOf({{"Sa\x01les", "s@example.com"}}, "\x03"),
             BuildOutcome::RefusedControlCharacter, ControlMessage("The subject prefix", R"(\x03)")},
         OwnerRefusalCase{
             "RecipientNameAfterNormalising",
-            Choice({{"Sales", "s@example.com"}, {" \tVertical\x0Btab\n", "v@example.com"}}),
+            ChoiceOf({{"Sales", "s@example.com"}, {" \tVertical\x0Btab\n", "v@example.com"}}),
             BuildOutcome::RefusedControlCharacter,
             ControlMessage("The recipient name", R"(Vertical\x0Btab)")},
         // Tabs and line breaks in a name are whitespace the browser turns
         // into spaces, so the name itself is fine.
         OwnerRefusalCase{"WhitespaceInRecipientNameIsNormalisedNotRefused",
-                         Choice({{"\tDou\r\n ble\f", "d@example.com"}}), BuildOutcome::Built, ""},
+                         ChoiceOf({{"\tDou\r\n ble\f", "d@example.com"}}), BuildOutcome::Built, ""},
         // Only the values of the mode in use are checked.
         OwnerRefusalCase{"ChoiceModeIgnoresTheSingleAddress",
                          [] {
-                             BuildInputs in = Choice(kFine);
+                             BuildInputs in = ChoiceOf(kFine);
                              in.SingleAddress = "a\nb";
                              return in;
                          }(),
                          BuildOutcome::Built, ""},
-        OwnerRefusalCase{"ChoiceModeBuildsWithEmptySingleAddress", Choice(kFine),
+        OwnerRefusalCase{"ChoiceModeBuildsWithEmptySingleAddress", ChoiceOf(kFine),
                          BuildOutcome::Built, ""},
         OwnerRefusalCase{"SingleModeIgnoresTheRecipients",
                          [] {
-                             BuildInputs in = Single("owner@example.com");
+                             BuildInputs in = SingleTo("owner@example.com");
                              in.Recipients = {{"a\x01", "b\n"}};
                              return in;
                          }(),
@@ -294,10 +308,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OwnerRefusalCase>& info) { return info.param.Label; });
 
 TEST_F(BuildTest, SettingsRefusalsComeBeforeOwnerValues) {
-    host.Inputs = Single("");
+    host.Inputs = SingleTo("");
     host.Inputs.Require = {false, false, false, false};
     EXPECT_EQ(Build(host).Outcome, BuildOutcome::RefusedNoValidation);
-    host.Inputs = Choice({}, "a\nb");
+    host.Inputs = ChoiceOf({}, "a\nb");
     EXPECT_EQ(Build(host).Outcome, BuildOutcome::RefusedNoRecipients);
     EXPECT_THAT(host.Events, ElementsAre("clear", std::string("error:") + kNoValidationMessage,
                                          "clear", std::string("error:") + kNoRecipientsMessage));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The snippet and script line lists, compared line for line against the
 // texts the generated files must hold.
+#include "SampleInputs.h"
 #include "generator/FormGenerator.h"
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 namespace mailvane {
 namespace {
 
+using test::ChoiceOf;
+using test::SingleTo;
 using ::testing::ElementsAreArray;
 
 // ---------------------------------------------------------------------------
@@ -510,20 +513,6 @@ struct OwnerValueCase {
     std::vector<std::pair<std::size_t, std::string>> Lines;
 };
 
-BuildInputs WithSingle(const std::string& address, const std::string& prefix = "[webform]") {
-    BuildInputs in;
-    in.SingleAddress = address;
-    in.SubjectPrefix = prefix;
-    return in;
-}
-
-BuildInputs WithChoice(std::vector<Recipient> recipients) {
-    BuildInputs in;
-    in.Mode = RecipientMode::Choice;
-    in.Recipients = std::move(recipients);
-    return in;
-}
-
 void PrintTo(const OwnerValueCase& c, std::ostream* os) {
     *os << c.Label;
 }
@@ -543,33 +532,32 @@ TEST_P(OwnerValueTest, EscapedForDoubleQuotedPhpStrings) {
 INSTANTIATE_TEST_SUITE_P(
     Owner, OwnerValueTest,
     ::testing::Values(OwnerValueCase{"PlainValuesUnchanged",
-                                     WithSingle("o'brien+tag@example.com", "[web form] <&>"),
+                                     SingleTo("o'brien+tag@example.com", "[web form] <&>"),
                                      {{20, R"($to="o'brien+tag@example.com";)"},
                                       {21, R"($subject="[web form] <&>"." $subject1";)"}}},
                       OwnerValueCase{"QuoteDollarBackslashInSingleAddress",
-                                     WithSingle(R"(a"b$c\d<e&f@example.com)"),
+                                     SingleTo(R"(a"b$c\d<e&f@example.com)"),
                                      {{20, R"($to="a\"b\$c\\d<e&f@example.com";)"}}},
                       OwnerValueCase{"QuoteDollarBackslashInPrefix",
-                                     WithSingle("x@example.com", R"([web "$form" \n])"),
+                                     SingleTo("x@example.com", R"([web "$form" \n])"),
                                      {{21, R"($subject="[web \"\$form\" \\n]"." $subject1";)"}}},
                       OwnerValueCase{"EmptyValues",
-                                     WithSingle("", ""),
+                                     SingleTo("", ""),
                                      {{20, R"($to="";)"}, {21, R"($subject=""." $subject1";)"}}},
-                      OwnerValueCase{
-                          "RecipientNamesAndAddresses",
-                          WithChoice({{R"(Sales "EU" & <Co>)", R"(s"a$l\es@example.com)"},
-                                      {"{$x}", "b@example.com"}}),
-                          {{23, R"(case $sendto === "Sales \"EU\" & <Co>":)"},
-                           {24, R"(  $to="s\"a\$l\\es@example.com";)"},
-                           {26, R"(case $sendto === "{\$x}":)"},
-                           {27, R"(  $to="b@example.com";)"},
-                           {30, R"(  $to="s\"a\$l\\es@example.com";)"}}},
+                      OwnerValueCase{"RecipientNamesAndAddresses",
+                                     ChoiceOf({{R"(Sales "EU" & <Co>)", R"(s"a$l\es@example.com)"},
+                                               {"{$x}", "b@example.com"}}),
+                                     {{23, R"(case $sendto === "Sales \"EU\" & <Co>":)"},
+                                      {24, R"(  $to="s\"a\$l\\es@example.com";)"},
+                                      {26, R"(case $sendto === "{\$x}":)"},
+                                      {27, R"(  $to="b@example.com";)"},
+                                      {30, R"(  $to="s\"a\$l\\es@example.com";)"}}},
                       // The label holds the name as the browser posts it.
                       OwnerValueCase{"RecipientNamesNormalisedAsPosted",
-                                     WithChoice({{" \t Dou  ble\r\n", "d@example.com"},
-                                                 {"\fa\tb \n c\f", "abc@example.com"},
-                                                 {"10", "ten@example.com"},
-                                                 {"1e1", "e@example.com"}}),
+                                     ChoiceOf({{" \t Dou  ble\r\n", "d@example.com"},
+                                               {"\fa\tb \n c\f", "abc@example.com"},
+                                               {"10", "ten@example.com"},
+                                               {"1e1", "e@example.com"}}),
                                      {{23, R"(case $sendto === "Dou ble":)"},
                                       {26, R"(case $sendto === "a b c":)"},
                                       {29, R"(case $sendto === "10":)"},

@@ -250,12 +250,12 @@ protected:
     void StartServer(const std::string& capture) {
         test::ProcessOptions options;
         options.UnsetEnv = {"PHP_CLI_SERVER_WORKERS", "PHPRC", "PHP_INI_SCAN_DIR"};
-        test::PhpServer started = test::StartPhpServer(
-            php,
-            {"-d", "sendmail_path=" + capture, "-d", "display_errors=1", "-d",
-             "error_reporting=E_ALL", "-d", "html_errors=0", "-d", "log_errors=1", "-d",
-             "error_log=" + errorLog},
-            www, options);
+        test::PhpServer started =
+            test::StartPhpServer(php,
+                                 {"-d", "sendmail_path=" + capture, "-d", "display_errors=1", "-d",
+                                  "error_reporting=E_ALL", "-d", "html_errors=0", "-d",
+                                  "log_errors=1", "-d", "error_log=" + errorLog},
+                                 www, options);
         if (!started.Process)
             ADD_FAILURE() << started.Failure;
         server = std::move(started.Process);

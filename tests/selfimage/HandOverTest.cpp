@@ -274,6 +274,54 @@ TEST(FailedHandOver, FullDiskKeepsTheOldProgramWhole) {
     EXPECT_TRUE(scene.Starts().empty()) << "nothing may be started";
 }
 
+// The program the hand-over starts can't run: the one it replaced has no
+// run bits, which a replaced program keeps. The temporary copy says which
+// program failed to start instead of ending without a word, and the new
+// image stays in place.
+TEST(FailedStart, RestartThatCantStartIsReported) {
+    HandOverScene scene;
+    const std::string program = CopyProgram(DriverPath(), scene.InFolder(kProgram), 0644);
+    const std::string newImage = ReadFile(DriverPath()) + ExpectedBlock("MARKER", "landed");
+    const std::string copy = scene.InFolder(kTempCopy);
+    WriteFile(copy, newImage);
+    ASSERT_EQ(::chmod(copy.c_str(), 0755), 0);
+
+    const RunResult run = test::Run({copy, kProgram}, scene.Options());
+    EXPECT_EQ(run.ExitCode, 1) << run.Stderr;
+    EXPECT_NE(run.Stderr.find("Cannot start program \"" + program + "\""), std::string::npos)
+        << run.Stderr;
+    EXPECT_EQ(ReadFile(program), newImage) << "the new image was not kept";
+    EXPECT_EQ(IdentityOf(program).Mode, 0644u);
+    EXPECT_EQ(ReadFile(copy), newImage);
+    EXPECT_TRUE(scene.Starts().empty()) << "nothing can have started";
+    EXPECT_TRUE(EndProcessesRunningFrom(scene.Folder()).empty());
+}
+
+// The relocated copy that is already there can't run. The program on the
+// read-only location reports it, naming the copy, instead of quitting.
+TEST(FailedStart, RelocatedCopyThatCantStartIsReported) {
+    const std::string reason = ReadOnlyNamespaceUnavailable();
+    if (!reason.empty())
+        GTEST_SKIP() << reason;
+    HandOverScene scene;
+    const std::string program = CopyProgram(DriverPath(), scene.InFolder(kProgram));
+    const std::string relocatedFolder = scene.Home() + "/" + kProgram;
+    ASSERT_EQ(::mkdir(relocatedFolder.c_str(), 0755), 0);
+    const std::string relocated = CopyProgram(DriverPath(), relocatedFolder + "/" + kProgram, 0644);
+    const FileIdentity before = IdentityOf(relocated);
+
+    const RunResult run =
+        test::Run(InReadOnlyNamespace({scene.Folder()}, {program}), scene.Options());
+    EXPECT_EQ(run.ExitCode, 1) << run.Stderr;
+    EXPECT_NE(run.Stderr.find("Cannot start program \"" + relocated + "\""), std::string::npos)
+        << run.Stderr;
+    EXPECT_EQ(IdentityOf(relocated), before) << "the copy is started as it is, never refreshed";
+    EXPECT_EQ(FolderEntries(scene.Folder()), Names({kProgram}));
+    EXPECT_EQ(FolderEntries(relocatedFolder), Names({kProgram}));
+    EXPECT_TRUE(scene.Starts().empty()) << "nothing can have started";
+    EXPECT_TRUE(EndProcessesRunningFrom(relocatedFolder).empty());
+}
+
 class Relocation : public ::testing::TestWithParam<bool> {};
 
 TEST_P(Relocation, FromAReadOnlyLocationCopiesOnceAndStartsTheCopy) {

@@ -308,9 +308,21 @@ TEST_F(MailvaneGenTest, FailedWriteKeepsTheExistingScript) {
     EXPECT_EQ(Listing(), "contact.php\n");
 }
 
+// The usage text as the tool has always printed it, kept in a file
+// (tests/tools/golden/mailvane-gen-help.txt, the output of --help).
+std::string KeptUsage() {
+#ifdef MAILVANE_TOOLS_GOLDEN_DIR
+    return test::ReadFile(std::string(MAILVANE_TOOLS_GOLDEN_DIR) + "/mailvane-gen-help.txt");
+#else
+    return std::string();
+#endif
+}
+
 struct UsageCase {
     const char* Label;
     std::vector<std::string> Args;
+    // What the tool says before the usage text.
+    std::string Message;
 };
 
 void PrintTo(const UsageCase& c, std::ostream* os) {
@@ -327,27 +339,60 @@ TEST_P(MailvaneGenUsageTest, ExitsWithUsage) {
     const test::RunResult r = Gen(args);
     EXPECT_EQ(r.ExitCode, 64);
     EXPECT_TRUE(Contains(r.Stderr, "usage: mailvane-gen --script FILE"));
+    EXPECT_EQ(r.Stderr, "mailvane-gen: " + GetParam().Message + "\n" + KeptUsage());
     EXPECT_EQ(r.Stdout, "");
     EXPECT_EQ(Listing(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Usage, MailvaneGenUsageTest,
-    ::testing::Values(UsageCase{"NoArguments", {}}, UsageCase{"NoScript", {"--to", "a@b"}},
-                      UsageCase{"ScriptWithoutValue", {"--script"}},
-                      UsageCase{"EmptyScriptName", {"--script", ""}},
-                      UsageCase{"UnknownOption", {"--script", "FILE", "--colour"}},
-                      UsageCase{"StrayArgument", {"--script", "FILE", "extra"}},
-                      UsageCase{"ToWithoutValue", {"--script", "FILE", "--to"}},
-                      UsageCase{"RecipientWithOneValue",
-                                {"--script", "FILE", "--choice", "--recipient", "Sales"}},
-                      UsageCase{"UnknownRequireItem",
-                                {"--script", "FILE", "--require", "name,phone"}},
-                      UsageCase{"EmptyRequireItem", {"--script", "FILE", "--require", "name,"}},
-                      UsageCase{"PrefixWithoutValue", {"--script", "FILE", "--prefix"}},
-                      UsageCase{"SenderWithoutValue", {"--script", "FILE", "--sender"}},
-                      UsageCase{"ThankYouWithoutValue", {"--script", "FILE", "--thank-you"}}),
+    ::testing::Values(
+        UsageCase{"NoArguments", {}, "--script FILE is required"},
+        UsageCase{"NoScript", {"--to", "a@b"}, "--script FILE is required"},
+        UsageCase{"ScriptWithoutValue", {"--script"}, "--script needs a file name"},
+        UsageCase{"EmptyScriptName", {"--script", ""}, "--script needs a file name"},
+        UsageCase{"UnknownOption", {"--script", "FILE", "--colour"}, "unknown argument: --colour"},
+        UsageCase{"StrayArgument", {"--script", "FILE", "extra"}, "unknown argument: extra"},
+        UsageCase{"ToWithoutValue", {"--script", "FILE", "--to"}, "--to needs an address"},
+        UsageCase{"RecipientWithOneValue",
+                  {"--script", "FILE", "--choice", "--recipient", "Sales"},
+                  "--recipient needs a name and an address"},
+        UsageCase{"RecipientWithoutValues",
+                  {"--script", "FILE", "--recipient"},
+                  "--recipient needs a name and an address"},
+        UsageCase{"UnknownRequireItem",
+                  {"--script", "FILE", "--require", "name,phone"},
+                  "--require takes a comma list of name,email,subject,message"},
+        UsageCase{"EmptyRequireItem",
+                  {"--script", "FILE", "--require", "name,"},
+                  "--require takes a comma list of name,email,subject,message"},
+        UsageCase{
+            "RequireWithoutValue", {"--script", "FILE", "--require"}, "--require needs a list"},
+        UsageCase{"PrefixWithoutValue", {"--script", "FILE", "--prefix"}, "--prefix needs a text"},
+        UsageCase{
+            "SenderWithoutValue", {"--script", "FILE", "--sender"}, "--sender needs an address"},
+        UsageCase{
+            "ThankYouWithoutValue", {"--script", "FILE", "--thank-you"}, "--thank-you needs a URL"},
+        // The first wrong argument is the one named, before a missing --script.
+        UsageCase{"FirstErrorWins", {"--bogus", "--to"}, "unknown argument: --bogus"},
+        UsageCase{"ScriptGivenLast", {"--to", "a@b", "--script"}, "--script needs a file name"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.Label; });
+
+TEST_F(MailvaneGenTest, HelpAndVersionPrintTheirTextOnly) {
+    const std::string usage = KeptUsage();
+    ASSERT_NE(usage, "") << "the kept usage text is missing";
+    for (const char* flag : {"--help", "-h"}) {
+        const test::RunResult r = Gen({flag, "--bogus"});
+        EXPECT_EQ(r.ExitCode, 0) << flag;
+        EXPECT_EQ(r.Stdout, usage) << flag;
+        EXPECT_EQ(r.Stderr, "") << flag;
+    }
+    const test::RunResult version = Gen({"--version", "--bogus"});
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_EQ(version.Stdout.rfind("mailvane-gen ", 0), 0u) << version.Stdout;
+    EXPECT_EQ(version.Stdout.find('\n'), version.Stdout.size() - 1) << version.Stdout;
+    EXPECT_EQ(Listing(), "");
+}
 
 TEST_F(MailvaneGenTest, HelpPrintsUsage) {
     const test::RunResult r = Gen({"--help"});

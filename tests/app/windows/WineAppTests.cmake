@@ -7,8 +7,9 @@
 # and the resources in the program's file.
 find_package(Qt6 REQUIRED COMPONENTS Widgets Test)
 
-add_executable(app_test AppTest.cpp ModalDriver.h ModalDriver.cpp TestObjects.h TestObjects.cpp
-    IconsTest.h IconsTest.cpp)
+# The sources are listed in ../CMakeLists.txt (app_test_sources); the
+# branding tests are left out, as the checks below run them from outside.
+add_executable(app_test ${app_test_sources})
 set_target_properties(app_test PROPERTIES AUTOMOC ON)
 target_link_libraries(app_test PRIVATE mailvane_app mailvane_testsupport Qt6::Test)
 target_compile_definitions(app_test PRIVATE

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Entry point of the Mailvane program.
+// The program's main(): hands the command line to the start-up.
 #include "app/Startup.h"
 
 int main(int argc, char** argv) {

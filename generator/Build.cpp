@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// The build operation: refuse unusable inputs, ask for the script's path,
+// show the snippet and write the script.
+#include "generator/Build.h"
+
+#include "generator/FormSnippet.h"
+#include "generator/HandlerScript.h"
+#include "generator/InputChecks.h"
+#include "platform/Platform.h"
+
+namespace mailvane {
+
+bool IsRefusal(BuildOutcome outcome) {
+    return outcome != BuildOutcome::Built && outcome != BuildOutcome::Cancelled &&
+           outcome != BuildOutcome::FileError;
+}
+
+BuildResult Build(BuildHost& host) {
+    BuildResult result;
+    host.ClearSnippetView();
+    const BuildInputs inputs = host.CurrentInputs();
+
+    if (const std::optional<Refusal> refusal = FirstRefusal(inputs)) {
+        host.ShowError(refusal->Message);
+        result.Outcome = refusal->Outcome;
+        return result;
+    }
+
+    const std::optional<std::string> path = host.AskScriptPath();
+    if (!path) {
+        host.ShowFormCodePage();
+        result.Outcome = BuildOutcome::Cancelled;
+        return result;
+    }
+    result.ScriptPath = *path;
+
+    for (const std::string& line : BuildFormSnippet(inputs, ScriptFileName(*path)))
+        host.AppendSnippetLine(line);
+
+    StringList scratch = BuildHandlerScript(inputs);
+    const Status written = platform::WriteFileAtomically(*path, JoinScriptLines(scratch));
+    if (!written) {
+        // The snippet stays in the view and the page stays where it was,
+        // so the user sees the error against the settings that caused it.
+        result.Outcome = BuildOutcome::FileError;
+        result.ErrorMessage = written.ErrorMessage();
+        return result;
+    }
+    scratch.clear();
+    host.ShowFormCodePage();
+    result.Outcome = BuildOutcome::Built;
+    return result;
+}
+
+} // namespace mailvane

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// The build operation: what the caller's window or tool provides
+// (BuildHost), how a build ends (BuildOutcome, BuildResult), and Build,
+// which checks the settings, asks for the script's path and writes both
+// outputs.
+#pragma once
+
+#include "generator/BuildInputs.h"
+
+#include <optional>
+#include <string>
+
+namespace mailvane {
+
+// What the window (or the command-line tool) provides to a build.
+class BuildHost {
+public:
+    virtual ~BuildHost() = default;
+    virtual BuildInputs CurrentInputs() = 0;
+    // A refusal the user can fix (modal error box in the program).
+    virtual void ShowError(const std::string& message) = 0;
+    // The script path, or nothing when the user cancels.
+    virtual std::optional<std::string> AskScriptPath() = 0;
+    virtual void ClearSnippetView() = 0;
+    virtual void AppendSnippetLine(const std::string& line) = 0;
+    virtual void ShowFormCodePage() = 0;
+};
+
+// Every outcome other than Built, Cancelled and FileError is a refusal of
+// the inputs, shown to the user through BuildHost::ShowError.
+enum class BuildOutcome {
+    Built,
+    RefusedNoRecipients,
+    RefusedNoValidation,
+    RefusedEmptyAddress,
+    RefusedControlCharacter,
+    RefusedSenderAddress,
+    RefusedThankYouUrl,
+    Cancelled,
+    FileError
+};
+
+bool IsRefusal(BuildOutcome outcome);
+
+struct BuildResult {
+    BuildOutcome Outcome = BuildOutcome::Built;
+    // For FileError: the message, naming the file. The caller shows it.
+    std::string ErrorMessage;
+    std::string ScriptPath;
+
+    bool Refused() const { return IsRefusal(Outcome); }
+};
+
+BuildResult Build(BuildHost& host);
+
+} // namespace mailvane

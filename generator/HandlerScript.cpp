@@ -1,0 +1,281 @@
+// SPDX-License-Identifier: MIT
+// The PHP handler script, one section after another: the posted fields,
+// the test of the required ones, the visitor's details, the recipient, the
+// message, the sending, and the two answer pages.
+#include "generator/HandlerScript.h"
+
+#include "generator/MailSending.h"
+#include "generator/TextEscaping.h"
+
+namespace mailvane {
+
+namespace {
+
+// The flags and charset of every htmlspecialchars call on the answer pages.
+// The charset is named so that any 8-bit text passes through unchanged
+// (with PHP's default UTF-8 a non-UTF-8 byte would make the whole value
+// vanish); a UTF-8 page instead shows such a byte as U+FFFD. ENT_COMPAT
+// leaves single quotes alone.
+std::string HtmlEscapeArguments(const DeliveryOptions& delivery) {
+    return delivery.Utf8 ? "ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8'" : "ENT_COMPAT, 'ISO-8859-1'";
+}
+
+std::string PhpEchoEscaped(const std::string& expression, const DeliveryOptions& delivery) {
+    return "<?php echo htmlspecialchars(" + expression + ", " + HtmlEscapeArguments(delivery) +
+           "); ?>";
+}
+
+// One posted field read so that it can't warn: a missing field or one sent
+// as an array reads as empty, and NUL bytes (which mail() refuses with a
+// fatal error) are dropped.
+std::string PhpReadField(const std::string& variable, const std::string& field) {
+    const std::string post = "$_POST['" + field + "']";
+    return "$" + variable + "=isset(" + post + ") && is_string(" + post +
+           ") ? str_replace(\"\\0\", \"\", " + post + ") : \"\";";
+}
+
+// The posted fields are read before the test so that the error page can
+// tell which of them were empty.
+void AppendFieldReads(StringList& s, const BuildInputs&) {
+    s.push_back("<?php");
+    s.push_back(PhpReadField("name", "name"));
+    s.push_back(PhpReadField("email", "email"));
+    s.push_back(PhpReadField("subject1", "subject"));
+    s.push_back(PhpReadField("message", "message"));
+}
+
+// The four fields the owner may require, in the order the script tests
+// them, with the error page's lines for one that came empty (their odd
+// spacing is the page's as it has always been written).
+struct RequiredField {
+    bool RequireFlags::*Required;
+    const char* Variable;
+    const char* EmptyTest;
+    const char* EmptyReport;
+    const char* After; // the line after the report; nullptr: none
+};
+
+constexpr RequiredField kRequiredFields[] = {
+    {&RequireFlags::Name, "name", "\t\t\t\tIf ($name == \"\")",
+     "\t\t\t\t\techo \"Name feild is empty<br>\";", "\t"},
+    {&RequireFlags::Address, "email", "\t\t\t\tIf ($email == \"\") ",
+     "\t\t\t\t\techo \"Email feild is empty<br>\";", ""},
+    {&RequireFlags::Subject, "subject1", "\t\t\t\tif ($subject1 == \"\") ",
+     "\t\t\t\t\techo \"Subject feild is empty<br>\";", "\t\t"},
+    {&RequireFlags::Message, "message", "\t\t\t\tif ($message == \"\") ",
+     "\t\t\t\t\techo \"Message feild is empty<br>\";\t", nullptr},
+};
+
+// Compares with "" so that a field holding "0" counts as filled; opens the
+// branch that sends.
+void AppendRequiredTest(StringList& s, const BuildInputs& in) {
+    std::string test = "if (";
+    bool first = true;
+    for (const RequiredField& field : kRequiredFields) {
+        if (!(in.Require.*field.Required))
+            continue;
+        if (!first)
+            test += " && ";
+        test += std::string("$") + field.Variable + " != \"\"";
+        first = false;
+    }
+    test += ") {";
+    s.push_back(test);
+}
+
+void AppendVisitorDetails(StringList& s, const BuildInputs&) {
+    s.push_back("$ip=$_SERVER[\"REMOTE_ADDR\"];");
+    s.push_back("$host = gethostbyaddr($_SERVER['REMOTE_ADDR']);");
+    s.push_back("$host = $ip.\".\".$host;");
+    s.push_back("$mon=date('m');");
+    s.push_back("$day=date('j');");
+    s.push_back("$year=date('y');");
+    s.push_back("$hour=date('g');");
+    s.push_back("$min=date('i');");
+    s.push_back("$sec=date('s');");
+    s.push_back("$hour=$hour-2;");
+    s.push_back("if($hour<=0) { $hour+=12; }");
+    s.push_back("$ts = \"$hour:$min:$sec on $day/$mon/$year\";");
+    s.push_back("");
+}
+
+void AppendRecipient(StringList& s, const BuildInputs& in) {
+    s.push_back("");
+    if (in.Mode == RecipientMode::Single) {
+        s.push_back("$to=\"" + EscapeForPhpString(in.SingleAddress) + "\";");
+        return;
+    }
+    // Matched with === against the name: switch's loose comparison would
+    // take "1e1" for "10" and "00" for "0".
+    s.push_back("$sendto=isset($_POST['sendto']) && is_string($_POST['sendto']) ? "
+                "$_POST['sendto'] : \"\";");
+    s.push_back("switch (true)");
+    s.push_back("{");
+    for (const Recipient& r : in.Recipients) {
+        s.push_back("case $sendto === \"" + EscapeForPhpString(NormaliseOptionText(r.Name)) +
+                    "\":");
+        s.push_back("  $to=\"" + EscapeForPhpString(r.Address) + "\";");
+        s.push_back("  break;");
+    }
+    s.push_back("default:");
+    const std::string fallback =
+        in.Recipients.empty() ? std::string() : in.Recipients.front().Address;
+    s.push_back("  $to=\"" + EscapeForPhpString(fallback) + "\";");
+    s.push_back("}");
+    s.push_back(" ");
+}
+
+void AppendMessage(StringList& s, const BuildInputs& in) {
+    s.push_back("$subject=\"" + EscapeForPhpString(in.SubjectPrefix) + "\".\" $subject1\";");
+    s.push_back("");
+    s.push_back("$body=\"");
+    s.push_back("Message from: $name");
+    s.push_back("Subject: $subject1");
+    s.push_back("E-mail: $email");
+    s.push_back("");
+    s.push_back("Message: ");
+    s.push_back("$message");
+    s.push_back("");
+    s.push_back("Host: $host");
+    s.push_back("Time: $ts\";");
+    s.push_back("");
+}
+
+void AppendMailSending(StringList& s, const BuildInputs& in) {
+    AppendSending(s, in.Delivery);
+}
+
+// Nothing is printed before this point, so the header goes out even where
+// PHP buffers no output.
+void AppendThankYouRedirect(StringList& s, const BuildInputs& in) {
+    const std::string& url = in.Delivery.ThankYouUrl;
+    if (!url.empty())
+        s.push_back("if ($sent) { header(\"Location: " + EscapeForPhpString(url) +
+                    "\", true, 303); exit; }");
+}
+
+void AppendConfirmationPage(StringList& s, const BuildInputs& in) {
+    const DeliveryOptions& delivery = in.Delivery;
+    s.push_back("?>");
+    s.push_back("");
+    s.push_back("<html>");
+    s.push_back("<head>");
+    if (delivery.Utf8)
+        s.push_back("<meta charset=\"utf-8\">");
+    s.push_back("<title>Email Sent</title>");
+    s.push_back("</head>");
+    s.push_back("<body bgcolor=\"#ffffff\" text=\"#666666\">");
+    s.push_back("");
+    s.push_back("<p>&nbsp;</p>");
+    s.push_back("<center>");
+    s.push_back("<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\" width=\"400\" "
+                "bordercolor=\"#919191\" bgcolor=\"#E6E6E6\">");
+    s.push_back("  <tr>");
+    s.push_back("    <td width=\"100%\">");
+    s.push_back("      <p><center><b><font color=\"#000000\"><?php if ($sent) { echo \"Email was "
+                "sucesfully sent to: \" . htmlspecialchars($to, " +
+                HtmlEscapeArguments(delivery) +
+                "); } else "
+                "{ echo \"Email message wasn't sent\"; } "
+                "?></font></b></center><p>");
+    s.push_back("      <b>Subject:</b> " + PhpEchoEscaped("$subject1", delivery) + "<br>");
+    // $email holds the mail header by now, so the posted address is read
+    // again, as safely as above.
+    s.push_back("      <b>From:</b> " +
+                PhpEchoEscaped("isset($_POST['email']) && is_string($_POST['email']) ? "
+                               "$_POST['email'] : \"\"",
+                               delivery) +
+                " <br>");
+    s.push_back("      <b>Message:</b> <br>");
+    s.push_back("      " + PhpEchoEscaped("$message", delivery));
+    s.push_back("      ");
+    s.push_back("    </td>");
+    s.push_back("  </tr>");
+    s.push_back("</table>");
+    s.push_back("");
+    s.push_back("</body>");
+    s.push_back("</html>");
+    s.push_back("");
+}
+
+// The other branch of the required-fields test: names each required field
+// that came empty.
+void AppendErrorPage(StringList& s, const BuildInputs& in) {
+    s.push_back("<?php");
+    s.push_back("} else {");
+    s.push_back("?>");
+    s.push_back("");
+    s.push_back("<html>");
+    s.push_back("<head>");
+    if (in.Delivery.Utf8)
+        s.push_back("\t<meta charset=\"utf-8\">");
+    s.push_back("\t<title>Contact email error</title>");
+    s.push_back("</head>");
+    s.push_back("");
+    s.push_back("<body bgcolor=\"#ffffff\" text=\"#666666\">");
+    s.push_back("<p>");
+    s.push_back("<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\" width=\"400\" "
+                "bordercolor=\"#919191\" bgcolor=\"#E6E6E6\">");
+    s.push_back("  <tr>");
+    s.push_back("    <td width=\"100%\">");
+    s.push_back("\t\t\t<center>");
+    s.push_back("\t\t\t<b>There was an error with processing the email.</b><br>");
+    s.push_back("\t\t\t<p>");
+    s.push_back("\t\t\t<font color=\"#FF0000\">Errors where:</font><br>");
+    s.push_back("\t\t\t<?php");
+    for (const RequiredField& field : kRequiredFields) {
+        if (!(in.Require.*field.Required))
+            continue;
+        s.push_back(field.EmptyTest);
+        s.push_back(field.EmptyReport);
+        if (field.After != nullptr)
+            s.push_back(field.After);
+    }
+    s.push_back("\t\t\t?>");
+    s.push_back("\t\t<p>");
+    s.push_back("\t\tEmail message wasn't sent");
+    s.push_back("      ");
+    s.push_back("    </td>");
+    s.push_back("  </tr>");
+    s.push_back("</table>");
+    s.push_back("</body>");
+    s.push_back("</html>");
+    s.push_back("");
+    s.push_back("<?php");
+    s.push_back("}");
+    s.push_back("?>");
+}
+
+using ScriptSection = void (*)(StringList&, const BuildInputs&);
+
+// The script in the order it runs; a new part of it is one entry here.
+constexpr ScriptSection kScriptSections[] = {
+    AppendFieldReads,       AppendRequiredTest,     AppendVisitorDetails,
+    AppendRecipient,        AppendMessage,          AppendMailSending,
+    AppendThankYouRedirect, AppendConfirmationPage, AppendErrorPage,
+};
+
+} // namespace
+
+StringList BuildHandlerScript(const BuildInputs& inputs) {
+    StringList s;
+    s.reserve(100 + 3 * inputs.Recipients.size());
+    for (const ScriptSection section : kScriptSections)
+        section(s, inputs);
+    return s;
+}
+
+std::string JoinScriptLines(const StringList& lines) {
+    std::size_t size = 0;
+    for (const std::string& line : lines)
+        size += line.size() + 2;
+    std::string out;
+    out.reserve(size);
+    for (const std::string& line : lines) {
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
+} // namespace mailvane

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+// The PHP handler script the form posts to: its lines, built section by
+// section from the inputs, and the bytes it is saved as.
+#pragma once
+
+#include "generator/BuildInputs.h"
+
+#include <string>
+
+namespace mailvane {
+
+StringList BuildHandlerScript(const BuildInputs& inputs);
+
+// Script lines as saved: CR LF after every line, no byte-order mark.
+std::string JoinScriptLines(const StringList& lines);
+
+} // namespace mailvane

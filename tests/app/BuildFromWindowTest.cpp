@@ -1,0 +1,379 @@
+// SPDX-License-Identifier: MIT
+// Tests of builds started from the main window, from the settings to the
+// saved script and the snippet view: the save dialog, the refusals, a file
+// that can't be written, and the view after a build.
+#include "WindowFixture.h"
+#include "WindowTests.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWheelEvent>
+#include <memory>
+
+using mailvane::TForm1;
+using mailvane::test::MessageBoxSeen;
+using mailvane::test::ModalDriver;
+using mailvane::test::SaveDialogSeen;
+
+namespace {
+
+class BuildFromWindowTest : public mailvane::test::WindowFixture {
+    Q_OBJECT
+
+private:
+    // The scroll bar's handle is darker than its track, so it reads as the
+    // one handle; `atTop`: it starts where the track starts.
+    static void CheckOneClearHandle(QScrollBar* bar, bool atTop) {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.subControls = QStyle::SC_All;
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        option.upsideDown = bar->invertedAppearance();
+        const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                          QStyle::SC_ScrollBarSlider, bar);
+        const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                          QStyle::SC_ScrollBarGroove, bar);
+        QVERIFY(groove.contains(handle));
+        QCOMPARE(handle.top() == groove.top(), atTop);
+        const QImage image = bar->grab().toImage();
+        const int x = groove.center().x();
+        auto lightness = [&](int y) { return QColor(image.pixel(x, y)).lightness(); };
+        const double ratio = image.height() / static_cast<double>(bar->height());
+        double inside = 0;
+        int insideCount = 0;
+        double outside = 0;
+        int outsideCount = 0;
+        for (int y = groove.top() + 3; y <= groove.bottom() - 3; ++y) {
+            const int at = static_cast<int>(y * ratio);
+            if (y > handle.top() + 3 && y < handle.bottom() - 3) {
+                inside += lightness(at);
+                ++insideCount;
+            } else if (y < handle.top() - 3 || y > handle.bottom() + 3) {
+                outside += lightness(at);
+                ++outsideCount;
+            }
+        }
+        QVERIFY(insideCount > 0 && outsideCount > 0);
+        inside /= insideCount;
+        outside /= outsideCount;
+        QVERIFY2(inside + 30 < outside,
+                 qPrintable(QStringLiteral("handle %1, track %2").arg(inside).arg(outside)));
+        // Exactly one dark run along the track (edge lines of a pixel or
+        // two are not runs).
+        const double threshold = (inside + outside) / 2;
+        const int minimumRun = static_cast<int>(4 * ratio);
+        int runs = 0;
+        int length = 0;
+        for (int y = static_cast<int>(groove.top() * ratio);
+             y <= static_cast<int>(groove.bottom() * ratio) + 1; ++y) {
+            const bool dark = y < image.height() && lightness(y) < threshold;
+            if (dark) {
+                ++length;
+                continue;
+            }
+            if (length >= minimumRun)
+                ++runs;
+            length = 0;
+        }
+        QCOMPARE(runs, 1);
+    }
+
+private slots:
+    void singleModeBuildWritesTheScriptAndFillsTheView() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        f.Edit1->setText(QStringLiteral("owner@example.com"));
+        f.Edit3->setText(QStringLiteral("[site]"));
+        f.CheckBox3->setChecked(false);
+        f.Memo1->setPlainText(QStringLiteral("left over from before"));
+
+        // Typed without its extension: the dialog adds ".php".
+        SaveDialogSeen first;
+        ModalDriver driver{ModalDriver::SaveAs(Path(dir, "out"), &first)};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+
+        QCOMPARE(first.Mode, QFileDialog::AcceptSave);
+        QCOMPARE(first.NameFilters, QStringList{QStringLiteral("PHP Files (*.php)")});
+        QCOMPARE(first.DefaultSuffix, QStringLiteral("php"));
+        QVERIFY(!first.ConfirmsOverwrite);
+        QCOMPARE(first.OfferedName, QStringLiteral("contact.php"));
+
+        const QString script = Path(dir, "out.php");
+        QVERIFY(QFile::exists(script));
+        QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet2);
+        QCOMPARE(f.Memo1->toPlainText(), Joined(mailvane::BuildFormSnippet(
+                                             mailvane::RecipientMode::Single, {}, "out.php")));
+        QVERIFY(f.Memo1->toPlainText().contains(QStringLiteral("action=\"out.php\"")));
+
+        mailvane::BuildInputs expected;
+        expected.SingleAddress = "owner@example.com";
+        expected.Require.Subject = false;
+        expected.SubjectPrefix = "[site]";
+        QCOMPARE(mailvane::test::ReadFile(script.toStdString()),
+                 mailvane::JoinScriptLines(mailvane::BuildHandlerScript(expected)));
+        const QStringList lines = ScriptLines(script);
+        QVERIFY(lines.contains(QStringLiteral("$to=\"owner@example.com\";")));
+        QVERIFY(lines.contains(
+            QStringLiteral("if ($name != \"\" && $email != \"\" && $message != \"\") {")));
+
+        // The next build offers the name chosen last, in its folder, and
+        // overwrites without asking.
+        SaveDialogSeen second;
+        ModalDriver again{ModalDriver::SaveAs(script, &second)};
+        QVERIFY2(PressBuild(again), qPrintable(again.Report()));
+        QCOMPARE(second.OfferedName, QStringLiteral("out.php"));
+        QCOMPARE(QDir(second.Directory), QDir(QString::fromStdString(dir.Path())));
+        QCOMPARE(ScriptLines(script), lines);
+    }
+
+    void deliveryOptionsStartOffAndReachTheBuild() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        QVERIFY(f.Edit4->text().isEmpty());
+        QVERIFY(f.Edit5->text().isEmpty());
+        for (QCheckBox* box : {f.CheckBox5, f.CheckBox6, f.CheckBox7})
+            QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
+        QCOMPARE(f.CurrentInputs().Delivery.AnyMailOption(), false);
+
+        f.PageControl1->setCurrentWidget(f.TabSheet3);
+        QTest::keyClicks(f.Edit4, QStringLiteral("forms@example.com"));
+        QTest::keyClicks(f.Edit5, QStringLiteral("/thanks.html"));
+        for (QCheckBox* box : {f.CheckBox5, f.CheckBox6, f.CheckBox7})
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+        ModalDriver driver{ModalDriver::SaveAs(Path(dir, "contact.php"))};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+
+        mailvane::BuildInputs expected;
+        expected.SingleAddress = mailvane::kSampleAddress;
+        expected.Delivery = {"forms@example.com", true, true, true, "/thanks.html"};
+        QCOMPARE(f.Memo1->toPlainText(),
+                 Joined(mailvane::BuildFormSnippet(expected, "contact.php")));
+        QCOMPARE(mailvane::test::ReadFile(dir.File("contact.php")),
+                 mailvane::JoinScriptLines(mailvane::BuildHandlerScript(expected)));
+        QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet2);
+
+        f.SpeedButton3->click();
+        QVERIFY(f.Edit4->text().isEmpty());
+        QVERIFY(f.Edit5->text().isEmpty());
+        for (QCheckBox* box : {f.CheckBox5, f.CheckBox6, f.CheckBox7})
+            QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
+        const mailvane::DeliveryOptions cleared = f.CurrentInputs().Delivery;
+        QVERIFY(cleared.SenderAddress.empty() && cleared.ThankYouUrl.empty());
+        QVERIFY(!cleared.AnyMailOption() && !cleared.ModernHtml);
+    }
+
+    void deliveryRefusalsComeBeforeTheSaveDialog_data() {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("thankYou");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sender") << QStringLiteral("forms@localhost") << QString()
+                                << FromBytes(mailvane::SenderAddressMessage("forms@localhost"));
+        QTest::newRow("thank-you page") << QString() << QStringLiteral("thanks.html")
+                                        << FromBytes(mailvane::ThankYouUrlMessage("thanks.html"));
+    }
+
+    void deliveryRefusalsComeBeforeTheSaveDialog() {
+        QFETCH(QString, sender);
+        QFETCH(QString, thankYou);
+        QFETCH(QString, message);
+        TForm1& f = *form1_;
+        f.PageControl1->setCurrentWidget(f.TabSheet3);
+        f.Edit4->setText(sender);
+        f.Edit5->setText(thankYou);
+        MessageBoxSeen seen;
+        ModalDriver driver{ModalDriver::PressOk(&seen)};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        QCOMPARE(seen.Text, message);
+        QCOMPARE(seen.Icon, QMessageBox::Critical);
+        QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet3);
+        QVERIFY(f.Memo1->toPlainText().isEmpty());
+    }
+
+    // Every refusal shows its message in the error box; the driver plans no
+    // other dialog, so a save dialog opening would fail the test.
+    void refusalShowsItsMessageAndKeepsThePage_data() {
+        QTest::addColumn<bool>("choice");
+        QTest::addColumn<bool>("noFlags");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("message");
+        const QString noRecipients = QString::fromLatin1(mailvane::kNoRecipientsMessage);
+        const QString noValidation = QString::fromLatin1(mailvane::kNoValidationMessage);
+        const QString noAddress = QString::fromLatin1(mailvane::kEmptyAddressMessage);
+        const QString owner = QStringLiteral("owner@example.com");
+        const QString prefix = QStringLiteral("[webform]");
+        const QString control =
+            QStringLiteral("' holds a control character (a line break, tab or the like), please "
+                           "take it out");
+        QTest::newRow("empty list, setup page")
+            << true << false << owner << prefix << 0 << noRecipients;
+        QTest::newRow("empty list, code page")
+            << true << false << owner << prefix << 1 << noRecipients;
+        QTest::newRow("no flag, setup page")
+            << false << true << owner << prefix << 0 << noValidation;
+        QTest::newRow("no flag, code page")
+            << false << true << owner << prefix << 1 << noValidation;
+        QTest::newRow("both, only the first")
+            << true << true << owner << prefix << 0 << noRecipients;
+        QTest::newRow("no flag before empty address")
+            << false << true << QString() << prefix << 0 << noValidation;
+        QTest::newRow("empty address") << false << false << QString() << prefix << 1 << noAddress;
+        QTest::newRow("empty address before prefix")
+            << false << false << QString() << QStringLiteral("[web\nform]") << 0 << noAddress;
+        QTest::newRow("line break in address")
+            << false << false << QStringLiteral("owner\n@example.com") << prefix << 0
+            << QStringLiteral("The single address 'owner\\n@example.com") + control;
+        QTest::newRow("tab in prefix")
+            << false << false << owner << QStringLiteral("[web\tform]") << 1
+            << QStringLiteral("The subject prefix '[web\\tform]") + control;
+    }
+
+    void refusalShowsItsMessageAndKeepsThePage() {
+        QFETCH(bool, choice);
+        QFETCH(bool, noFlags);
+        QFETCH(QString, address);
+        QFETCH(QString, prefix);
+        QFETCH(int, page);
+        QFETCH(QString, message);
+        mailvane::test::TempDir dir;
+        QVERIFY(QDir::setCurrent(QString::fromStdString(dir.Path())));
+        TForm1& f = *form1_;
+        if (choice)
+            f.RadioButton2->click();
+        if (noFlags)
+            for (QCheckBox* box : {f.CheckBox1, f.CheckBox2, f.CheckBox3, f.CheckBox4})
+                box->setChecked(false);
+        f.Edit1->setText(address);
+        f.Edit3->setText(prefix);
+        QCOMPARE(f.Edit1->text(), address);
+        QCOMPARE(f.Edit3->text(), prefix);
+        f.PageControl1->setCurrentIndex(page);
+        f.Memo1->setPlainText(QStringLiteral("old snippet"));
+
+        MessageBoxSeen seen;
+        ModalDriver driver{ModalDriver::PressOk(&seen)};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        QCOMPARE(seen.Text, message);
+        QCOMPARE(seen.Icon, QMessageBox::Critical);
+        QCOMPARE(seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(f.PageControl1->currentIndex(), page);
+        QVERIFY(f.Memo1->toPlainText().isEmpty());
+        QVERIFY(QDir(QString::fromStdString(dir.Path())).isEmpty());
+    }
+
+    void cancelledSaveLeavesTheViewEmptyOnFormCode() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        QVERIFY(QDir::setCurrent(QString::fromStdString(dir.Path())));
+        f.Memo1->setPlainText(QStringLiteral("old snippet"));
+        ModalDriver driver{ModalDriver::CancelSave()};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        QVERIFY(f.Memo1->toPlainText().isEmpty());
+        QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet2);
+        QVERIFY(QDir(QString::fromStdString(dir.Path())).isEmpty());
+    }
+
+    void fileErrorNamesTheFileAndTheWindowGoesOn() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        const QString unreachable = Path(dir, "no-such-folder/contact.php");
+        MessageBoxSeen seen;
+        ModalDriver driver{ModalDriver::SaveAs(unreachable), ModalDriver::PressOk(&seen)};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        QCOMPARE(seen.Icon, QMessageBox::Critical);
+        QVERIFY2(seen.Text.contains(QDir::toNativeSeparators(unreachable)), qPrintable(seen.Text));
+        QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet1);
+        QVERIFY(f.Memo1->toPlainText().contains(QStringLiteral("action=\"contact.php\"")));
+
+        // The window keeps working: the next build succeeds.
+        const QString good = Path(dir, "contact.php");
+        ModalDriver again{ModalDriver::SaveAs(good)};
+        QVERIFY2(PressBuild(again), qPrintable(again.Report()));
+        QVERIFY(QFile::exists(good));
+        QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet2);
+    }
+
+    void copyAfterBuildTakesTheSnippet() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        ModalDriver driver{ModalDriver::SaveAs(Path(dir, "contact.php"))};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        f.SpeedButton5->click();
+        QCOMPARE(
+            QGuiApplication::clipboard()->text(),
+            Joined(mailvane::BuildFormSnippet(mailvane::RecipientMode::Single, {}, "contact.php")));
+    }
+
+    // --- the window as a first-time user meets it -------------------------
+
+    void saveDialogStartsInTheHomeFolderNotTheCurrentOne() {
+        // The program's current folder is its own; an installed program's
+        // folder is no place to save into.
+        mailvane::test::TempDir dir;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QString::fromStdString(dir.Path())));
+        SaveDialogSeen seen;
+        ModalDriver driver{ModalDriver::CancelSave(&seen)};
+        const bool done = PressBuild(driver);
+        QDir::setCurrent(before);
+        QVERIFY2(done, qPrintable(driver.Report()));
+        QCOMPARE(QDir(seen.Directory), QDir(QDir::homePath()));
+        QCOMPARE(seen.OfferedName, QStringLiteral("contact.php"));
+    }
+
+    void snippetScrollHandleIsOneClearHandleAtTheTopAfterBuild() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        f.RadioButton2->click();
+        AddRecipient(QStringLiteral("Sales"), QStringLiteral("sales@example.com"));
+        AddRecipient(QStringLiteral("Service"), QStringLiteral("service@example.com"));
+        ModalDriver driver{ModalDriver::SaveAs(Path(dir, "contact.php"))};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        QCoreApplication::processEvents();
+        QScrollBar* bar = f.Memo1->verticalScrollBar();
+        QVERIFY2(bar->isVisible() && bar->maximum() > 0, "the snippet needs scrolling here");
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(f.Memo1->cursorForPosition(QPoint(1, 1)).blockNumber(), 0);
+        CheckOneClearHandle(bar, true);
+        // One wheel step down: still one handle, no longer at the top.
+        QWheelEvent wheel(QPointF(10, 10), f.Memo1->viewport()->mapToGlobal(QPointF(10, 10)),
+                          QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(f.Memo1->viewport(), &wheel);
+        QVERIFY(bar->value() > 0);
+        CheckOneClearHandle(bar, false);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<QObject> mailvane::test::MakeBuildFromWindowTest() {
+    return std::make_unique<BuildFromWindowTest>();
+}
+
+#include "BuildFromWindowTest.moc"

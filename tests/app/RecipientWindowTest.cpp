@@ -1,0 +1,353 @@
+// SPDX-License-Identifier: MIT
+// Tests of the recipient window: adding, deleting and renaming entries
+// through its real prompts, the summary the main window shows, and the
+// list reaching the build in choice mode.
+#include "WindowFixture.h"
+#include "WindowTests.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <memory>
+
+using mailvane::TForm1;
+using mailvane::TForm2;
+using mailvane::test::MessageBoxSeen;
+using mailvane::test::ModalDriver;
+using mailvane::test::PromptSeen;
+
+namespace {
+
+class RecipientWindowTest : public mailvane::test::WindowFixture {
+    Q_OBJECT
+
+private slots:
+    void choiceModeFromPromptsToScript() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        f.RadioButton2->click();
+        f.SpeedButton1->click();
+        QVERIFY(form2_->isVisible());
+        QVERIFY(!form2_->isModal());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(f.isEnabled());
+
+        PromptSeen name;
+        PromptSeen address;
+        {
+            ModalDriver driver{
+                ModalDriver::AnswerPrompt(QStringLiteral("Sales"), &name),
+                ModalDriver::AnswerPrompt(QStringLiteral("sales@example.com"), &address)};
+            form2_->SpeedButton1->click();
+            QVERIFY2(driver.Done(), qPrintable(driver.Report()));
+        }
+        QCOMPARE(name.Title, QStringLiteral("Adding new email 1/2"));
+        QCOMPARE(name.Label, QStringLiteral("Name/Description"));
+        QVERIFY(name.InitialText.isEmpty());
+        QCOMPARE(address.Title, QStringLiteral("Adding new email 2/2"));
+        QCOMPARE(address.Label, QStringLiteral("Email address"));
+        QVERIFY(address.InitialText.isEmpty());
+        AddRecipient(QStringLiteral("Service Desk"), QStringLiteral("help@example.com"));
+        QCOMPARE(form2_->ListView1->topLevelItem(1)->text(1), QStringLiteral("help@example.com"));
+
+        form2_->SpeedButton3->click();
+        QVERIFY(!form2_->isVisible());
+        QCOMPARE(f.Edit2->text(),
+                 QStringLiteral("Sales<sales@example.com> Service Desk<help@example.com> "));
+
+        f.CheckBox1->setChecked(false);
+        ModalDriver driver{ModalDriver::SaveAs(Path(dir, "contact.php"))};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        const QStringList snippet = f.Memo1->toPlainText().split(QLatin1Char('\n'));
+        QVERIFY(snippet.contains(QStringLiteral("<option selected>Sales</option>")));
+        QVERIFY(snippet.contains(QStringLiteral("<option>Service Desk</option>")));
+        QCOMPARE(snippet.indexOf(QStringLiteral("<option selected>Sales</option>")) + 1,
+                 snippet.indexOf(QStringLiteral("<option>Service Desk</option>")));
+
+        const QStringList script = ScriptLines(Path(dir, "contact.php"));
+        QVERIFY(script.contains(QStringLiteral("switch (true)")));
+        const qsizetype sales = script.indexOf(QStringLiteral("case $sendto === \"Sales\":"));
+        const qsizetype desk = script.indexOf(QStringLiteral("case $sendto === \"Service Desk\":"));
+        const qsizetype fallback = script.indexOf(QStringLiteral("default:"));
+        QVERIFY(sales > 0 && desk > sales && fallback > desk);
+        QCOMPARE(script.value(sales + 1), QStringLiteral("  $to=\"sales@example.com\";"));
+        QCOMPARE(script.value(desk + 1), QStringLiteral("  $to=\"help@example.com\";"));
+        QCOMPARE(script.value(fallback + 1), QStringLiteral("  $to=\"sales@example.com\";"));
+        QVERIFY(script.contains(
+            QStringLiteral("if ($email != \"\" && $subject1 != \"\" && $message != \"\") {")));
+        QVERIFY(!script.join(QLatin1Char('\n')).contains(f.Edit1->text()));
+
+        // Closing by the title bar rebuilds the summary too; the list stays.
+        f.SpeedButton1->click();
+        QCOMPARE(ListNames(),
+                 (QStringList{QStringLiteral("Sales"), QStringLiteral("Service Desk")}));
+        f.Edit2->setText(QStringLiteral("changed meanwhile"));
+        form2_->close();
+        QCOMPARE(f.Edit2->text(),
+                 QStringLiteral("Sales<sales@example.com> Service Desk<help@example.com> "));
+    }
+
+    void incompleteAnswersAddNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("added");
+        const QString cancel = QStringLiteral("<cancel>");
+        QTest::newRow("both cancelled") << cancel << cancel << false;
+        QTest::newRow("name cancelled") << cancel << QStringLiteral("a@example.com") << false;
+        QTest::newRow("address cancelled") << QStringLiteral("Sales") << cancel << false;
+        QTest::newRow("both empty") << QString() << QString() << false;
+        QTest::newRow("address empty") << QStringLiteral("Sales") << QString() << false;
+        // A name is kept as a browser posts it, so blanks alone are no name;
+        // the address is taken as typed.
+        QTest::newRow("name of blanks") << QStringLiteral("   ") << QStringLiteral("a@b") << false;
+        QTest::newRow("blank address counts")
+            << QStringLiteral("Sales") << QStringLiteral(" ") << true;
+    }
+
+    void incompleteAnswersAddNothing() {
+        QFETCH(QString, name);
+        QFETCH(QString, address);
+        QFETCH(bool, added);
+        const QString cancel = QStringLiteral("<cancel>");
+        const auto answer = [&cancel](const QString& text) {
+            return text == cancel ? ModalDriver::CancelPrompt() : ModalDriver::AnswerPrompt(text);
+        };
+        form2_->show();
+        MessageBoxSeen seen;
+        ModalDriver driver{answer(name), answer(address)};
+        if (!added)
+            driver.Add(ModalDriver::PressOk(&seen));
+        form2_->SpeedButton1->click();
+        QVERIFY2(driver.Done(), qPrintable(driver.Report()));
+        if (added) {
+            QCOMPARE(form2_->ListView1->topLevelItemCount(), 1);
+            QCOMPARE(form2_->ListView1->topLevelItem(0)->text(0), name.simplified());
+            QCOMPARE(form2_->ListView1->topLevelItem(0)->text(1), address);
+        } else {
+            QCOMPARE(seen.Text, QString::fromLatin1(mailvane::kBlankFieldMessage));
+            QCOMPARE(seen.Icon, QMessageBox::Critical);
+            QCOMPARE(form2_->ListView1->topLevelItemCount(), 0);
+        }
+    }
+
+    // Names typed with extra blanks are stored, summarised and built the way
+    // the browser will post them.
+    void namesWithExtraBlanksAreKeptAsPosted() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        f.RadioButton2->click();
+        f.SpeedButton1->click();
+        AddRecipient(QStringLiteral("  Dou  ble "), QStringLiteral("double@example.com"));
+        AddRecipient(QStringLiteral("Sales   and    service"), QStringLiteral("s@example.com"));
+        QCOMPARE(ListNames(),
+                 (QStringList{QStringLiteral("Dou ble"), QStringLiteral("Sales and service")}));
+        form2_->SpeedButton3->click();
+        QCOMPARE(f.Edit2->text(),
+                 QStringLiteral("Dou ble<double@example.com> Sales and service<s@example.com> "));
+
+        ModalDriver driver{ModalDriver::SaveAs(Path(dir, "contact.php"))};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        const QStringList snippet = f.Memo1->toPlainText().split(QLatin1Char('\n'));
+        QVERIFY(snippet.contains(QStringLiteral("<option selected>Dou ble</option>")));
+        QVERIFY(snippet.contains(QStringLiteral("<option>Sales and service</option>")));
+        const QStringList script = ScriptLines(Path(dir, "contact.php"));
+        QVERIFY(script.contains(QStringLiteral("case $sendto === \"Dou ble\":")));
+        QVERIFY(script.contains(QStringLiteral("case $sendto === \"Sales and service\":")));
+    }
+
+    void deleteRemovesOnlyTheSelectedRow() {
+        form2_->show();
+        AddRecipient(QStringLiteral("A"), QStringLiteral("a@example.com"));
+        AddRecipient(QStringLiteral("B"), QStringLiteral("b@example.com"));
+        AddRecipient(QStringLiteral("C"), QStringLiteral("c@example.com"));
+        QTreeWidget* list = form2_->ListView1;
+        list->clearSelection();
+        form2_->SpeedButton2->click();
+        QCOMPARE(ListNames(),
+                 (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+        const QRect row = list->visualItemRect(list->topLevelItem(1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        QCOMPARE(list->selectedItems().size(), 1);
+        form2_->SpeedButton2->click();
+        QCOMPARE(ListNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+    }
+
+    void emptiedListLeavesTheSummaryAsItWas() {
+        TForm1& f = *form1_;
+        form2_->show();
+        AddRecipient(QStringLiteral("Sales"), QStringLiteral("sales@example.com"));
+        form2_->SpeedButton3->click();
+        QCOMPARE(f.Edit2->text(), QStringLiteral("Sales<sales@example.com> "));
+        f.SpeedButton1->setEnabled(true);
+        f.SpeedButton1->click();
+        form2_->ListView1->setCurrentItem(form2_->ListView1->topLevelItem(0));
+        form2_->SpeedButton2->click();
+        QCOMPARE(form2_->ListView1->topLevelItemCount(), 0);
+        form2_->SpeedButton3->click();
+        QCOMPARE(f.Edit2->text(), QStringLiteral("Sales<sales@example.com> "));
+    }
+
+    void renamingInPlaceChangesTheNextBuild_data() {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("double-click") << true;
+        QTest::newRow("click on the selected row") << false;
+    }
+
+    void renamingInPlaceChangesTheNextBuild() {
+        QFETCH(bool, doubleClick);
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        f.RadioButton2->click();
+        f.SpeedButton1->click();
+        QVERIFY(QTest::qWaitForWindowExposed(form2_));
+        AddRecipient(QStringLiteral("Sales"), QStringLiteral("sales@example.com"));
+        QTreeWidget* list = form2_->ListView1;
+        const auto editor = [list]() -> QLineEdit* {
+            for (QLineEdit* e : list->viewport()->findChildren<QLineEdit*>())
+                if (e->isVisible())
+                    return e;
+            return nullptr;
+        };
+        const auto gesture = [list, doubleClick](int column) {
+            const QPoint at = list->visualRect(list->model()->index(0, column)).center();
+            // A real double-click arrives as a click followed by the double
+            // click; a rename by click goes to a row that is already selected.
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+            if (doubleClick)
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+            else
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at,
+                                  QApplication::doubleClickInterval() + 50);
+        };
+
+        // The address column never opens an editor.
+        gesture(1);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        QVERIFY(editor() == nullptr);
+
+        list->clearSelection();
+        gesture(0);
+        QTRY_VERIFY(editor() != nullptr);
+        QLineEdit* field = editor();
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("Billing"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(editor() == nullptr);
+        QCOMPARE(ListNames(), QStringList{QStringLiteral("Billing")});
+        QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("sales@example.com"));
+
+        ModalDriver driver{ModalDriver::SaveAs(Path(dir, "contact.php"))};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        QVERIFY(
+            f.Memo1->toPlainText().contains(QStringLiteral("<option selected>Billing</option>")));
+        const QStringList script = ScriptLines(Path(dir, "contact.php"));
+        QVERIFY(script.contains(QStringLiteral("case $sendto === \"Billing\":")));
+        QVERIFY(!script.contains(QStringLiteral("case $sendto === \"Sales\":")));
+    }
+
+    void recipientsAddedInSingleModeServeTheChoiceLater() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        form2_->show();
+        AddRecipient(QStringLiteral("Support"), QStringLiteral("support@example.com"));
+        form2_->close();
+        ModalDriver single{ModalDriver::SaveAs(Path(dir, "single.php"))};
+        QVERIFY2(PressBuild(single), qPrintable(single.Report()));
+        QVERIFY(!f.Memo1->toPlainText().contains(QStringLiteral("Support")));
+        f.RadioButton2->click();
+        ModalDriver choice{ModalDriver::SaveAs(Path(dir, "choice.php"))};
+        QVERIFY2(PressBuild(choice), qPrintable(choice.Report()));
+        QVERIFY(
+            f.Memo1->toPlainText().contains(QStringLiteral("<option selected>Support</option>")));
+    }
+
+    // --- the prompts and the summary as a first-time user meets them ------
+
+    void addEmailPromptsShowTheirWholeTitleAndPrompt() {
+        PromptSeen first;
+        PromptSeen second;
+        ModalDriver driver{ModalDriver::AnswerPrompt(QStringLiteral("Sales"), &first),
+                           ModalDriver::AnswerPrompt(QStringLiteral("s@example.com"), &second)};
+        form2_->SpeedButton1->click();
+        QVERIFY2(driver.Done(), qPrintable(driver.Report()));
+        for (const PromptSeen* seen : {&first, &second}) {
+            // The title bar shows "title — program" in a bold font, with the
+            // window's icon and buttons beside it.
+            QFont bold = form2_->font();
+            bold.setBold(true);
+            const QString shown = seen->Title + QStringLiteral(" \u2014 ") +
+                                  QGuiApplication::applicationDisplayName();
+            QVERIFY2(seen->Width >= QFontMetrics(bold).horizontalAdvance(shown) + 100,
+                     qPrintable(QStringLiteral("%1: %2 px").arg(seen->Title).arg(seen->Width)));
+            QVERIFY2(seen->LabelWidth >= form2_->fontMetrics().horizontalAdvance(seen->Label),
+                     qPrintable(seen->Label));
+        }
+        QCOMPARE(first.Title, QStringLiteral("Adding new email 1/2"));
+        QCOMPARE(second.Title, QStringLiteral("Adding new email 2/2"));
+    }
+
+    void summaryToolTipHoldsTheWholeSummary() {
+        TForm1& f = *form1_;
+        QCOMPARE(f.Edit2->toolTip(), QString::fromLatin1(mailvane::kSampleSummary));
+        AddRecipient(QStringLiteral("Service department"), QStringLiteral("service@example.com"));
+        AddRecipient(QStringLiteral("Sales department"), QStringLiteral("sales@example.com"));
+        form2_->close();
+        const QString whole = QStringLiteral(
+            "Service department<service@example.com> Sales department<sales@example.com> ");
+        QCOMPARE(f.Edit2->text(), whole);
+        QVERIFY2(f.Edit2->fontMetrics().horizontalAdvance(whole) > f.Edit2->width(),
+                 "the summary must be too long for its field here");
+        QCOMPARE(f.Edit2->toolTip(), whole);
+        f.SpeedButton3->click();
+        QCOMPARE(f.Edit2->toolTip(), QString::fromLatin1(mailvane::kSampleSummary));
+    }
+
+    // The main window shows the summary of the recipient window it reads,
+    // and of no other: a second recipient window, named in its place, takes
+    // over the summary and the build's list, and the first one no longer
+    // reaches Edit2.
+    void onlyTheNamedRecipientWindowReachesTheSummary() {
+        TForm1& f = *form1_;
+        QCOMPARE(f.RecipientWindow(), form2_);
+        TForm2* first = form2_;
+        auto* second = new TForm2(f);
+        QCOMPARE(f.RecipientWindow(), first);
+        f.SetRecipientWindow(second);
+        QCOMPARE(f.RecipientWindow(), second);
+
+        AddRecipient(QStringLiteral("Old"), QStringLiteral("old@example.com"));
+        first->close();
+        QCOMPARE(f.Edit2->text(), QString::fromLatin1(mailvane::kSampleSummary));
+
+        form2_ = second;
+        AddRecipient(QStringLiteral("New"), QStringLiteral("new@example.com"));
+        QCOMPARE(second->Summary(), QStringLiteral("New<new@example.com> "));
+        second->close();
+        QCOMPARE(f.Edit2->text(), QStringLiteral("New<new@example.com> "));
+        const std::vector<mailvane::Recipient> read = f.CurrentInputs().Recipients;
+        QCOMPARE(read.size(), std::size_t(1));
+        QCOMPARE(read[0].Address, std::string("new@example.com"));
+    }
+};
+
+} // namespace
+
+std::unique_ptr<QObject> mailvane::test::MakeRecipientWindowTest() {
+    return std::make_unique<RecipientWindowTest>();
+}
+
+#include "RecipientWindowTest.moc"

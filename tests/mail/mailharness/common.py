@@ -1,0 +1,85 @@
+# SPDX-License-Identifier: MIT
+"""Small pieces every part of the mail harness shares: the skip signal,
+checks that raise with a readable message, free loopback ports, waiting, and
+ending a started process by its pid."""
+
+import os
+import signal
+import socket
+import subprocess
+import sys
+import time
+
+SKIP_EXIT = 77
+
+
+class Skipped(Exception):
+    """A part the test needs is missing or won't start; the text says why."""
+
+
+class CaseFailed(AssertionError):
+    pass
+
+
+def Check(condition, message):
+    if not condition:
+        raise CaseFailed(message)
+
+
+def CheckEqual(actual, expected, what):
+    if actual != expected:
+        raise CaseFailed(f"{what}: expected {expected!r}, got {actual!r}")
+
+
+def FreeLoopbackPort():
+    """A port nothing listens on right now. Whoever uses it must still cope
+    with losing a race for it (the servers here retry on another port)."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def ClosedLoopbackPort():
+    """A loopback port where a connection is refused: bound, never listened
+    on, and kept bound by the returned socket so no one else takes it."""
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    s.bind(("127.0.0.1", 0))
+    return s, s.getsockname()[1]
+
+
+def WaitFor(predicate, timeout, step=0.02):
+    """predicate()'s first true value, or None once timeout seconds passed."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            return None
+        time.sleep(step)
+
+
+def EndProcess(proc, name, grace=5):
+    """Ends a process this harness started in its own session: its group by
+    the process id, TERM first, then KILL."""
+    if proc is None or proc.poll() is not None:
+        return
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.killpg(proc.pid, sig)
+        except ProcessLookupError:
+            pass
+        try:
+            proc.wait(timeout=grace)
+            return
+        except subprocess.TimeoutExpired:
+            continue
+    print(f"warning: {name} (pid {proc.pid}) did not end", file=sys.stderr)
+
+
+def ReadText(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+    except FileNotFoundError:
+        return ""
