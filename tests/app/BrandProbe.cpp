@@ -14,6 +14,9 @@
 //                     opens in (save_dialog_folder=PATH), cancel it, close
 //   open-link         as report, but click the link first (the desktop's
 //                     browser is asked to open it) and print link_clicked=1
+//   pages             as report, and once the window has settled the size
+//                     of its pages and the size they ask for
+//                     (pages=WxH, pages_needed=WxH)
 //   build-twice       press "Build" twice, answering the save dialog with
 //                     first.php and then second.php in the folder named by
 //                     MAILVANE_PROBE_SAVE_FOLDER, then press "Quit" (the
@@ -33,6 +36,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
@@ -196,6 +200,18 @@ int main(int argc, char** argv) {
             return;
         }
         Report(form);
+        if (mode == "pages") {
+            QTimer::singleShot(300, &form, [&form] {
+                const QSize size = form.PageControl1->size();
+                const QSize needed =
+                    form.PageControl1->sizeHint().expandedTo(form.PageControl1->minimumSizeHint());
+                Print("pages", std::to_string(size.width()) + "x" + std::to_string(size.height()));
+                Print("pages_needed",
+                      std::to_string(needed.width()) + "x" + std::to_string(needed.height()));
+                CloseAndTell(form);
+            });
+            return;
+        }
         if (mode == "open-link")
             ClickLink(form);
         if (mode == "hold") {

@@ -388,6 +388,30 @@ private slots:
         QVERIFY(scene.TempEntries().empty());
     }
 
+    // The pages get the room the skin's larger controls ask for (the skin
+    // comes on after the controls exist), as the unskinned ones get theirs.
+    void brandedSkinnedPagesGetTheRoomTheyNeed() {
+        Scene scene;
+        mailvane::test::EndProcessesOnExit cleanup{{scene.Folder()}};
+        TempDir files;
+        WriteFile(files.File("skin.qss"), HarbourSkin());
+        QVERIFY(scene.Brand("plain", {"--title", "Plain"}).empty());
+        QVERIFY(scene.Brand("skinned", {"--title", "Skinned", "--skin", files.File("skin.qss")})
+                    .empty());
+        const ProcessOptions pages = scene.Options("pages");
+        std::map<std::string, Report> reports;
+        for (const char* name : {"plain", "skinned"}) {
+            const RunResult run = scene.RunReport(name, &pages);
+            QVERIFY2(run.ExitCode == 0, run.Stderr.c_str());
+            reports[name] = ParseReport(run.Stdout);
+            QVERIFY2(reports[name].count("error_box") == 0, run.Stdout.c_str());
+            QCOMPARE(Value(reports[name], "pages"), Value(reports[name], "pages_needed"));
+        }
+        QCOMPARE(Value(reports["skinned"], "skin_active"), std::string("1"));
+        // The skin does change what the pages need.
+        QVERIFY(Value(reports["skinned"], "pages") != Value(reports["plain"], "pages"));
+    }
+
     // The skin file exists, private, while the window is open; a second
     // instance takes the next name and removes only its own file.
     void brandedSkinFileLivesWhileTheWindowIsOpen() {
