@@ -35,9 +35,15 @@ std::string PhpReadField(const std::string& variable, const std::string& field) 
 }
 
 // The posted fields are read before the test so that the error page can
-// tell which of them were empty.
-void AppendFieldReads(StringList& s, const BuildInputs&) {
+// tell which of them were empty. A UTF-8 page names its charset in the
+// header itself: a host's default_charset (ISO-8859-1 on some) would
+// otherwise win over the page's <meta charset>. Where PHP already printed
+// something (a start-up warning), the headers are gone and header() would
+// only warn.
+void AppendFieldReads(StringList& s, const BuildInputs& in) {
     s.push_back("<?php");
+    if (in.Delivery.Utf8)
+        s.push_back("if (!headers_sent()) { header('Content-Type: text/html; charset=UTF-8'); }");
     s.push_back(PhpReadField("name", "name"));
     s.push_back(PhpReadField("email", "email"));
     s.push_back(PhpReadField("subject1", "subject"));
@@ -83,9 +89,13 @@ void AppendRequiredTest(StringList& s, const BuildInputs& in) {
     s.push_back(test);
 }
 
+// The reverse lookup only for an address: behind some proxies REMOTE_ADDR
+// holds a list ("203.0.113.9, 198.51.100.7"), on which gethostbyaddr()
+// warns; the host part is then that text itself.
 void AppendVisitorDetails(StringList& s, const BuildInputs&) {
     s.push_back("$ip=$_SERVER[\"REMOTE_ADDR\"];");
-    s.push_back("$host = gethostbyaddr($_SERVER['REMOTE_ADDR']);");
+    s.push_back("$host = filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? "
+                "gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];");
     s.push_back("$host = $ip.\".\".$host;");
     s.push_back("$mon=date('m');");
     s.push_back("$day=date('j');");
@@ -145,13 +155,22 @@ void AppendMailSending(StringList& s, const BuildInputs& in) {
     AppendSending(s, in.Delivery);
 }
 
-// Nothing is printed before this point, so the header goes out even where
-// PHP buffers no output.
+// The script prints nothing before this point, so the header goes out
+// even where PHP buffers no output. PHP itself may have printed first (a
+// start-up warning where display_errors is on), and those bytes took the
+// headers with them: the visitor then gets a page that refreshes to the
+// thank-you page, with a link to it.
 void AppendThankYouRedirect(StringList& s, const BuildInputs& in) {
     const std::string& url = in.Delivery.ThankYouUrl;
-    if (!url.empty())
-        s.push_back("if ($sent) { header(\"Location: " + EscapeForPhpString(url) +
-                    "\", true, 303); exit; }");
+    if (url.empty())
+        return;
+    const std::string html = EscapeForHtml(url);
+    const std::string page = "<html><head><meta http-equiv=\"refresh\" content=\"0; url=" + html +
+                             "\"><title>Email Sent</title></head><body><p><a href=\"" + html +
+                             "\">" + html + "</a></p></body></html>";
+    s.push_back("if ($sent && !headers_sent()) { header(\"Location: " + EscapeForPhpString(url) +
+                "\", true, 303); exit; }");
+    s.push_back("if ($sent) { echo \"" + EscapeForPhpString(page) + "\"; exit; }");
 }
 
 void AppendConfirmationPage(StringList& s, const BuildInputs& in) {

@@ -94,6 +94,11 @@ void AppendUtf8Encoding(StringList& s, const DeliveryOptions& d) {
                 "charset=UTF-8\\r\\nContent-Transfer-Encoding: \" . $encoding;");
 }
 
+// Hosts that switch mail() off (disable_functions) leave it undefined:
+// calling it ends the script on PHP 8 and warns on PHP 7. A mail() that
+// fails warns on PHP 8.5, and with display_errors on the warning would
+// reach the visitor's page. Either way the page says the mail wasn't sent
+// and the log gets one line of the script's own.
 void AppendMailCall(StringList& s, const DeliveryOptions& d) {
     std::string send = "$sent = ";
     if (d.Honeypot) {
@@ -102,11 +107,14 @@ void AppendMailCall(StringList& s, const DeliveryOptions& d) {
                     kHoneypotField + "'] !== \"\";");
         send += "$trap ? true : ";
     }
-    send += "mail($to, $subject, $body, $email";
+    send += "(function_exists('mail') ? @mail($to, $subject, $body, $email";
     // The envelope sender, so that SPF can align with the From address.
     if (!d.SenderAddress.empty())
         send += ", \"-f" + EscapeForPhpString(d.SenderAddress) + "\"";
-    s.push_back(send + ");");
+    s.push_back(send + ") : false);");
+    s.push_back("if (!$sent) { error_log(function_exists('mail') ? 'mailvane: mail not sent: "
+                "mail() failed for ' . $to : 'mailvane: mail not sent: the mail() function is "
+                "disabled on this server'); }");
 }
 
 } // namespace

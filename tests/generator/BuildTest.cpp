@@ -89,7 +89,7 @@ TEST_F(BuildTest, SingleModeBuildWritesScriptAndShowsSnippet) {
             EXPECT_EQ(bytes[i - 1], '\r') << "bare line feed at byte " << i;
         }
     }
-    EXPECT_EQ(lineFeeds, 105u);
+    EXPECT_EQ(lineFeeds, 106u);
 }
 
 // What mailvane-gen turns into its exit code: every refusal, and only a

@@ -59,7 +59,8 @@ const StringList kSingleAllFlagsScript = {
     R"($message=isset($_POST['message']) && is_string($_POST['message']) ? str_replace("\0", "", $_POST['message']) : "";)",
     R"(if ($name != "" && $email != "" && $subject1 != "" && $message != "") {)",
     R"($ip=$_SERVER["REMOTE_ADDR"];)",
-    "$host = gethostbyaddr($_SERVER['REMOTE_ADDR']);",
+    "$host = filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? "
+    "gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];",
     R"($host = $ip.".".$host;)",
     "$mon=date('m');",
     "$day=date('j');",
@@ -89,7 +90,9 @@ const StringList kSingleAllFlagsScript = {
     R"(Time: $ts";)",
     "",
     R"($email = "From: " . str_replace(array("\r", "\n"), '', $name) . " <" . str_replace(array("\r", "\n"), '', $email) . ">";)",
-    "$sent = mail($to, $subject, $body, $email);",
+    "$sent = (function_exists('mail') ? @mail($to, $subject, $body, $email) : false);",
+    "if (!$sent) { error_log(function_exists('mail') ? 'mailvane: mail not sent: mail() failed "
+    "for ' . $to : 'mailvane: mail not sent: the mail() function is disabled on this server'); }",
     "?>",
     "",
     // confirmation page
@@ -210,7 +213,7 @@ std::size_t FormulaLineCount(const BuildInputs& in) {
     const std::size_t flags = std::size_t(f.Name) + f.Address + f.Subject + f.Message;
     const std::size_t recipient =
         in.Mode == RecipientMode::Single ? 2 : 8 + 3 * in.Recipients.size();
-    return 19 + recipient + 17 + 24 + 32 + 3 * flags - (f.Message ? 1 : 0);
+    return 19 + recipient + 18 + 24 + 32 + 3 * flags - (f.Message ? 1 : 0);
 }
 
 BuildInputs SingleInputs() {
@@ -331,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HandlerScriptTest, SingleModeAllFlagsIsTheReferenceScript) {
     const StringList lines = BuildHandlerScript(SingleInputs());
     EXPECT_THAT(lines, ElementsAreArray(kSingleAllFlagsScript));
-    EXPECT_EQ(lines.size(), 105u);
+    EXPECT_EQ(lines.size(), 106u);
 }
 
 TEST(HandlerScriptTest, SingleModeIgnoresRecipients) {
@@ -394,7 +397,7 @@ TEST(HandlerScriptTest, ChoiceModeSeveralRecipientsInListOrder) {
     EXPECT_THAT(lines, ElementsAreArray(ExpectedScript(
                            recipient, kSingleAllFlagsScript[kTestLine],
                            Concat({kNameCheck, kAddressCheck, kSubjectCheck, kMessageCheck}))));
-    EXPECT_EQ(lines.size(), 19u + 17u + 17u + 24u + 32u + 11u);
+    EXPECT_EQ(lines.size(), 19u + 17u + 18u + 24u + 32u + 11u);
 }
 
 // ---------------------------------------------------------------------------

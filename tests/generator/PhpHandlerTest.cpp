@@ -795,11 +795,20 @@ TEST_F(PhpHandlerTest, EightBitTextIsShownUnchanged) {
 TEST_F(PhpHandlerTest, FailingMailIsNotReportedAsSent) {
     test::WriteFile(failFlag, "");
     const std::string page = Post("single.php", CompletePost());
-    ExpectCleanPage(page);
+    for (const char* word : kPhpComplaints)
+        EXPECT_THAT(page, Not(HasSubstr(word))) << page;
     EXPECT_THAT(page, HasSubstr("<title>Email Sent</title>"));
     EXPECT_THAT(page, Not(HasSubstr("sucesfully")));
     EXPECT_THAT(page, HasSubstr("<font color=\"#000000\">Email message wasn't sent</font>"));
     EXPECT_TRUE(TakeMails().empty());
+    // The owner learns of it from the log: one line of the script's own,
+    // no warning of PHP's.
+    const std::string log = test::Exists(errorLog) ? test::ReadFile(errorLog) : "";
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_THAT(log, HasSubstr("mailvane: mail not sent: mail() failed for owner@example.com\n"));
+    for (const char* word : kPhpComplaints)
+        EXPECT_THAT(log, Not(HasSubstr(word)));
+    test::WriteFile(errorLog, "");
 }
 
 TEST_F(PhpHandlerTest, OwnerValuesWithQuotesAndDollarsAreMailedLiterally) {
