@@ -7,7 +7,8 @@
 #   include(EmbedPhpFragments)
 #   mailvane_embed_php_fragments(TARGET FRAGMENT...)
 # gives TARGET the header <generated/PhpFragments.h>: for message.php the
-# table mailvane::php_fragments::kMessage, and so on.
+# table mailvane::php_fragments::kMessage, for robot-token.php
+# kRobotToken, and so on.
 #
 # Each table holds the file's lines without its opening "<?php" and its
 # head comment (up to the first empty line); the fragments are ASCII.
@@ -20,9 +21,15 @@ if(CMAKE_SCRIPT_MODE_FILE)
     string(APPEND out "#pragma once\n\nnamespace mailvane::php_fragments {\n")
     foreach(fragment IN LISTS fragments)
         get_filename_component(stem "${fragment}" NAME_WE)
-        string(SUBSTRING "${stem}" 0 1 first)
-        string(TOUPPER "${first}" first)
-        string(SUBSTRING "${stem}" 1 -1 rest)
+        # robot-token.php gives kRobotToken: each part after a '-' capitalised.
+        string(REPLACE "-" ";" parts "${stem}")
+        set(name "")
+        foreach(part IN LISTS parts)
+            string(SUBSTRING "${part}" 0 1 first)
+            string(TOUPPER "${first}" first)
+            string(SUBSTRING "${part}" 1 -1 rest)
+            string(APPEND name "${first}${rest}")
+        endforeach()
         file(READ "${fragment}" text)
         if(NOT text MATCHES "^<\\?php\n")
             message(FATAL_ERROR "${fragment} does not start with a line \"<?php\"")
@@ -44,7 +51,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
         # No "??" pairs, which older compilers still read as trigraphs.
         string(REPLACE "?" "\\?" text "${text}")
         string(REPLACE "\n" "\",\n    \"" text "${text}")
-        string(APPEND out "\ninline constexpr const char* const k${first}${rest}[] = {\n    \"${text}\",\n};\n")
+        string(APPEND out "\ninline constexpr const char* const k${name}[] = {\n    \"${text}\",\n};\n")
     endforeach()
     string(APPEND out "\n} // namespace mailvane::php_fragments\n")
     # Rewritten only when it changed, so that a build after touching a

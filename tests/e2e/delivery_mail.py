@@ -172,6 +172,7 @@ class Cases:
         self.site = site
         self.failing = failing
         self.seen = 0
+        self.failed_sends = 0  # posts to the failing site that reached mail()
 
     def NewMails(self):
         mails = self.site.Mails()
@@ -333,6 +334,7 @@ class Cases:
         for script in ("thanks.php", "all.php"):
             logged = len(self.failing.ScriptLogLines())
             answer = Post(self.failing, script, VISITOR)
+            self.failed_sends += 1
             CheckEqual(answer.status, 200, f"{script}: status when mail() fails")
             Check("Email message wasn't sent" in answer.text, answer.text)
             # The owner learns of it from PHP's error log.
@@ -405,9 +407,9 @@ def main():
                 failures.append(title)
                 print(f"FAIL  {title}: unexpected error\n{traceback.format_exc()}")
             cases.seen = len(cases.site.Mails())
-        for site in sites:
+        for site, failed_sends in zip(sites, (0, cases.failed_sends)):
             try:
-                site.CheckNoPhpErrors()
+                site.CheckNoPhpErrors(failed_sends)
             except CaseFailed as e:
                 failures.append("PHP error log")
                 print(f"FAIL  {e}")

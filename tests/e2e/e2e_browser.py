@@ -242,9 +242,18 @@ class Site:
         with open(self.error_log, "rb") as f:
             return f.read().decode("latin-1", "replace").strip().splitlines()
 
-    def CheckNoPhpErrors(self):
-        text = "\n".join(l for l in self._LogLines() if "] mailvane: " not in l)
-        Check(not text, "the handler script raised PHP errors:\n" + text)
+    def CheckNoPhpErrors(self, failed_sends=0):
+        """Nothing of PHP's in the log, and one line of the script's own for
+        each mail that mail() could not hand over."""
+        text = ""
+        if os.path.exists(self.error_log):
+            with open(self.error_log, "rb") as f:
+                text = f.read().decode("latin-1", "replace").strip()
+        lines = text.splitlines()
+        own = [l for l in lines if re.match(r"\[[^\]]*\] mailvane: mail not sent: ", l)]
+        Check(len(own) == len(lines), "the handler script raised PHP errors:\n" + text)
+        Check(len(own) == failed_sends,
+              f"{len(own)} line(s) of the script in the log, expected {failed_sends}:\n{text}")
 
 
 # --------------------------------------------------------------------------
@@ -640,6 +649,7 @@ def CaseDeliveryFails(h):
           f"the page claims success although delivery failed:\n{text}")
     Check("Email message wasn't sent" in text,
           f"the page does not say the mail wasn't sent:\n{text}")
+    site.CheckNoPhpErrors(failed_sends=1)
 
 
 def CaseScriptNameWithSpace(h):

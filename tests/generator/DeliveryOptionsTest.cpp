@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                    false, true},
         OptionCase{"Utf8", [](DeliveryOptions& d) { d.Utf8 = true; }, true, true},
         OptionCase{"Honeypot", [](DeliveryOptions& d) { d.Honeypot = true; }, true, true},
-        OptionCase{"Modern", [](DeliveryOptions& d) { d.ModernHtml = true; }, true, false},
+        // The answer pages become HTML5 too.
+        OptionCase{"Modern", [](DeliveryOptions& d) { d.ModernHtml = true; }, true, true},
         OptionCase{"ThankYou", [](DeliveryOptions& d) { d.ThankYouUrl = "/thanks.html"; }, false,
                    true},
         OptionCase{"Smtp", [](DeliveryOptions& d) { d.Smtp.Host = "smtp.example.com"; }, false,
@@ -201,7 +202,11 @@ TEST(DeliveryScriptTest, Utf8PagesDeclareAndEscapeUtf8) {
         if (script[i] == "<head>") {
             EXPECT_THAT(script[i + 1], HasSubstr("<meta charset=\"utf-8\">"));
         }
-    }
+    } // The header names it as well, before anything is printed: a host's
+    // default_charset would otherwise win over the meta line.
+    ASSERT_GE(script.size(), 2u);
+    EXPECT_EQ(script[1],
+              "if (!headers_sent()) { header('Content-Type: text/html; charset=UTF-8'); }");
 }
 
 TEST(DeliveryScriptTest, ThankYouRedirectsBeforeAnythingIsPrinted) {
@@ -211,10 +216,17 @@ TEST(DeliveryScriptTest, ThankYouRedirectsBeforeAnythingIsPrinted) {
     const StringList script = BuildHandlerScript(in);
     const auto redirect = std::find(
         script.begin(), script.end(),
-        R"(if ($sent) { header("Location: https://example.com/thanks?x=\$1&y=2", true, 303); exit; })");
+        R"(if ($sent && !headers_sent()) { header("Location: https://example.com/thanks?x=\$1&y=2", true, 303); exit; })");
     ASSERT_NE(redirect, script.end());
     EXPECT_EQ((redirect - 1)->rfind("$sent = mailvane_send(", 0), 0u);
-    EXPECT_EQ(*(redirect + 1), "?>");
+    // Where the headers went out already, a page that refreshes to the same
+    // address, escaped for HTML inside the PHP string.
+    EXPECT_EQ(*(redirect + 1),
+              R"(if ($sent) { echo "<html><head><meta http-equiv=\"refresh\" content=\"0; )"
+              R"(url=https://example.com/thanks?x=\$1&amp;y=2\"><title>Email Sent</title></head>)"
+              R"(<body><p><a href=\"https://example.com/thanks?x=\$1&amp;y=2\">)"
+              R"(https://example.com/thanks?x=\$1&amp;y=2</a></p></body></html>"; exit; })");
+    EXPECT_EQ(*(redirect + 2), "?>");
     // Nothing before it leaves PHP mode, so no byte is sent before the header.
     EXPECT_EQ(std::count(script.begin(), redirect, "?>"), 0);
     EXPECT_EQ(script.front(), "<?php");

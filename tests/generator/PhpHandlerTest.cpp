@@ -837,7 +837,8 @@ TEST_F(PhpHandlerTest, EightBitTextIsShownUnchanged) {
 TEST_F(PhpHandlerTest, FailingMailIsNotReportedAsSent) {
     test::WriteFile(failFlag, "");
     const std::string page = Post("single.php", CompletePost());
-    ExpectCleanPage(page);
+    for (const char* word : kPhpComplaints)
+        EXPECT_THAT(page, Not(HasSubstr(word))) << page;
     EXPECT_THAT(page, HasSubstr("<title>Email Sent</title>"));
     EXPECT_THAT(page, Not(HasSubstr("sucesfully")));
     EXPECT_THAT(page, HasSubstr("<font color=\"#000000\">Email message wasn't sent</font>"));
