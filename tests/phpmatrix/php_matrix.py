@@ -18,7 +18,8 @@ log. Mails may differ in the line endings mail() itself writes (PHP before
 what changes from one send to the next (Date, Message-ID, the time in the
 body, the reverse lookup of the visitor's address). Every mail is parsed
 with Python's email package (policy.default) and must show no defect (but
-in the To header of the scripts whose owner address is deliberately none).
+in the To and From headers of the scripts whose owner address is deliberately
+none).
 PHP's traps of real hosts are posted too: mail() disabled, a Latin-1
 default charset, a proxy's address list as REMOTE_ADDR, a start-up warning
 before the thank-you redirect.
@@ -766,8 +767,9 @@ def Problems(request, answer, side):
 
 def MailFaults(raw, invalid_owner):
     """What a strict reader finds wrong with a mail: header lines over 998
-    octets, defects of the message or of a header. The To header of an
-    owner address that is no address can't be right, and is left out."""
+    octets, defects of the message or of a header. An owner address that is
+    no address can't be right where it stands: in To, and in From, which
+    holds it when no sender is set. Those two headers are left out."""
     head = raw.replace(b"\r\n", b"\n").split(b"\n\n", 1)[0]
     faults = [f"a header line is {len(line)} octets long: {line[:60]!r}..."
               for line in head.split(b"\n") if len(line) > 998]
@@ -775,7 +777,7 @@ def MailFaults(raw, invalid_owner):
     if msg.defects:
         faults.append(f"defects of the mail: {list(msg.defects)}")
     for name, value in msg.items():
-        if invalid_owner and name.lower() == "to":
+        if invalid_owner and name.lower() in ("to", "from"):
             continue
         defects = list(getattr(value, "defects", []))
         if defects:
