@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The main window, TForm1: its controls, its handlers and the build host.
-// Every build setting is on the pages "Form setup" and "Delivery", the
+// Every build setting is on the pages "Form setup" and "Delivery" (whose
+// button opens the robot settings in a window of their own), the
 // generated HTML snippet on the page "Form code", the banner picture and the
 // link below the pages (built in MainPages.cpp). The window is the build's
 // host: the build reads the settings from here and from the recipient
@@ -20,6 +21,7 @@
 #include <string>
 
 class QCheckBox;
+class QDialog;
 class QCloseEvent;
 class QFrame;
 class QGroupBox;
@@ -27,6 +29,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
+class QScrollArea;
 class QTabWidget;
 class QTimer;
 class QToolButton;
@@ -56,6 +59,9 @@ public:
 
     // Controls; Qt's parent chain owns them. Named as in the window's
     // drawing; each also carries its name as objectName.
+    // The pages, in a scroll area that is as large as they are wherever
+    // the window fits the screen's free area.
+    QScrollArea* ScrollBox1 = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
     QFrame* Bevel1 = nullptr;
@@ -84,6 +90,8 @@ public:
     QGroupBox* GroupBox4 = nullptr;
     QLabel* Label5 = nullptr;
     QLabel* Label6 = nullptr;
+    // "The script was saved as PATH" after a build that saved it.
+    QLabel* lblScriptSaved = nullptr;
     QGroupBox* GroupBox5 = nullptr;
     // The snippet view: plain text, so the HTML is shown and never rendered.
     QPlainTextEdit* Memo1 = nullptr;
@@ -107,6 +115,66 @@ public:
     QLabel* Label12 = nullptr;
     QLineEdit* Edit5 = nullptr; // thank-you page
     QLabel* Label13 = nullptr;
+    QGroupBox* GroupBox13 = nullptr;
+    QToolButton* SpeedButton6 = nullptr; // opens the robot settings
+    QLabel* Label25 = nullptr;
+    QGroupBox* GroupBox14 = nullptr;
+    QToolButton* SpeedButton8 = nullptr; // opens the sending settings
+    QLabel* Label26 = nullptr;
+    // The window "Robots": the layers that keep robots' posts from becoming
+    // mail, and the address kept off the confirmation page. Its page is
+    // TabSheet4; the window keeps the settings while it is closed.
+    QDialog* RobotsWindow = nullptr;
+    QToolButton* SpeedButton7 = nullptr; // closes it
+    QWidget* TabSheet4 = nullptr;
+    QFrame* Bevel4 = nullptr;
+    QGroupBox* GroupBox9 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLineEdit* Edit6 = nullptr; // least seconds on the page
+    QLabel* Label15 = nullptr;
+    QLabel* Label16 = nullptr;
+    QLineEdit* Edit7 = nullptr; // most links
+    QLabel* Label17 = nullptr;
+    QLabel* Label18 = nullptr;
+    QLineEdit* Edit8 = nullptr; // most emails an hour
+    QLabel* Label19 = nullptr;
+    QGroupBox* GroupBox10 = nullptr;
+    QLabel* Label20 = nullptr;
+    QLineEdit* Edit9 = nullptr; // counters folder
+    QLabel* Label21 = nullptr;
+    QGroupBox* GroupBox11 = nullptr;
+    QLabel* Label22 = nullptr;
+    QLineEdit* Edit10 = nullptr; // allowed sites, separated by spaces
+    QLabel* Label23 = nullptr;
+    QGroupBox* GroupBox12 = nullptr;
+    QCheckBox* CheckBox8 = nullptr; // hide the address
+    QLabel* Label24 = nullptr;
+    // The window "Sending": the SMTP server the mail goes through instead of
+    // PHP's mail(), and the folder that keeps a copy of every mail. Its page
+    // is TabSheet5; like the robot window it keeps the settings while it is
+    // closed.
+    QDialog* SendingWindow = nullptr;
+    QToolButton* SpeedButton9 = nullptr; // closes it
+    QWidget* TabSheet5 = nullptr;
+    QFrame* Bevel5 = nullptr;
+    QGroupBox* GroupBox15 = nullptr; // SMTP server
+    QLabel* Label27 = nullptr;
+    QLineEdit* Edit11 = nullptr; // host
+    QLabel* Label28 = nullptr;
+    QLineEdit* Edit12 = nullptr; // port
+    QLabel* Label29 = nullptr;
+    QRadioButton* RadioButton3 = nullptr; // security: starttls
+    QRadioButton* RadioButton4 = nullptr; // tls
+    QRadioButton* RadioButton5 = nullptr; // none
+    QLabel* Label30 = nullptr;
+    QLineEdit* Edit13 = nullptr; // login
+    QLabel* Label31 = nullptr;
+    QLineEdit* Edit14 = nullptr; // password file on the server
+    QLabel* Label32 = nullptr;
+    QGroupBox* GroupBox16 = nullptr; // archive
+    QLabel* Label33 = nullptr;
+    QLineEdit* Edit15 = nullptr; // archive folder on the server
+    QLabel* Label34 = nullptr;
     QLabel* imgSBIMG = nullptr;
     QLabel* lblTextLink = nullptr;
     QTimer* tmSBIMG = nullptr;
@@ -122,6 +190,8 @@ public:
     void SpeedButton3Click();
     void SpeedButton4Click();
     void SpeedButton5Click();
+    void SpeedButton6Click();
+    void SpeedButton8Click();
     void FormCreate();
     void FormClose();
     void lblTextLinkClick();
@@ -150,6 +220,8 @@ private:
     void CreateSetupPage(const DesignScale& d);
     void CreateCodePage(const DesignScale& d);
     void CreateDeliveryPage(const DesignScale& d);
+    void CreateRobotsPage(const DesignScale& d);
+    void CreateSendingPage(const DesignScale& d);
     void CreatePageControl(const DesignScale& d);
     void CreateFooter(const DesignScale& d);
     void LayOutWindow(const DesignScale& d);
@@ -158,7 +230,20 @@ private:
     // puts back (the recipient list, the page shown and the script name
     // offered next stay as they are).
     void ApplyDefaults();
+    // Sizes the pages' scroll area: the pages' own size where the whole
+    // window (with the frame the window manager adds) fits the free area of
+    // its screen, else as much of it as fits, with scroll bars.
+    void FitToScreen();
+    // Fits the window to its screen and centres it there, title bar and
+    // all on the screen.
     void CenterOnScreen();
+    // Shows where the script was saved under the instructions; an empty
+    // path hides the line.
+    void ShowSavedScript(const QString& path);
+    // After the error box of a refusal: the page with the setting it names
+    // comes to the front where the table in Main.cpp says so, and the
+    // setting takes the focus when its page is in front.
+    void ShowRefusedSetting(InputField field);
     // The three steps of FormCreate. ShowBanner returns false after an
     // error, which the skin step must not follow.
     void ApplyTrailer();
@@ -168,6 +253,11 @@ private:
     // What the save dialog offers next: the name chosen last.
     QString scriptFileName_ = QString::fromLatin1(kInitialScriptName);
     QPointer<TForm2> form2_;
+    // The banner's drawn width, and whether a change of screen refits.
+    int bannerWidth_ = 0;
+    // The snippet view's drawn minimum height.
+    int memoFloor_ = 0;
+    bool screenWatched_ = false;
     // The extracted skin file as created, so that closing removes that file
     // and never one that took its name later.
     std::optional<platform::EntryId> skinTempId_;

@@ -3,11 +3,14 @@
 // them, the window's layout, and the state the window opens with and
 // "Reset" puts back.
 #include "app/Main.h"
+#include "app/SnippetView.h"
 #include "app/WindowParts.h"
 #include "brandedexe/BrandedImage.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QDialog>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,6 +18,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextOption>
 #include <QTimer>
 #include <QToolButton>
 #include <initializer_list>
@@ -82,6 +88,8 @@ void TForm1::CreateControls() {
     CreateSetupPage(d);
     CreateCodePage(d);
     CreateDeliveryPage(d);
+    CreateRobotsPage(d);
+    CreateSendingPage(d);
     CreatePageControl(d);
     CreateFooter(d);
     LayOutWindow(d);
@@ -226,23 +234,37 @@ void TForm1::CreateCodePage(const DesignScale& d) {
                                       "the form and script."),
                        d(337), GroupBox4),
                    "Label6");
+    // Where the last build saved the script, in a line of its own under the
+    // instructions; hidden until a build saves one.
+    lblScriptSaved = Named(new WrappedLabel(QString(), d(337), GroupBox4), "lblScriptSaved");
+    // A path is shown as it is, never as markup, and can be copied.
+    lblScriptSaved->setTextFormat(Qt::PlainText);
+    lblScriptSaved->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblScriptSaved->setVisible(false);
     {
         auto* box = new QVBoxLayout(GroupBox4);
         box->setContentsMargins(d(16), d(6), d(16), d(8));
         box->setSpacing(d(4));
         box->addWidget(Label5);
         box->addWidget(Label6);
+        box->addWidget(lblScriptSaved);
     }
     page2->addWidget(GroupBox4);
 
     GroupBox5 = Named(new QGroupBox(QStringLiteral("Form html code"), TabSheet2), "GroupBox5");
     Memo1 = Named(new QPlainTextEdit(GroupBox5), "Memo1");
+    // Code reads best in the system's fixed-width font, its lines broken
+    // only where they have a blank, never inside a tag's name or value.
+    Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Memo1->setWordWrapMode(QTextOption::WordWrap);
+    WrapOnlyAtBlanks(Memo1);
     // Tab moves on as in every other field; a tab typed into the snippet
     // would be copied with it.
     Memo1->setTabChangesFocus(true);
     UseClearScrollHandles(Memo1);
     // Its height follows the taller first page; this is only the floor.
-    Memo1->setMinimumSize(d(353), d(150));
+    memoFloor_ = d(150);
+    Memo1->setMinimumSize(d(353), memoFloor_);
     SpeedButton5 = Named(FlatButton(QStringLiteral("Select all and copy"), "edit-copy", GroupBox5),
                          "SpeedButton5");
     SpeedButton5->setFont(BoldFont(font(), 8));
@@ -327,7 +349,281 @@ void TForm1::CreateDeliveryPage(const DesignScale& d) {
     fieldGroup({GroupBox8, Label12, Edit5, Label13}, "Thank you page", "Page",
                "Page shown after sending, instead of the normal one.",
                {"GroupBox8", "Label12", "Edit5", "Label13"});
+
+    // The robot settings have a window of their own: a fourth tab would
+    // not fit beside the three.
+    GroupBox13 = Named(new QGroupBox(QStringLiteral("Robots"), TabSheet3), "GroupBox13");
+    SpeedButton6 = Named(FlatButton(QStringLiteral("Robot checks"), "document-edit", GroupBox13),
+                         "SpeedButton6");
+    Label25 = Named(
+        new QLabel(QStringLiteral("Time on the page, links, emails an hour, sites."), GroupBox13),
+        "Label25");
+    addRow(groupColumn(GroupBox13, 4), 8, {SpeedButton6, Label25});
+    page->addWidget(GroupBox13);
+
+    // So have the SMTP server and the archive.
+    GroupBox14 = Named(new QGroupBox(QStringLiteral("Sending"), TabSheet3), "GroupBox14");
+    SpeedButton8 = Named(FlatButton(QStringLiteral("Server and archive"), "document-edit",
+                                    GroupBox14),
+                         "SpeedButton8");
+    Label26 = Named(new QLabel(QStringLiteral("SMTP server, a copy of every email."), GroupBox14),
+                    "Label26");
+    addRow(groupColumn(GroupBox14, 4), 8, {SpeedButton8, Label26});
+    page->addWidget(GroupBox14);
     page->addStretch(1);
+}
+
+void TForm1::CreateRobotsPage(const DesignScale& d) {
+    RobotsWindow = Named(new QDialog(this), "RobotsWindow");
+    RobotsWindow->setWindowTitle(QStringLiteral("Robots"));
+    TabSheet4 = Named(new QWidget(RobotsWindow), "TabSheet4");
+    Bevel4 = Named(new QFrame(TabSheet4), "Bevel4");
+    QVBoxLayout* page = BevelledPage(TabSheet4, Bevel4, d(8), d(7));
+    const auto caption = [](const char* text, QWidget* parent, const char* name) {
+        QLabel* label = Named(new QLabel(QString::fromLatin1(text), parent), name);
+        SetTextColor(label, kNavy);
+        return label;
+    };
+    const auto groupColumn = [&d](QGroupBox* box) {
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(d(8), d(6), d(8), d(8));
+        column->setSpacing(d(4));
+        return column;
+    };
+
+    // The three numbers: a caption, a short field and its help beside it.
+    GroupBox9 = Named(new QGroupBox(QStringLiteral("Robot checks"), TabSheet4), "GroupBox9");
+    {
+        auto* grid = new QGridLayout;
+        grid->setContentsMargins(d(8), 0, 0, 0);
+        grid->setHorizontalSpacing(d(10));
+        grid->setVerticalSpacing(d(4));
+        struct NumberRow {
+            QLabel*& Caption;
+            QLineEdit*& Field;
+            QLabel*& Help;
+            const char* CaptionText;
+            const char* HelpText;
+            const char* Names[3];
+        };
+        const NumberRow rows[] = {
+            {Label14,
+             Edit6,
+             Label15,
+             "Seconds",
+             "least time on the page (needs JavaScript)",
+             {"Label14", "Edit6", "Label15"}},
+            {Label16,
+             Edit7,
+             Label17,
+             "Links",
+             "most links in a message",
+             {"Label16", "Edit7", "Label17"}},
+            {Label18,
+             Edit8,
+             Label19,
+             "Per hour",
+             "most emails from one visitor",
+             {"Label18", "Edit8", "Label19"}},
+        };
+        int row = 0;
+        for (const NumberRow& r : rows) {
+            r.Caption = caption(r.CaptionText, GroupBox9, r.Names[0]);
+            r.Field = Named(new QLineEdit(GroupBox9), r.Names[1]);
+            r.Field->setFixedWidth(d(60));
+            r.Help = Named(new QLabel(QString::fromLatin1(r.HelpText), GroupBox9), r.Names[2]);
+            grid->addWidget(r.Caption, row, 0);
+            grid->addWidget(r.Field, row, 1);
+            grid->addWidget(r.Help, row, 2);
+            ++row;
+        }
+        grid->setColumnStretch(2, 1);
+        groupColumn(GroupBox9)->addLayout(grid);
+    }
+    page->addWidget(GroupBox9);
+
+    // A folder and the site list: a caption and a wide field, help under.
+    struct FieldGroup {
+        QGroupBox*& Box;
+        QLabel*& Caption;
+        QLineEdit*& Field;
+        QLabel*& Help;
+        const char* Title;
+        const char* CaptionText;
+        const char* HelpText;
+        const char* Names[4];
+    };
+    const FieldGroup groups[] = {
+        {GroupBox10,
+         Label20,
+         Edit9,
+         Label21,
+         "Counters folder",
+         "Folder",
+         "Server folder for the hourly counts, outside the web root.",
+         {"GroupBox10", "Label20", "Edit9", "Label21"}},
+        {GroupBox11,
+         Label22,
+         Edit10,
+         Label23,
+         "Allowed sites",
+         "Sites",
+         "Sites the form may be sent from, a space between them.",
+         {"GroupBox11", "Label22", "Edit10", "Label23"}},
+    };
+    for (const FieldGroup& g : groups) {
+        g.Box = Named(new QGroupBox(QString::fromLatin1(g.Title), TabSheet4), g.Names[0]);
+        g.Caption = caption(g.CaptionText, g.Box, g.Names[1]);
+        g.Field = Named(new QLineEdit(g.Box), g.Names[2]);
+        g.Field->setMinimumWidth(d(265));
+        g.Help =
+            Named(new WrappedLabel(QString::fromLatin1(g.HelpText), d(321), g.Box), g.Names[3]);
+        QVBoxLayout* column = groupColumn(g.Box);
+        AddRow(column, d(8), d(10), {g.Caption, g.Field});
+        AddRow(column, d(16), d(10), {g.Help});
+        page->addWidget(g.Box);
+    }
+
+    GroupBox12 = Named(new QGroupBox(QStringLiteral("Confirmation page"), TabSheet4), "GroupBox12");
+    CheckBox8 = Named(new QCheckBox(QStringLiteral("Hide the address"), GroupBox12), "CheckBox8");
+    SetTextColor(CheckBox8, kNavy);
+    Label24 = Named(new WrappedLabel(QStringLiteral("Shows the recipient's name, never an email "
+                                                    "address."),
+                                     d(321), GroupBox12),
+                    "Label24");
+    {
+        QVBoxLayout* column = groupColumn(GroupBox12);
+        AddRow(column, d(8), d(10), {CheckBox8});
+        AddRow(column, d(16), d(10), {Label24});
+    }
+    page->addWidget(GroupBox12);
+
+    SpeedButton7 =
+        Named(FlatButton(QStringLiteral("Close"), "window-close", RobotsWindow), "SpeedButton7");
+    auto* frame = new QVBoxLayout(RobotsWindow);
+    frame->setContentsMargins(d(8), d(8), d(8), d(8));
+    frame->setSpacing(d(7));
+    frame->addWidget(TabSheet4);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(SpeedButton7);
+    frame->addLayout(buttons);
+    // Sized from its layout and not resizable, like the other windows.
+    frame->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TForm1::CreateSendingPage(const DesignScale& d) {
+    SendingWindow = Named(new QDialog(this), "SendingWindow");
+    SendingWindow->setWindowTitle(QStringLiteral("Sending"));
+    TabSheet5 = Named(new QWidget(SendingWindow), "TabSheet5");
+    Bevel5 = Named(new QFrame(TabSheet5), "Bevel5");
+    QVBoxLayout* page = BevelledPage(TabSheet5, Bevel5, d(8), d(7));
+    const auto caption = [](const char* text, QWidget* parent, const char* name) {
+        QLabel* label = Named(new QLabel(QString::fromLatin1(text), parent), name);
+        SetTextColor(label, kNavy);
+        return label;
+    };
+    // A field named after its caption, which also takes the keyboard to it.
+    const auto field = [](QWidget* parent, const char* name, QLabel* label) {
+        QLineEdit* edit = Named(new QLineEdit(parent), name);
+        edit->setAccessibleName(label->text());
+        label->setBuddy(edit);
+        return edit;
+    };
+
+    GroupBox15 = Named(new QGroupBox(QStringLiteral("SMTP server"), TabSheet5), "GroupBox15");
+    Label27 = caption("Server", GroupBox15, "Label27");
+    Edit11 = field(GroupBox15, "Edit11", Label27);
+    Edit11->setPlaceholderText(QStringLiteral("smtp.example.com"));
+    Edit11->setMinimumWidth(d(150));
+    Label28 = caption("Port", GroupBox15, "Label28");
+    Edit12 = field(GroupBox15, "Edit12", Label28);
+    Edit12->setFixedWidth(d(48));
+    Label29 = caption("Security", GroupBox15, "Label29");
+    // The words mailvane-gen takes; the port field shows the port each
+    // uses when none is typed.
+    RadioButton3 = Named(new QRadioButton(QStringLiteral("starttls"), GroupBox15), "RadioButton3");
+    RadioButton4 = Named(new QRadioButton(QStringLiteral("tls"), GroupBox15), "RadioButton4");
+    RadioButton5 = Named(new QRadioButton(QStringLiteral("none"), GroupBox15), "RadioButton5");
+    for (const auto& [button, security] : {std::pair{RadioButton3, SmtpSecurity::StartTls},
+                                           std::pair{RadioButton4, SmtpSecurity::Tls},
+                                           std::pair{RadioButton5, SmtpSecurity::None}}) {
+        SetTextColor(button, kNavy);
+        connect(button, &QRadioButton::toggled, Edit12, [this, security = security](bool on) {
+            if (on)
+                Edit12->setPlaceholderText(QString::number(DefaultSmtpPort(security)));
+        });
+    }
+    Label30 = caption("Login", GroupBox15, "Label30");
+    Edit13 = field(GroupBox15, "Edit13", Label30);
+    Label31 = caption("Password file", GroupBox15, "Label31");
+    Edit14 = field(GroupBox15, "Edit14", Label31);
+    Edit14->setPlaceholderText(QStringLiteral("/home/site/smtp-password"));
+    Label32 = Named(new WrappedLabel(QStringLiteral("Without a server the web server sends the "
+                                                    "email. The password is read on the server, "
+                                                    "from this file outside the web root."),
+                                     d(321), GroupBox15),
+                    "Label32");
+    {
+        auto* grid = new QGridLayout(GroupBox15);
+        grid->setContentsMargins(d(8), d(6), d(8), d(8));
+        grid->setHorizontalSpacing(d(10));
+        grid->setVerticalSpacing(d(4));
+        auto* server = new QHBoxLayout;
+        server->setContentsMargins(0, 0, 0, 0);
+        server->setSpacing(d(10));
+        server->addWidget(Edit11, 1);
+        server->addWidget(Label28);
+        server->addWidget(Edit12);
+        auto* security = new QHBoxLayout;
+        security->setContentsMargins(0, 0, 0, 0);
+        security->setSpacing(d(16));
+        for (QRadioButton* button : {RadioButton3, RadioButton4, RadioButton5})
+            security->addWidget(button);
+        security->addStretch(1);
+        grid->addWidget(Label27, 0, 0);
+        grid->addLayout(server, 0, 1);
+        grid->addWidget(Label29, 1, 0);
+        grid->addLayout(security, 1, 1);
+        grid->addWidget(Label30, 2, 0);
+        grid->addWidget(Edit13, 2, 1);
+        grid->addWidget(Label31, 3, 0);
+        grid->addWidget(Edit14, 3, 1);
+        grid->addWidget(Label32, 4, 0, 1, 2);
+        grid->setColumnStretch(1, 1);
+    }
+    page->addWidget(GroupBox15);
+
+    GroupBox16 = Named(new QGroupBox(QStringLiteral("Archive"), TabSheet5), "GroupBox16");
+    Label33 = caption("Folder", GroupBox16, "Label33");
+    Edit15 = field(GroupBox16, "Edit15", Label33);
+    Edit15->setPlaceholderText(QStringLiteral("/home/site/mail-archive"));
+    Edit15->setMinimumWidth(d(265));
+    Label34 = Named(new WrappedLabel(QStringLiteral("Folder on the server that keeps a copy of "
+                                                    "every email, outside the web root."),
+                                     d(321), GroupBox16),
+                    "Label34");
+    {
+        auto* column = new QVBoxLayout(GroupBox16);
+        column->setContentsMargins(d(8), d(6), d(8), d(8));
+        column->setSpacing(d(4));
+        AddRow(column, d(8), d(10), {Label33, Edit15});
+        AddRow(column, d(16), d(10), {Label34});
+    }
+    page->addWidget(GroupBox16);
+
+    SpeedButton9 =
+        Named(FlatButton(QStringLiteral("Close"), "window-close", SendingWindow), "SpeedButton9");
+    auto* frame = new QVBoxLayout(SendingWindow);
+    frame->setContentsMargins(d(8), d(8), d(8), d(8));
+    frame->setSpacing(d(7));
+    frame->addWidget(TabSheet5);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(SpeedButton9);
+    frame->addLayout(buttons);
+    // Sized from its layout and not resizable, like the other windows.
+    frame->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TForm1::CreatePageControl(const DesignScale& d) {
@@ -344,7 +640,8 @@ void TForm1::CreatePageControl(const DesignScale& d) {
 void TForm1::CreateFooter(const DesignScale& d) {
     imgSBIMG = Named(new QLabel(this), "imgSBIMG");
     imgSBIMG->setScaledContents(true);
-    imgSBIMG->setMinimumWidth(d(393));
+    bannerWidth_ = d(393);
+    imgSBIMG->setMinimumWidth(bannerWidth_);
     imgSBIMG->setFixedHeight(d(57));
     imgSBIMG->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
@@ -361,6 +658,26 @@ void TForm1::CreateFooter(const DesignScale& d) {
 }
 
 void TForm1::LayOutWindow(const DesignScale& d) {
+    // The pages sit in a scroll area that is exactly as large as they are
+    // wherever the window fits the screen, and smaller, with scroll bars,
+    // where it does not (FitToScreen).
+    ScrollBox1 = Named(new QScrollArea(this), "ScrollBox1");
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setWidgetResizable(false);
+    ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ScrollBox1->setWidget(PageControl1);
+    // setWidget makes the pages fill their background, which would hide
+    // what a skin paints behind them.
+    PageControl1->setAutoFillBackground(false);
+    ScrollBox1->viewport()->setObjectName(QStringLiteral("ScrollBox1Viewport"));
+    // The window's own background shows through, as it did behind the
+    // pages before.
+    ScrollBox1->viewport()->setAutoFillBackground(false);
+    ScrollBox1->setAutoFillBackground(false);
+    ScrollBox1->horizontalScrollBar()->setObjectName(QStringLiteral("ScrollBox1HorizontalBar"));
+    ScrollBox1->verticalScrollBar()->setObjectName(QStringLiteral("ScrollBox1VerticalBar"));
+
     auto* window = new QVBoxLayout(this);
     window->setSizeConstraint(QLayout::SetFixedSize);
     window->setContentsMargins(0, d(8), 0, d(2));
@@ -368,7 +685,7 @@ void TForm1::LayOutWindow(const DesignScale& d) {
     auto* body = new QVBoxLayout;
     body->setContentsMargins(d(8), 0, d(8), 0);
     body->setSpacing(d(7));
-    body->addWidget(PageControl1);
+    body->addWidget(ScrollBox1);
     body->addWidget(imgSBIMG);
     window->addLayout(body);
     window->addSpacing(d(5));
@@ -383,11 +700,16 @@ void TForm1::ConnectHandlers() {
     connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
     connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
     connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
+    connect(SpeedButton6, &QToolButton::clicked, this, &TForm1::SpeedButton6Click);
+    connect(SpeedButton7, &QToolButton::clicked, RobotsWindow, &QDialog::hide);
+    connect(SpeedButton8, &QToolButton::clicked, this, &TForm1::SpeedButton8Click);
+    connect(SpeedButton9, &QToolButton::clicked, SendingWindow, &QDialog::hide);
     connect(tmSBIMG, &QTimer::timeout, this, &TForm1::tmSBIMGTimer);
 }
 
 void TForm1::ApplyDefaults() {
     Memo1->clear();
+    ShowSavedScript(QString());
     Edit1->setText(QString::fromLatin1(kSampleAddress));
     ShowFromStart(Edit2, QString::fromLatin1(kSampleSummary));
     for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4})
@@ -400,8 +722,13 @@ void TForm1::ApplyDefaults() {
     Edit3->setText(QString::fromLatin1(kDefaultPrefix));
     Edit4->clear();
     Edit5->clear();
-    for (QCheckBox* box : {CheckBox5, CheckBox6, CheckBox7})
+    for (QCheckBox* box : {CheckBox5, CheckBox6, CheckBox7, CheckBox8})
         box->setChecked(false);
+    for (QLineEdit* field : {Edit6, Edit7, Edit8, Edit9, Edit10})
+        field->clear();
+    for (QLineEdit* field : {Edit11, Edit12, Edit13, Edit14, Edit15})
+        field->clear();
+    RadioButton3->setChecked(true);
 }
 
 } // namespace mailvane

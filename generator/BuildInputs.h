@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What a build is made from: the recipients, the required fields, the
-// subject prefix and the delivery options, as the window or the
-// command-line tool collects them.
+// subject prefix, the delivery options and the robot layers, as the window
+// or the command-line tool collects them.
 #pragma once
 
 #include <string>
@@ -27,9 +27,44 @@ struct RequireFlags {
     bool Message = true;
 };
 
+// How the script reaches an SMTP server: STARTTLS on a plain connection,
+// TLS from the first byte, or no TLS at all (for a server on the same
+// machine).
+enum class SmtpSecurity { StartTls, Tls, None };
+
+// Sending through the SMTP server of the site's mailbox provider instead
+// of PHP's mail(). The password is never part of the build: the script
+// reads it on the server.
+struct SmtpOptions {
+    // Host name or address; empty: the mail goes to mail().
+    std::string Host;
+    // As typed; empty: the usual port of the security (DefaultSmtpPort).
+    std::string Port;
+    SmtpSecurity Security = SmtpSecurity::StartTls;
+    // The login; empty: no AUTH.
+    std::string User;
+    // Absolute path on the server of a file whose first line is the
+    // password (the environment variable MAILVANE_SMTP_PASSWORD wins).
+    std::string PasswordFile;
+
+    bool Enabled() const { return !Host.empty(); }
+};
+
+// 587 (submission), 465 (submissions) or 25.
+constexpr int DefaultSmtpPort(SmtpSecurity security) {
+    return security == SmtpSecurity::StartTls ? 587 : security == SmtpSecurity::Tls ? 465 : 25;
+}
+
+// "starttls", "tls" or "none": the word mailvane-gen takes and the script
+// holds.
+constexpr const char* SmtpSecurityName(SmtpSecurity security) {
+    return security == SmtpSecurity::StartTls ? "starttls"
+           : security == SmtpSecurity::Tls    ? "tls"
+                                              : "none";
+}
+
 // What helps the mail arrive and read well. Everything is off by default
-// (empty texts, cleared flags), and with everything off the snippet and the
-// script are exactly what they are without these options.
+// (empty texts, cleared flags).
 struct DeliveryOptions {
     // The site's own address the mail is sent from (header and envelope);
     // the visitor's address then goes into Reply-To.
@@ -43,8 +78,49 @@ struct DeliveryOptions {
     bool ModernHtml = false;
     // Where the visitor is sent (303 See Other) after a mail went out.
     std::string ThankYouUrl;
+    // The way out; off: mail().
+    SmtpOptions Smtp;
+    // An absolute folder on the server where every mail is kept as an
+    // .eml file before it is sent; empty: none.
+    std::string ArchiveDir;
 
-    bool AnyMailOption() const { return !SenderAddress.empty() || Utf8 || Honeypot; }
+    bool AnyMailOption() const {
+        return !SenderAddress.empty() || Utf8 || Honeypot || Smtp.Enabled() || !ArchiveDir.empty();
+    }
+};
+
+// What keeps robots' posts from becoming mail, and what the pages let a
+// poster learn. Everything is off by default (empty texts, no sites, a
+// cleared flag), and with everything off the snippet and the script are
+// exactly what they are without these options. The numbers are kept as
+// typed, so that a build can refuse one that is no number and name it.
+struct RobotOptions {
+    // Least seconds between loading the page and sending it: the snippet's
+    // script fetches a token the handler signs, and a post without one,
+    // or with a younger one, is a robot's.
+    std::string MinSeconds;
+    // Most links (http://, https://, www., <a) the fields may hold together.
+    std::string MaxLinks;
+    // Most mails an hour from one visitor address.
+    std::string RateLimit;
+    // The server folder of the hourly counters; empty: a folder of PHP's
+    // temporary folder named after the script.
+    std::string StateDir;
+    // The sites (scheme://host[:port]) the form may be posted from.
+    std::vector<std::string> Sites;
+    // The confirmation page names no address: the recipient's name in
+    // choice mode, nothing in single mode.
+    bool HideAddress = false;
+    // The key the script signs tokens and names counters with, as hex.
+    // Build makes it from the system's random source for every build that
+    // needs one; it is written into the script only, never into the snippet.
+    std::string Secret;
+
+    // A layer that can take a post for a robot's (the honeypot aside).
+    bool AnyRobotLayer() const {
+        return !MinSeconds.empty() || !MaxLinks.empty() || !Sites.empty();
+    }
+    bool NeedsSecret() const { return !MinSeconds.empty() || !RateLimit.empty(); }
 };
 
 struct BuildInputs {
@@ -54,9 +130,13 @@ struct BuildInputs {
     RequireFlags Require;
     std::string SubjectPrefix = "[webform]";
     DeliveryOptions Delivery;
+    RobotOptions Robots;
 };
 
 // The name of the hidden field robots fill in.
 inline constexpr const char* kHoneypotField = "website";
+// The name of the time-on-page token, as a posted field and as the query
+// that asks the script for one.
+inline constexpr const char* kTokenField = "mailvane-token";
 
 } // namespace mailvane

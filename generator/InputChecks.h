@@ -31,6 +31,33 @@ std::string ControlCharacterMessage(const std::string& what, const std::string& 
 std::string SenderAddressMessage(const std::string& address);
 std::string ThankYouUrlMessage(const std::string& url);
 
+// The refusals of recipients the form can't offer: a name that is empty
+// once normalised (shown as typed), an empty address (the recipient named),
+// two recipients the browser can't tell apart (their normalised name).
+std::string BlankRecipientNameMessage(const std::string& name);
+std::string EmptyRecipientAddressMessage(const std::string& name);
+std::string DuplicateRecipientMessage(const std::string& name);
+// Under the UTF-8 option, an owner value that isn't UTF-8; `what` names
+// the field, the value is shown with its stray bytes written out (\xFC).
+std::string NotUtf8Message(const std::string& what, const std::string& value);
+// A thank-you address a browser reads as another site's.
+std::string ThankYouLeavesSiteMessage(const std::string& url);
+// The refusals of the robot options' values, each naming the value.
+std::string MinSecondsMessage(const std::string& value);
+std::string MaxLinksMessage(const std::string& value);
+std::string RateLimitMessage(const std::string& value);
+std::string StateDirMessage(const std::string& value);
+std::string SiteMessage(const std::string& value);
+
+// Valid UTF-8: no stray continuation byte, overlong form, surrogate or
+// code point past U+10FFFF.
+bool IsValidUtf8(const std::string& text);
+// A path that starts at the root of a file system on the server: "/...",
+// "C:\..." or "C:/...", or "\\server\...".
+bool IsAbsoluteServerPath(const std::string& path);
+// A whole number from 1 to `most`, in decimal digits only.
+bool IsCountUpTo(const std::string& text, unsigned long most);
+
 // A plain local@domain address: letters, digits and the characters
 // !#$%&'*+-/=?^_`{|}~ in dot-separated words before the @ (at most one
 // apostrophe, see the source), letters, digits and '-' in two or more
@@ -40,9 +67,28 @@ bool IsPlainSenderAddress(const std::string& address);
 // whitespace, control characters, quotes and angle brackets.
 bool IsThankYouUrl(const std::string& url);
 
+// The refusals of the SMTP settings and the archive folder, each naming
+// the value it refuses.
+std::string SmtpWithoutSenderMessage(const std::string& host);
+std::string SmtpHostMessage(const std::string& host);
+std::string SmtpUserMessage(const std::string& user);
+std::string SmtpPortMessage(const std::string& port);
+std::string SmtpPasswordFileMessage(const std::string& path);
+std::string SmtpLoginInTheClearMessage(const std::string& host);
+std::string ArchiveFolderMessage(const std::string& path);
+
+// The port the script connects to: the typed one, or the security's usual
+// one when none is typed; 0 when the typed one is not a number from 1 to
+// 65535.
+int SmtpPort(const SmtpOptions& smtp);
+// A name or address of this machine: localhost, 127.0.0.0/8 or ::1
+// (brackets allowed), where a password without TLS never leaves it.
+bool IsLoopbackHost(const std::string& host);
+
 struct Refusal {
     BuildOutcome Outcome;
     std::string Message;
+    InputField Field = InputField::None;
 };
 
 // The first check the inputs fail, in a fixed order: the recipient list,

@@ -5,14 +5,18 @@
 #include "WindowFixture.h"
 #include "WindowTests.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -22,6 +26,9 @@
 #include <QStyleOptionSlider>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -186,6 +193,191 @@ private slots:
         QVERIFY(!cleared.AnyMailOption() && !cleared.ModernHtml);
     }
 
+    // The sending window's settings reach the build, with the port the
+    // chosen security uses shown in the empty port field; Reset clears
+    // them.
+    void sendingOptionsStartOffAndReachTheBuild() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        for (QLineEdit* field : {f.Edit11, f.Edit12, f.Edit13, f.Edit14, f.Edit15})
+            QVERIFY2(field->text().isEmpty(), qPrintable(field->objectName()));
+        QVERIFY(f.RadioButton3->isChecked());
+        QCOMPARE(f.Edit12->placeholderText(), QStringLiteral("587"));
+        QVERIFY(!f.CurrentInputs().Delivery.Smtp.Enabled());
+
+        f.PageControl1->setCurrentWidget(f.TabSheet3);
+        QTest::keyClicks(f.Edit4, QStringLiteral("forms@example.com"));
+        f.SpeedButton8->click();
+        QVERIFY(QTest::qWaitForWindowExposed(f.SendingWindow));
+        QTest::keyClicks(f.Edit11, QStringLiteral("smtp.example.com"));
+        QTest::keyClicks(f.Edit12, QStringLiteral("2465"));
+        QTest::mouseClick(f.RadioButton4, Qt::LeftButton, {},
+                          QPoint(4, f.RadioButton4->height() / 2));
+        QCOMPARE(f.Edit12->placeholderText(), QStringLiteral("465"));
+        QTest::keyClicks(f.Edit13, QStringLiteral("forms@example.com"));
+        QTest::keyClicks(f.Edit14, QStringLiteral("/home/site/smtp-password"));
+        QTest::keyClicks(f.Edit15, QStringLiteral("/home/site/mail-archive"));
+        f.SpeedButton9->click();
+        ModalDriver driver{ModalDriver::SaveAs(Path(dir, "contact.php"))};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+
+        mailvane::BuildInputs expected;
+        expected.SingleAddress = mailvane::kSampleAddress;
+        expected.Delivery.SenderAddress = "forms@example.com";
+        expected.Delivery.Smtp = {"smtp.example.com", "2465", mailvane::SmtpSecurity::Tls,
+                                  "forms@example.com", "/home/site/smtp-password"};
+        expected.Delivery.ArchiveDir = "/home/site/mail-archive";
+        QCOMPARE(mailvane::test::ReadFile(dir.File("contact.php")),
+                 mailvane::JoinScriptLines(mailvane::BuildHandlerScript(expected)));
+
+        f.SpeedButton3->click();
+        for (QLineEdit* field : {f.Edit11, f.Edit12, f.Edit13, f.Edit14, f.Edit15})
+            QVERIFY2(field->text().isEmpty(), qPrintable(field->objectName()));
+        QVERIFY(f.RadioButton3->isChecked());
+        QCOMPARE(f.Edit12->placeholderText(), QStringLiteral("587"));
+        QVERIFY(!f.CurrentInputs().Delivery.Smtp.Enabled());
+        QVERIFY(f.CurrentInputs().Delivery.ArchiveDir.empty());
+    }
+
+    // A refused sending setting is shown in the error box, and the sending
+    // window opens with the keyboard in the field the message is about.
+    void sendingRefusalsOpenTheirWindow_data() {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("noTls");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        const QString sender = QStringLiteral("forms@example.com");
+        const QString host = QStringLiteral("smtp.example.com");
+        QTest::newRow("server without sender")
+            << QString() << host << QString() << false << QString() << QString()
+            << QStringLiteral("Edit11")
+            << FromBytes(mailvane::SmtpWithoutSenderMessage("smtp.example.com"));
+        QTest::newRow("blank in the server")
+            << sender << QStringLiteral("smtp.example.com ") << QString() << false << QString()
+            << QString() << QStringLiteral("Edit11")
+            << FromBytes(mailvane::SmtpHostMessage("smtp.example.com "));
+        QTest::newRow("port") << sender << host << QStringLiteral("0") << false << QString()
+                              << QString() << QStringLiteral("Edit12")
+                              << FromBytes(mailvane::SmtpPortMessage("0"));
+        QTest::newRow("blank in the login")
+            << sender << host << QString() << false << QStringLiteral("a b") << QString()
+            << QStringLiteral("Edit13") << FromBytes(mailvane::SmtpUserMessage("a b"));
+        QTest::newRow("login in the clear")
+            << sender << host << QString() << true << QStringLiteral("site") << QString()
+            << QStringLiteral("RadioButton5")
+            << FromBytes(mailvane::SmtpLoginInTheClearMessage("smtp.example.com"));
+        QTest::newRow("archive") << QString() << QString() << QString() << false << QString()
+                                 << QStringLiteral("mail-archive") << QStringLiteral("Edit15")
+                                 << FromBytes(mailvane::ArchiveFolderMessage("mail-archive"));
+    }
+
+    void sendingRefusalsOpenTheirWindow() {
+        QFETCH(QString, sender);
+        QFETCH(QString, server);
+        QFETCH(QString, port);
+        QFETCH(bool, noTls);
+        QFETCH(QString, login);
+        QFETCH(QString, archive);
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        TForm1& f = *form1_;
+        f.Edit4->setText(sender);
+        f.Edit11->setText(server);
+        f.Edit12->setText(port);
+        (noTls ? f.RadioButton5 : f.RadioButton3)->setChecked(true);
+        f.Edit13->setText(login);
+        f.Edit15->setText(archive);
+        QVERIFY(!f.SendingWindow->isVisible());
+        MessageBoxSeen seen;
+        ModalDriver driver{ModalDriver::PressOk(&seen)};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        QCOMPARE(seen.Text, message);
+        QCOMPARE(seen.Icon, QMessageBox::Critical);
+        QVERIFY(f.Memo1->toPlainText().isEmpty());
+        QVERIFY(f.SendingWindow->isVisible());
+        QWidget* control = f.SendingWindow->findChild<QWidget*>(field);
+        QVERIFY(control != nullptr);
+        QTRY_COMPARE(f.SendingWindow->focusWidget(), control);
+    }
+
+    void robotOptionsStartOffAndReachTheBuild() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        for (QLineEdit* field : {f.Edit6, f.Edit7, f.Edit8, f.Edit9, f.Edit10})
+            QVERIFY2(field->text().isEmpty(), qPrintable(field->objectName()));
+        QVERIFY(!f.CheckBox8->isChecked());
+        const mailvane::RobotOptions none = f.CurrentInputs().Robots;
+        QVERIFY(!none.AnyRobotLayer() && !none.NeedsSecret() && !none.HideAddress);
+
+        f.PageControl1->setCurrentWidget(f.TabSheet3);
+        f.SpeedButton6->click();
+        QVERIFY(QTest::qWaitForWindowExposed(f.RobotsWindow));
+        QTest::keyClicks(f.Edit6, QStringLiteral("8"));
+        QTest::keyClicks(f.Edit7, QStringLiteral("2"));
+        QTest::keyClicks(f.Edit8, QStringLiteral("5"));
+        QTest::keyClicks(f.Edit9, QStringLiteral("/var/lib/mailvane"));
+        QTest::keyClicks(f.Edit10,
+                         QStringLiteral(" https://www.example.com  http://localhost:8080 "));
+        QTest::mouseClick(f.CheckBox8, Qt::LeftButton, {}, QPoint(4, f.CheckBox8->height() / 2));
+        f.SpeedButton7->click();
+        ModalDriver driver{ModalDriver::SaveAs(Path(dir, "contact.php"))};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+
+        // The script is the one these settings make, with the secret this
+        // build drew.
+        const std::string script = mailvane::test::ReadFile(dir.File("contact.php"));
+        const std::string marker = "$mailvane_secret = \"";
+        const std::size_t at = script.find(marker);
+        QVERIFY(at != std::string::npos);
+        mailvane::BuildInputs expected;
+        expected.SingleAddress = mailvane::kSampleAddress;
+        expected.Robots.MinSeconds = "8";
+        expected.Robots.MaxLinks = "2";
+        expected.Robots.RateLimit = "5";
+        expected.Robots.StateDir = "/var/lib/mailvane";
+        expected.Robots.Sites = {"https://www.example.com", "http://localhost:8080"};
+        expected.Robots.HideAddress = true;
+        expected.Robots.Secret = script.substr(at + marker.size(), 64);
+        QCOMPARE(f.Memo1->toPlainText(),
+                 Joined(mailvane::BuildFormSnippet(expected, "contact.php")));
+        QCOMPARE(script, mailvane::JoinScriptLines(mailvane::BuildHandlerScript(expected)));
+
+        f.SpeedButton3->click();
+        for (QLineEdit* field : {f.Edit6, f.Edit7, f.Edit8, f.Edit9, f.Edit10})
+            QVERIFY2(field->text().isEmpty(), qPrintable(field->objectName()));
+        QVERIFY(!f.CheckBox8->isChecked());
+    }
+
+    void robotRefusalsComeBeforeTheSaveDialog_data() {
+        QTest::addColumn<QString>("seconds");
+        QTest::addColumn<QString>("sites");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("seconds") << QStringLiteral("soon") << QString()
+                                 << FromBytes(mailvane::MinSecondsMessage("soon"));
+        QTest::newRow("site") << QString() << QStringLiteral("https://example.com www.example.com")
+                              << FromBytes(mailvane::SiteMessage("www.example.com"));
+    }
+
+    void robotRefusalsComeBeforeTheSaveDialog() {
+        QFETCH(QString, seconds);
+        QFETCH(QString, sites);
+        QFETCH(QString, message);
+        TForm1& f = *form1_;
+        f.PageControl1->setCurrentWidget(f.TabSheet3);
+        f.Edit6->setText(seconds);
+        f.Edit10->setText(sites);
+        MessageBoxSeen seen;
+        ModalDriver driver{ModalDriver::PressOk(&seen)};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        QCOMPARE(seen.Text, message);
+        QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet3);
+        QVERIFY(f.Memo1->toPlainText().isEmpty());
+    }
+
     void deliveryRefusalsComeBeforeTheSaveDialog_data() {
         QTest::addColumn<QString>("sender");
         QTest::addColumn<QString>("thankYou");
@@ -284,6 +476,174 @@ private slots:
         QCOMPARE(f.PageControl1->currentIndex(), page);
         QVERIFY(f.Memo1->toPlainText().isEmpty());
         QVERIFY(QDir(QString::fromStdString(dir.Path())).isEmpty());
+    }
+
+    // After the error box, a refusal about a setting of the Delivery page
+    // brings that page to the front with the setting focused; one about a
+    // setting of "Form setup" leaves the page in front as it is and focuses
+    // the setting when its page is the one in front.
+    void refusalShowsTheSettingItNamesAfterTheBox_data() {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("thankYou");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("startPage");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("focused");
+        const QString owner = QStringLiteral("owner@example.com");
+        const QString badSender = QStringLiteral("forms@localhost");
+        const QString badPage = QStringLiteral("thanks.html");
+        QTest::newRow("sender, from Form setup") << badSender << "" << owner << 0 << 2 << "Edit4";
+        QTest::newRow("sender, from Form code") << badSender << "" << owner << 1 << 2 << "Edit4";
+        QTest::newRow("thank-you page, from Form setup")
+            << "" << badPage << owner << 0 << 2 << "Edit5";
+        QTest::newRow("thank-you page, on Delivery") << "" << badPage << owner << 2 << 2 << "Edit5";
+        QTest::newRow("both, the sender first")
+            << badSender << badPage << owner << 1 << 2 << "Edit4";
+        QTest::newRow("empty address, on Form setup") << ""
+                                                      << ""
+                                                      << "" << 0 << 0 << "Edit1";
+        QTest::newRow("empty address, from Form code") << ""
+                                                       << ""
+                                                       << "" << 1 << 1 << "";
+    }
+
+    void refusalShowsTheSettingItNamesAfterTheBox() {
+        QFETCH(QString, sender);
+        QFETCH(QString, thankYou);
+        QFETCH(QString, address);
+        QFETCH(int, startPage);
+        QFETCH(int, page);
+        QFETCH(QString, focused);
+        TForm1& f = *form1_;
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.Edit1->setText(address);
+        f.Edit4->setText(sender);
+        f.Edit5->setText(thankYou);
+        f.PageControl1->setCurrentIndex(startPage);
+        f.SpeedButton2->setFocus(Qt::OtherFocusReason);
+        int pageDuringBox = -1;
+        MessageBoxSeen seen;
+        const ModalDriver::Step pressOk = ModalDriver::PressOk(&seen);
+        ModalDriver driver{[&](QWidget* box) {
+            pageDuringBox = f.PageControl1->currentIndex();
+            pressOk(box);
+        }};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        QVERIFY(!seen.Text.isEmpty());
+        QCOMPARE(pageDuringBox, startPage);
+        QCOMPARE(f.PageControl1->currentIndex(), page);
+        if (focused.isEmpty()) {
+            // The page in front does not hold the setting: nothing moves.
+            QVERIFY(!f.Edit1->hasFocus());
+        } else {
+            QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&f));
+            QVERIFY(f.focusWidget() != nullptr);
+            QCOMPARE(f.focusWidget()->objectName(), focused);
+            QVERIFY(f.focusWidget()->hasFocus());
+        }
+    }
+
+    // After a build that saved the script, the Form code page says where,
+    // in a line of its own under the instructions; Reset, a refusal and a
+    // build that saved nothing take the line away.
+    void buildSaysWhereTheScriptWasSaved() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        QLabel* line = f.findChild<QLabel*>(QStringLiteral("lblScriptSaved"));
+        QVERIFY(line != nullptr);
+        QVERIFY(!line->isVisible());
+        const auto saved = [&f, line](const QString& path) {
+            f.PageControl1->setCurrentWidget(f.TabSheet2);
+            QCoreApplication::processEvents();
+            return line->isVisible() && line->text() == QStringLiteral("The script was saved as ") +
+                                                            QDir::toNativeSeparators(path);
+        };
+        const QString first = Path(dir, "contact.php");
+        ModalDriver build{ModalDriver::SaveAs(first)};
+        QVERIFY2(PressBuild(build), qPrintable(build.Report()));
+        QVERIFY2(saved(first), qPrintable(line->text()));
+        QCOMPARE(line->parentWidget(), static_cast<QWidget*>(f.GroupBox4));
+        QVERIFY(line->geometry().top() > f.Label6->geometry().bottom());
+
+        f.SpeedButton3->click();
+        QVERIFY(!line->isVisible());
+
+        // A long path wraps, and the page still has room for all of it.
+        const char* const folders =
+            "a folder with a rather long name/and another one/and a third one named as long";
+        QVERIFY(QDir().mkpath(Path(dir, folders)));
+        const QString deep = Path(dir, folders) + QStringLiteral("/contact-form-handler.php");
+        ModalDriver again{ModalDriver::SaveAs(deep)};
+        QVERIFY2(PressBuild(again), qPrintable(again.Report()));
+        QVERIFY2(saved(deep), qPrintable(line->text()));
+        QVERIFY(line->height() >= 3 * line->fontMetrics().lineSpacing());
+        // Once laid out again.
+        QTRY_VERIFY(f.TabSheet2->layout()->minimumSize().height() <= f.TabSheet2->height());
+        QVERIFY(f.GroupBox4->rect().contains(line->geometry()));
+        QVERIFY(line->height() >= line->heightForWidth(line->width()));
+
+        f.Edit1->clear();
+        ModalDriver refused{ModalDriver::PressOk()};
+        QVERIFY2(PressBuild(refused), qPrintable(refused.Report()));
+        QVERIFY(!line->isVisible());
+
+        f.Edit1->setText(QStringLiteral("owner@example.com"));
+        ModalDriver third{ModalDriver::SaveAs(first)};
+        QVERIFY2(PressBuild(third), qPrintable(third.Report()));
+        QVERIFY(saved(first));
+        ModalDriver cancelled{ModalDriver::CancelSave()};
+        QVERIFY2(PressBuild(cancelled), qPrintable(cancelled.Report()));
+        QVERIFY(!line->isVisible());
+
+        ModalDriver failing{ModalDriver::SaveAs(Path(dir, "no-such-folder/contact.php")),
+                            ModalDriver::PressOk()};
+        QVERIFY2(PressBuild(failing), qPrintable(failing.Report()));
+        f.PageControl1->setCurrentWidget(f.TabSheet2);
+        QVERIFY(!line->isVisible());
+    }
+
+    // The snippet shows in the system's fixed-width font, each long line
+    // broken only after a blank, whatever else Unicode would break at; the
+    // text stays exactly the snippet.
+    void snippetViewBreaksLinesOnlyAfterBlanks_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("modern");
+        QTest::newRow("plain name") << "contact.php" << false;
+        QTest::newRow("hyphens in the name") << "my-contact-form-handler.php" << false;
+        QTest::newRow("modern html") << "contact-form.php" << true;
+    }
+
+    void snippetViewBreaksLinesOnlyAfterBlanks() {
+        QFETCH(QString, file);
+        QFETCH(bool, modern);
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        QCOMPARE(f.Memo1->font().family(),
+                 QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+        QVERIFY(QFontInfo(f.Memo1->font()).fixedPitch());
+        f.CheckBox7->setChecked(modern);
+        f.Edit5->setText(
+            QStringLiteral("https://www.example.com/contact/thank-you-for-writing.html"));
+        ModalDriver driver{ModalDriver::SaveAs(Path(dir, file.toLatin1().constData()))};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        QCoreApplication::processEvents();
+        QTextDocument* document = f.Memo1->document();
+        int wrapped = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            (void)f.Memo1->document()->documentLayout()->blockBoundingRect(block);
+            const QTextLayout* layout = block.layout();
+            const QString text = block.text();
+            for (int i = 1; i < layout->lineCount(); ++i) {
+                ++wrapped;
+                const int start = layout->lineAt(i).textStart();
+                const QString before = text.left(start);
+                QVERIFY2(before.endsWith(QLatin1Char(' ')) || before.endsWith(QLatin1Char('\t')),
+                         qPrintable(before + QStringLiteral("|") + text.mid(start)));
+            }
+        }
+        // The view is narrower than the snippet's long lines.
+        QVERIFY(wrapped > 0);
     }
 
     void cancelledSaveLeavesTheViewEmptyOnFormCode() {

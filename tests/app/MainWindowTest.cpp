@@ -24,6 +24,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -32,6 +34,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -77,7 +80,9 @@ private:
     // Every caption in `window` has the room its font needs.
     static void CheckCaptionsFit(QWidget* window) {
         for (QWidget* w : window->findChildren<QWidget*>()) {
-            if (!w->isVisibleTo(window) || w->objectName().startsWith(QLatin1String("qt_")))
+            // A window of its own (the robot settings) is checked by itself.
+            if (!w->isVisibleTo(window) || w->window() != window ||
+                w->objectName().startsWith(QLatin1String("qt_")))
                 continue;
             const QString where =
                 window->objectName() + QLatin1Char('/') + w->objectName() + QStringLiteral(" (") +
@@ -181,7 +186,31 @@ private:
                 QStringLiteral("CheckBox7"),    QStringLiteral("Label11"),
                 QStringLiteral("GroupBox8"),    QStringLiteral("Label12"),
                 QStringLiteral("Edit5"),        QStringLiteral("Label13"),
-                QStringLiteral("imgSBIMG"),     QStringLiteral("lblTextLink")};
+                QStringLiteral("TabSheet4"),    QStringLiteral("Bevel4"),
+                QStringLiteral("GroupBox9"),    QStringLiteral("Label14"),
+                QStringLiteral("Edit6"),        QStringLiteral("Label15"),
+                QStringLiteral("Label16"),      QStringLiteral("Edit7"),
+                QStringLiteral("Label17"),      QStringLiteral("Label18"),
+                QStringLiteral("Edit8"),        QStringLiteral("Label19"),
+                QStringLiteral("GroupBox10"),   QStringLiteral("Label20"),
+                QStringLiteral("Edit9"),        QStringLiteral("Label21"),
+                QStringLiteral("GroupBox11"),   QStringLiteral("Label22"),
+                QStringLiteral("Edit10"),       QStringLiteral("Label23"),
+                QStringLiteral("GroupBox12"),   QStringLiteral("CheckBox8"),
+                QStringLiteral("Label24"),      QStringLiteral("GroupBox14"),
+                QStringLiteral("SpeedButton8"), QStringLiteral("Label26"),
+                QStringLiteral("TabSheet5"),    QStringLiteral("Bevel5"),
+                QStringLiteral("GroupBox15"),   QStringLiteral("Label27"),
+                QStringLiteral("Edit11"),       QStringLiteral("Label28"),
+                QStringLiteral("Edit12"),       QStringLiteral("Label29"),
+                QStringLiteral("RadioButton3"), QStringLiteral("RadioButton4"),
+                QStringLiteral("RadioButton5"), QStringLiteral("Label30"),
+                QStringLiteral("Edit13"),       QStringLiteral("Label31"),
+                QStringLiteral("Edit14"),       QStringLiteral("Label32"),
+                QStringLiteral("GroupBox16"),   QStringLiteral("Label33"),
+                QStringLiteral("Edit15"),       QStringLiteral("Label34"),
+                QStringLiteral("SpeedButton9"), QStringLiteral("imgSBIMG"),
+                QStringLiteral("lblTextLink")};
     }
 
     // Every control below `node` has a name; a button's is its caption.
@@ -280,6 +309,62 @@ private slots:
         row("Label12", "QLabel", "Page");
         row("Edit5", "QLineEdit", "");
         row("Label13", "QLabel", "Page shown after sending, instead of the normal one.");
+        row("GroupBox13", "QGroupBox", "Robots");
+        row("SpeedButton6", "QToolButton", "Robot checks");
+        row("Label25", "QLabel", "Time on the page, links, emails an hour, sites.");
+        row("RobotsWindow", "QDialog", "");
+        row("SpeedButton7", "QToolButton", "Close");
+        row("TabSheet4", "QWidget", "");
+        row("Bevel4", "QFrame", "");
+        row("GroupBox9", "QGroupBox", "Robot checks");
+        row("Label14", "QLabel", "Seconds");
+        row("Edit6", "QLineEdit", "");
+        row("Label15", "QLabel", "least time on the page (needs JavaScript)");
+        row("Label16", "QLabel", "Links");
+        row("Edit7", "QLineEdit", "");
+        row("Label17", "QLabel", "most links in a message");
+        row("Label18", "QLabel", "Per hour");
+        row("Edit8", "QLineEdit", "");
+        row("Label19", "QLabel", "most emails from one visitor");
+        row("GroupBox10", "QGroupBox", "Counters folder");
+        row("Label20", "QLabel", "Folder");
+        row("Edit9", "QLineEdit", "");
+        row("Label21", "QLabel", "Server folder for the hourly counts, outside the web root.");
+        row("GroupBox11", "QGroupBox", "Allowed sites");
+        row("Label22", "QLabel", "Sites");
+        row("Edit10", "QLineEdit", "");
+        row("Label23", "QLabel", "Sites the form may be sent from, a space between them.");
+        row("GroupBox12", "QGroupBox", "Confirmation page");
+        row("CheckBox8", "QCheckBox", "Hide the address");
+        row("Label24", "QLabel", "Shows the recipient's name, never an email address.");
+        row("GroupBox14", "QGroupBox", "Sending");
+        row("SpeedButton8", "QToolButton", "Server and archive");
+        row("Label26", "QLabel", "SMTP server, a copy of every email.");
+        row("SendingWindow", "QDialog", "");
+        row("SpeedButton9", "QToolButton", "Close");
+        row("TabSheet5", "QWidget", "");
+        row("Bevel5", "QFrame", "");
+        row("GroupBox15", "QGroupBox", "SMTP server");
+        row("Label27", "QLabel", "Server");
+        row("Edit11", "QLineEdit", "");
+        row("Label28", "QLabel", "Port");
+        row("Edit12", "QLineEdit", "");
+        row("Label29", "QLabel", "Security");
+        row("RadioButton3", "QRadioButton", "starttls");
+        row("RadioButton4", "QRadioButton", "tls");
+        row("RadioButton5", "QRadioButton", "none");
+        row("Label30", "QLabel", "Login");
+        row("Edit13", "QLineEdit", "");
+        row("Label31", "QLabel", "Password file");
+        row("Edit14", "QLineEdit", "");
+        row("Label32", "QLabel",
+            "Without a server the web server sends the email. The password is read on the "
+            "server, from this file outside the web root.");
+        row("GroupBox16", "QGroupBox", "Archive");
+        row("Label33", "QLabel", "Folder");
+        row("Edit15", "QLineEdit", "");
+        row("Label34", "QLabel",
+            "Folder on the server that keeps a copy of every email, outside the web root.");
         row("imgSBIMG", "QLabel", "");
         row("lblTextLink", "QLabel", "Vist my website");
         row("ListView1", "QTreeWidget", "");
@@ -397,6 +482,12 @@ private slots:
         form2_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form2_));
         CheckCaptionsFit(form2_);
+        form1_->SpeedButton6->click();
+        QVERIFY(QTest::qWaitForWindowExposed(form1_->RobotsWindow));
+        CheckCaptionsFit(form1_->RobotsWindow);
+        form1_->SpeedButton8->click();
+        QVERIFY(QTest::qWaitForWindowExposed(form1_->SendingWindow));
+        CheckCaptionsFit(form1_->SendingWindow);
     }
 
     void layoutPlacesControlsInsideParentsWithoutOverlap() {
@@ -465,6 +556,14 @@ private slots:
         // Groups in order, each help line under its control, on one line.
         QVERIFY(f.GroupBox6->geometry().bottom() < f.GroupBox7->geometry().top());
         QVERIFY(f.GroupBox7->geometry().bottom() < f.GroupBox8->geometry().top());
+        QVERIFY(f.GroupBox8->geometry().bottom() < f.GroupBox13->geometry().top());
+        QVERIFY(f.GroupBox13->geometry().bottom() < f.GroupBox14->geometry().top());
+        // The robots and the sending buttons with their help beside them, on
+        // one line.
+        QVERIFY(f.SpeedButton6->geometry().right() < f.Label25->geometry().left());
+        QVERIFY(f.Label25->height() < 2 * QFontMetrics(f.Label25->font()).lineSpacing());
+        QVERIFY(f.SpeedButton8->geometry().right() < f.Label26->geometry().left());
+        QVERIFY(f.Label26->height() < 2 * QFontMetrics(f.Label26->font()).lineSpacing());
         const std::pair<QWidget*, QLabel*> pairs[] = {{f.Edit4, f.Label8},
                                                       {f.CheckBox5, f.Label9},
                                                       {f.CheckBox6, f.Label10},
@@ -476,6 +575,117 @@ private slots:
             QVERIFY2(help->height() < 2 * QFontMetrics(help->font()).lineSpacing(),
                      qPrintable(help->objectName() + QStringLiteral(" takes more than a line")));
         }
+    }
+
+    void layoutRobotsWindowShowsItsPageWhole() {
+        TForm1& f = *form1_;
+        const QSize window = f.size();
+        f.PageControl1->setCurrentWidget(f.TabSheet3);
+        f.SpeedButton6->click();
+        QVERIFY(QTest::qWaitForWindowExposed(f.RobotsWindow));
+        QCOMPARE(f.size(), window);
+        QCOMPARE(f.PageControl1->count(), 3);
+        QCOMPARE(f.RobotsWindow->windowTitle(), QStringLiteral("Robots"));
+        // Sized from its layout and fixed, like the recipient window.
+        QCOMPARE(f.RobotsWindow->minimumSize(), f.RobotsWindow->maximumSize());
+        CheckArrangement(MainControlNames());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(f.RobotsWindow->rect().contains(f.SpeedButton7->geometry()));
+        QVERIFY(f.TabSheet4->geometry().bottom() < f.SpeedButton7->geometry().top());
+        const QSize needed = f.TabSheet4->layout()->minimumSize();
+        QVERIFY2(f.TabSheet4->width() >= needed.width() && f.TabSheet4->height() >= needed.height(),
+                 qPrintable(QStringLiteral("page %1x%2 < %3x%4")
+                                .arg(f.TabSheet4->width())
+                                .arg(f.TabSheet4->height())
+                                .arg(needed.width())
+                                .arg(needed.height())));
+        for (QWidget* w : f.RobotsWindow->findChildren<QWidget*>())
+            QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
+        QVERIFY(f.GroupBox9->geometry().bottom() < f.GroupBox10->geometry().top());
+        QVERIFY(f.GroupBox10->geometry().bottom() < f.GroupBox11->geometry().top());
+        QVERIFY(f.GroupBox11->geometry().bottom() < f.GroupBox12->geometry().top());
+        // The numbers' help beside the field, the others' under it, each on
+        // one line.
+        const std::pair<QWidget*, QLabel*> beside[] = {
+            {f.Edit6, f.Label15}, {f.Edit7, f.Label17}, {f.Edit8, f.Label19}};
+        for (const auto& [field, help] : beside) {
+            QVERIFY2(field->geometry().right() < help->geometry().left(),
+                     qPrintable(help->objectName()));
+            QVERIFY(field->geometry().bottom() >= help->geometry().top());
+        }
+        const std::pair<QWidget*, QLabel*> under[] = {
+            {f.Edit9, f.Label21}, {f.Edit10, f.Label23}, {f.CheckBox8, f.Label24}};
+        for (const auto& [control, help] : under)
+            QVERIFY2(control->geometry().bottom() < help->geometry().top(),
+                     qPrintable(help->objectName()));
+        for (QLabel* help : {f.Label15, f.Label17, f.Label19, f.Label21, f.Label23, f.Label24})
+            QVERIFY2(help->height() < 2 * QFontMetrics(help->font()).lineSpacing(),
+                     qPrintable(help->objectName() + QStringLiteral(" takes more than a line")));
+        // Closing keeps what was typed.
+        f.Edit6->setText(QStringLiteral("9"));
+        f.SpeedButton7->click();
+        QVERIFY(!f.RobotsWindow->isVisible());
+        QCOMPARE(f.CurrentInputs().Robots.MinSeconds, std::string("9"));
+    }
+
+    // The SMTP server and the archive in a window of their own, opened from
+    // the Delivery page: fixed size, every caption left of its field, the
+    // main window's size unchanged.
+    void layoutSendingWindowShowsItsPageWhole() {
+        TForm1& f = *form1_;
+        const QSize window = f.size();
+        f.PageControl1->setCurrentWidget(f.TabSheet3);
+        f.SpeedButton8->click();
+        QVERIFY(QTest::qWaitForWindowExposed(f.SendingWindow));
+        QCOMPARE(f.size(), window);
+        QCOMPARE(f.PageControl1->count(), 3);
+        QCOMPARE(f.SendingWindow->windowTitle(), QStringLiteral("Sending"));
+        QCOMPARE(f.SendingWindow->minimumSize(), f.SendingWindow->maximumSize());
+        CheckArrangement(MainControlNames());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(f.SendingWindow->rect().contains(f.SpeedButton9->geometry()));
+        QVERIFY(f.TabSheet5->geometry().bottom() < f.SpeedButton9->geometry().top());
+        const QSize needed = f.TabSheet5->layout()->minimumSize();
+        QVERIFY2(f.TabSheet5->width() >= needed.width() && f.TabSheet5->height() >= needed.height(),
+                 qPrintable(QStringLiteral("page %1x%2 < %3x%4")
+                                .arg(f.TabSheet5->width())
+                                .arg(f.TabSheet5->height())
+                                .arg(needed.width())
+                                .arg(needed.height())));
+        for (QWidget* w : f.SendingWindow->findChildren<QWidget*>())
+            QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
+        QVERIFY(f.GroupBox15->geometry().bottom() < f.GroupBox16->geometry().top());
+        const std::pair<QLabel*, QWidget*> rows[] = {
+            {f.Label27, f.Edit11}, {f.Label28, f.Edit12}, {f.Label29, f.RadioButton3},
+            {f.Label30, f.Edit13}, {f.Label31, f.Edit14}, {f.Label33, f.Edit15}};
+        for (const auto& [label, control] : rows) {
+            QVERIFY2(label->geometry().right() < control->geometry().left(),
+                     qPrintable(label->objectName()));
+            // On the control's row.
+            QVERIFY2(label->geometry().top() <= control->geometry().bottom() &&
+                         control->geometry().top() <= label->geometry().bottom(),
+                     qPrintable(label->objectName() + QStringLiteral(" is not on its row")));
+            if (qobject_cast<QLineEdit*>(control) != nullptr)
+                QCOMPARE(label->buddy(), control);
+        }
+        // The three choices in one row, in the order of the words.
+        QCOMPARE(f.RadioButton4->y(), f.RadioButton3->y());
+        QCOMPARE(f.RadioButton5->y(), f.RadioButton3->y());
+        QVERIFY(f.RadioButton3->geometry().right() < f.RadioButton4->x());
+        QVERIFY(f.RadioButton4->geometry().right() < f.RadioButton5->x());
+        // The port field still shows five digits.
+        QVERIFY(f.Edit12->contentsRect().width() >=
+                QFontMetrics(f.Edit12->font()).horizontalAdvance(QStringLiteral("65535")));
+        for (QLabel* help : {f.Label32, f.Label34})
+            QVERIFY2(f.SendingWindow->rect().contains(help->mapTo(f.SendingWindow, help->rect().bottomRight())),
+                     qPrintable(help->objectName()));
+        // Closing keeps what was typed.
+        f.Edit11->setText(QStringLiteral("smtp.example.com"));
+        f.SpeedButton9->click();
+        QVERIFY(!f.SendingWindow->isVisible());
+        QCOMPARE(f.CurrentInputs().Delivery.Smtp.Host, std::string("smtp.example.com"));
     }
 
     // --- main window handlers ---------------------------------------------
@@ -577,6 +787,121 @@ private slots:
         }
     }
 
+    // With the focus, a flat button answers Enter (the main keys and the
+    // keypad's) as it answers Space; Enter with a modifier is no press.
+    void enterAndSpacePressAFocusedFlatButton_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("presses");
+        const int none = Qt::NoModifier;
+        QTest::newRow("Reset, Return") << "SpeedButton3" << int(Qt::Key_Return) << none << 1;
+        QTest::newRow("Reset, keypad Enter")
+            << "SpeedButton3" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+        QTest::newRow("Reset, Space") << "SpeedButton3" << int(Qt::Key_Space) << none << 1;
+        QTest::newRow("Reset, Ctrl+Return")
+            << "SpeedButton3" << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
+        QTest::newRow("copy, Return") << "SpeedButton5" << int(Qt::Key_Return) << none << 1;
+        QTest::newRow("Delete email, Return")
+            << "Form2/SpeedButton2" << int(Qt::Key_Return) << none << 1;
+        QTest::newRow("Delete email, Space")
+            << "Form2/SpeedButton2" << int(Qt::Key_Space) << none << 1;
+    }
+
+    void enterAndSpacePressAFocusedFlatButton() {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, presses);
+        QWidget* window = form1_.get();
+        if (button.startsWith(QLatin1String("Form2/"))) {
+            window = form2_;
+            button = button.mid(6);
+            form2_->show();
+        } else if (button == QLatin1String("SpeedButton5")) {
+            form1_->PageControl1->setCurrentWidget(form1_->TabSheet2);
+        }
+        window->activateWindow();
+        // A tool window counts as active with its parent; it must be the
+        // active window itself to take the focus.
+        QTRY_COMPARE(QApplication::activeWindow(), window);
+        auto* target = window->findChild<QToolButton*>(button);
+        QVERIFY(target != nullptr);
+        target->setFocus(Qt::TabFocusReason);
+        QVERIFY(target->hasFocus());
+        int pressed = 0;
+        connect(target, &QToolButton::clicked, this, [&pressed] { ++pressed; });
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(pressed, presses);
+    }
+
+    // The first control of the first page has the focus as the window
+    // opens, and keeps it once the window is active.
+    void firstControlOfTheFirstPageHasTheFocusAtStart() {
+        TForm1& f = *form1_;
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.RadioButton1));
+        // A window made while another one is active gets it as well.
+        TForm1 second;
+        QCOMPARE(second.focusWidget(), static_cast<QWidget*>(second.RadioButton1));
+    }
+
+    // --- fit: run again on small screens at scales 1, 1.5 and 2 ------------
+
+    // Each window lies whole, frame and all, in its screen's free area; the
+    // main window's pages keep their size and, where the window would not
+    // fit, scroll within it, every part of them in reach; the banner and
+    // the link stay in view. MAILVANE_EXPECT_SCROLL (set for the small
+    // screens) says whether the pages must scroll (1) or must not (0).
+    void fitWindowsStayWholeOnTheirScreen() {
+        TForm1& f = *form1_;
+        QCoreApplication::processEvents();
+        const QRect area = f.screen()->availableGeometry();
+        qInfo("screen area %dx%d, window %dx%d, pages %dx%d", area.width(), area.height(),
+              f.frameGeometry().width(), f.frameGeometry().height(), f.PageControl1->width(),
+              f.PageControl1->height());
+        QVERIFY2(area.contains(f.frameGeometry()),
+                 qPrintable(QDebug::toString(f.frameGeometry()) + QStringLiteral(" outside ") +
+                            QDebug::toString(area)));
+        QCOMPARE(f.PageControl1->size(),
+                 f.PageControl1->sizeHint().expandedTo(f.PageControl1->minimumSizeHint()));
+        QScrollArea* box = f.ScrollBox1;
+        const QSize view = box->viewport()->size();
+        QScrollBar* across = box->horizontalScrollBar();
+        QScrollBar* down = box->verticalScrollBar();
+        const bool scrolls = across->isVisible() || down->isVisible();
+        // Whatever does not fit in the view is reached with the bars.
+        QCOMPARE(std::max(0, f.PageControl1->width() - view.width()), across->maximum());
+        QCOMPARE(std::max(0, f.PageControl1->height() - view.height()), down->maximum());
+        QCOMPARE(across->isVisible(), across->maximum() > 0);
+        QCOMPARE(down->isVisible(), down->maximum() > 0);
+        for (QWidget* below : std::initializer_list<QWidget*>{f.imgSBIMG, f.lblTextLink})
+            QVERIFY2(f.rect().contains(below->geometry()), qPrintable(below->objectName()));
+        if (!scrolls)
+            QCOMPARE(view, f.PageControl1->size());
+        const QByteArray expected = qgetenv("MAILVANE_EXPECT_SCROLL");
+        if (!expected.isEmpty())
+            QCOMPARE(scrolls, expected == "1");
+
+        form2_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form2_));
+        QVERIFY2(area.contains(form2_->frameGeometry()),
+                 qPrintable(QDebug::toString(form2_->frameGeometry())));
+        // The last field of a page below the view is scrolled into view
+        // when it takes the focus.
+        if (scrolls) {
+            f.PageControl1->setCurrentWidget(f.TabSheet3);
+            f.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&f));
+            f.Edit5->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            const QRect field(f.Edit5->mapTo(box->viewport(), QPoint(0, 0)), f.Edit5->size());
+            QVERIFY2(box->viewport()->rect().intersects(field),
+                     qPrintable(QDebug::toString(field)));
+        }
+    }
+
     void flatButtonsCarryPicturesBesideTheirCaptions() {
         QVERIFY(!form1_->windowIcon().isNull());
         QVERIFY(!mailvane::ApplicationIcon().pixmap(48).isNull());
@@ -592,7 +917,8 @@ private slots:
             QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
             ++checked;
         }
-        QCOMPARE(checked, 8);
+        // Two more in the robot settings: the button that opens them, and Close.
+        QCOMPARE(checked, 10);
         // Without an icon theme the built-in pictures stand in.
         for (const char* name : {"document-save", "edit-undo", "application-exit", "document-edit",
                                  "list-add", "list-remove", "window-close", "edit-copy"})

@@ -1,11 +1,12 @@
 <?php
+if (!headers_sent()) { header('Content-Type: text/html; charset=UTF-8'); }
 $name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "", $_POST['name']) : "";
 $email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";
 $subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";
 $message=isset($_POST['message']) && is_string($_POST['message']) ? str_replace("\0", "", $_POST['message']) : "";
 if ($email != "" && $message != "") {
 $ip=$_SERVER["REMOTE_ADDR"];
-$host = gethostbyaddr($_SERVER['REMOTE_ADDR']);
+$host = filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];
 $host = $ip.".".$host;
 $mon=date('m');
 $day=date('j');
@@ -71,7 +72,8 @@ $encoding = preg_match('/[^\r\n]{999}/', $body) === 1 ? 'quoted-printable' : '8b
 if ($encoding != '8bit') { $body = quoted_printable_encode($body); }
 $email .= "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: " . $encoding;
 $trap = isset($_POST['website']) && $_POST['website'] !== "";
-$sent = $trap ? true : mail($to, $subject, $body, $email, "-fforms@example.com");
+$sent = $trap ? true : (function_exists('mail') ? @mail($to, $subject, $body, $email, "-fforms@example.com") : false);
+if (!$sent) { error_log(function_exists('mail') ? 'mailvane: mail not sent: mail() failed for ' . $to : 'mailvane: mail not sent: the mail() function is disabled on this server'); }
 ?>
 
 <html>

@@ -5,7 +5,7 @@ $subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace
 $message=isset($_POST['message']) && is_string($_POST['message']) ? str_replace("\0", "", $_POST['message']) : "";
 if ($name != "" && $email != "" && $subject1 != "" && $message != "") {
 $ip=$_SERVER["REMOTE_ADDR"];
-$host = gethostbyaddr($_SERVER['REMOTE_ADDR']);
+$host = filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];
 $host = $ip.".".$host;
 $mon=date('m');
 $day=date('j');
@@ -33,7 +33,8 @@ Host: $host
 Time: $ts";
 
 $email = "From: " . str_replace(array("\r", "\n"), '', $name) . " <" . str_replace(array("\r", "\n"), '', $email) . ">";
-$sent = mail($to, $subject, $body, $email);
+$sent = (function_exists('mail') ? @mail($to, $subject, $body, $email) : false);
+if (!$sent) { error_log(function_exists('mail') ? 'mailvane: mail not sent: mail() failed for ' . $to : 'mailvane: mail not sent: the mail() function is disabled on this server'); }
 ?>
 
 <html>
