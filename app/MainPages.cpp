@@ -236,18 +236,18 @@ void TForm1::CreateCodePage(const DesignScale& d) {
                    "Label6");
     // Where the last build saved the script, in a line of its own under the
     // instructions; hidden until a build saves one.
-    Label14 = Named(new WrappedLabel(QString(), d(337), GroupBox4), "Label14");
+    Label35 = Named(new WrappedLabel(QString(), d(337), GroupBox4), "Label35");
     // A path is shown as it is, never as markup, and can be copied.
-    Label14->setTextFormat(Qt::PlainText);
-    Label14->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Label14->setVisible(false);
+    Label35->setTextFormat(Qt::PlainText);
+    Label35->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Label35->setVisible(false);
     {
         auto* box = new QVBoxLayout(GroupBox4);
         box->setContentsMargins(d(16), d(6), d(16), d(8));
         box->setSpacing(d(4));
         box->addWidget(Label5);
         box->addWidget(Label6);
-        box->addWidget(Label14);
+        box->addWidget(Label35);
     }
     page2->addWidget(GroupBox4);
 
@@ -363,9 +363,9 @@ void TForm1::CreateDeliveryPage(const DesignScale& d) {
 
     // So have the SMTP server and the archive.
     GroupBox14 = Named(new QGroupBox(QStringLiteral("Sending"), TabSheet3), "GroupBox14");
-    SpeedButton8 = Named(FlatButton(QStringLiteral("Server and archive"), "document-edit",
-                                    GroupBox14),
-                         "SpeedButton8");
+    SpeedButton8 =
+        Named(FlatButton(QStringLiteral("Server and archive"), "document-edit", GroupBox14),
+              "SpeedButton8");
     Label26 = Named(new QLabel(QStringLiteral("SMTP server, a copy of every email."), GroupBox14),
                     "Label26");
     addRow(groupColumn(GroupBox14, 4), 8, {SpeedButton8, Label26});

@@ -550,7 +550,7 @@ private slots:
     void buildSaysWhereTheScriptWasSaved() {
         mailvane::test::TempDir dir;
         TForm1& f = *form1_;
-        QLabel* line = f.findChild<QLabel*>(QStringLiteral("Label14"));
+        QLabel* line = f.findChild<QLabel*>(QStringLiteral("Label35"));
         QVERIFY(line != nullptr);
         QVERIFY(!line->isVisible());
         const auto saved = [&f, line](const QString& path) {

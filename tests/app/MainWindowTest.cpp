@@ -679,7 +679,8 @@ private slots:
         QVERIFY(f.Edit12->contentsRect().width() >=
                 QFontMetrics(f.Edit12->font()).horizontalAdvance(QStringLiteral("65535")));
         for (QLabel* help : {f.Label32, f.Label34})
-            QVERIFY2(f.SendingWindow->rect().contains(help->mapTo(f.SendingWindow, help->rect().bottomRight())),
+            QVERIFY2(f.SendingWindow->rect().contains(
+                         help->mapTo(f.SendingWindow, help->rect().bottomRight())),
                      qPrintable(help->objectName()));
         // Closing keeps what was typed.
         f.Edit11->setText(QStringLiteral("smtp.example.com"));
