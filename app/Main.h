@@ -117,10 +117,7 @@ public:
     QLabel* Label13 = nullptr;
     QGroupBox* GroupBox13 = nullptr;
     QToolButton* SpeedButton6 = nullptr; // opens the robot settings
-    QLabel* Label25 = nullptr;
-    QGroupBox* GroupBox14 = nullptr;
     QToolButton* SpeedButton8 = nullptr; // opens the sending settings
-    QLabel* Label26 = nullptr;
     // The window "Robots": the layers that keep robots' posts from becoming
     // mail, and the address kept off the confirmation page. Its page is
     // TabSheet4; the window keeps the settings while it is closed.

@@ -23,6 +23,7 @@
 #include <QTextOption>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -350,26 +351,20 @@ void TForm1::CreateDeliveryPage(const DesignScale& d) {
                "Page shown after sending, instead of the normal one.",
                {"GroupBox8", "Label12", "Edit5", "Label13"});
 
-    // The robot settings have a window of their own: a fourth tab would
-    // not fit beside the three.
-    GroupBox13 = Named(new QGroupBox(QStringLiteral("Robots"), TabSheet3), "GroupBox13");
+    // The robot settings and the sending settings have windows of their
+    // own, opened from one row: a fourth tab would not fit beside the
+    // three, nor more than one row on this page. What each holds is the
+    // button's tip.
+    GroupBox13 = Named(new QGroupBox(QStringLiteral("More settings"), TabSheet3), "GroupBox13");
     SpeedButton6 = Named(FlatButton(QStringLiteral("Robot checks"), "document-edit", GroupBox13),
                          "SpeedButton6");
-    Label25 = Named(
-        new QLabel(QStringLiteral("Time on the page, links, emails an hour, sites."), GroupBox13),
-        "Label25");
-    addRow(groupColumn(GroupBox13, 4), 8, {SpeedButton6, Label25});
+    SpeedButton6->setToolTip(QStringLiteral("Time on the page, links, emails an hour, sites."));
+    SpeedButton8 =
+        Named(FlatButton(QStringLiteral("Server and archive"), "document-edit", GroupBox13),
+              "SpeedButton8");
+    SpeedButton8->setToolTip(QStringLiteral("SMTP server, a copy of every email."));
+    addRow(groupColumn(GroupBox13, 4), 8, {SpeedButton6, SpeedButton8});
     page->addWidget(GroupBox13);
-
-    // So have the SMTP server and the archive.
-    GroupBox14 = Named(new QGroupBox(QStringLiteral("Sending"), TabSheet3), "GroupBox14");
-    SpeedButton8 = Named(FlatButton(QStringLiteral("Server and archive"), "document-edit",
-                                    GroupBox14),
-                         "SpeedButton8");
-    Label26 = Named(new QLabel(QStringLiteral("SMTP server, a copy of every email."), GroupBox14),
-                    "Label26");
-    addRow(groupColumn(GroupBox14, 4), 8, {SpeedButton8, Label26});
-    page->addWidget(GroupBox14);
     page->addStretch(1);
 }
 
@@ -565,8 +560,11 @@ void TForm1::CreateSendingPage(const DesignScale& d) {
                                      d(321), GroupBox15),
                     "Label32");
     {
-        auto* grid = new QGridLayout(GroupBox15);
-        grid->setContentsMargins(d(8), d(6), d(8), d(8));
+        auto* column = new QVBoxLayout(GroupBox15);
+        column->setContentsMargins(d(8), d(6), d(8), d(8));
+        column->setSpacing(d(4));
+        auto* grid = new QGridLayout;
+        grid->setContentsMargins(0, 0, 0, 0);
         grid->setHorizontalSpacing(d(10));
         grid->setVerticalSpacing(d(4));
         auto* server = new QHBoxLayout;
@@ -589,8 +587,11 @@ void TForm1::CreateSendingPage(const DesignScale& d) {
         grid->addWidget(Edit13, 2, 1);
         grid->addWidget(Label31, 3, 0);
         grid->addWidget(Edit14, 3, 1);
-        grid->addWidget(Label32, 4, 0, 1, 2);
         grid->setColumnStretch(1, 1);
+        // The help under the fields, outside the grid: a grid gives a
+        // wrapped label less height than it asks for.
+        column->addLayout(grid);
+        AddRow(column, d(8), d(10), {Label32});
     }
     page->addWidget(GroupBox15);
 

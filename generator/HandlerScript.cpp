@@ -378,9 +378,18 @@ using ScriptSection = void (*)(StringList&, const BuildInputs&);
 
 // The script in the order it runs; a new part of it is one entry here.
 constexpr ScriptSection kScriptSections[] = {
-    AppendOpening,     AppendRobotPreamble,    AppendFieldReads,       AppendRequiredTest,
-    AppendRobotChecks, AppendVisitorDetails,   AppendRecipient,        AppendMessage,
-    AppendMailSending, AppendThankYouRedirect, AppendConfirmationPage, AppendErrorPage,
+    AppendOpening,
+    AppendRobotPreamble,
+    AppendFieldReads,
+    AppendRequiredTest,
+    AppendRobotChecks,
+    AppendVisitorDetails,
+    AppendRecipient,
+    AppendMessage,
+    AppendMailSending,
+    AppendThankYouRedirect,
+    AppendConfirmationPage,
+    AppendErrorPage,
     AppendMailFunctionSection,
 };
 

@@ -7,8 +7,8 @@
 #include "brandedexe/BrandedImage.h"
 #include "branding/JpegDecoder.h"
 #include "branding/Trailer.h"
-#include "platform/Platform.h"
 #include "core/Version.h"
+#include "platform/Platform.h"
 #include "tools/ToolOutput.h"
 
 #include <cstdio>

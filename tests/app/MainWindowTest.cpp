@@ -197,8 +197,7 @@ private:
                 QStringLiteral("GroupBox11"),   QStringLiteral("Label22"),
                 QStringLiteral("Edit10"),       QStringLiteral("Label23"),
                 QStringLiteral("GroupBox12"),   QStringLiteral("CheckBox8"),
-                QStringLiteral("Label24"),      QStringLiteral("GroupBox14"),
-                QStringLiteral("SpeedButton8"), QStringLiteral("Label26"),
+                QStringLiteral("Label24"),      QStringLiteral("SpeedButton8"),
                 QStringLiteral("TabSheet5"),    QStringLiteral("Bevel5"),
                 QStringLiteral("GroupBox15"),   QStringLiteral("Label27"),
                 QStringLiteral("Edit11"),       QStringLiteral("Label28"),
@@ -309,9 +308,8 @@ private slots:
         row("Label12", "QLabel", "Page");
         row("Edit5", "QLineEdit", "");
         row("Label13", "QLabel", "Page shown after sending, instead of the normal one.");
-        row("GroupBox13", "QGroupBox", "Robots");
+        row("GroupBox13", "QGroupBox", "More settings");
         row("SpeedButton6", "QToolButton", "Robot checks");
-        row("Label25", "QLabel", "Time on the page, links, emails an hour, sites.");
         row("RobotsWindow", "QDialog", "");
         row("SpeedButton7", "QToolButton", "Close");
         row("TabSheet4", "QWidget", "");
@@ -337,9 +335,7 @@ private slots:
         row("GroupBox12", "QGroupBox", "Confirmation page");
         row("CheckBox8", "QCheckBox", "Hide the address");
         row("Label24", "QLabel", "Shows the recipient's name, never an email address.");
-        row("GroupBox14", "QGroupBox", "Sending");
         row("SpeedButton8", "QToolButton", "Server and archive");
-        row("Label26", "QLabel", "SMTP server, a copy of every email.");
         row("SendingWindow", "QDialog", "");
         row("SpeedButton9", "QToolButton", "Close");
         row("TabSheet5", "QWidget", "");
@@ -550,20 +546,21 @@ private slots:
                                 .arg(f.TabSheet3->height())
                                 .arg(needed.width())
                                 .arg(needed.height())));
-        QVERIFY(needed.height() <= f.TabSheet1->layout()->minimumSize().height());
+        QVERIFY2(needed.height() <= f.TabSheet1->layout()->minimumSize().height(),
+                 qPrintable(QStringLiteral("the page needs %1, the first one %2")
+                                .arg(needed.height())
+                                .arg(f.TabSheet1->layout()->minimumSize().height())));
         for (QWidget* w : f.TabSheet3->findChildren<QWidget*>())
             QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
         // Groups in order, each help line under its control, on one line.
         QVERIFY(f.GroupBox6->geometry().bottom() < f.GroupBox7->geometry().top());
         QVERIFY(f.GroupBox7->geometry().bottom() < f.GroupBox8->geometry().top());
         QVERIFY(f.GroupBox8->geometry().bottom() < f.GroupBox13->geometry().top());
-        QVERIFY(f.GroupBox13->geometry().bottom() < f.GroupBox14->geometry().top());
-        // The robots and the sending buttons with their help beside them, on
-        // one line.
-        QVERIFY(f.SpeedButton6->geometry().right() < f.Label25->geometry().left());
-        QVERIFY(f.Label25->height() < 2 * QFontMetrics(f.Label25->font()).lineSpacing());
-        QVERIFY(f.SpeedButton8->geometry().right() < f.Label26->geometry().left());
-        QVERIFY(f.Label26->height() < 2 * QFontMetrics(f.Label26->font()).lineSpacing());
+        // The robots and the sending buttons side by side in one row, what
+        // each opens in its tip.
+        QCOMPARE(f.SpeedButton8->y(), f.SpeedButton6->y());
+        QVERIFY(f.SpeedButton6->geometry().right() < f.SpeedButton8->geometry().left());
+        QVERIFY(!f.SpeedButton6->toolTip().isEmpty() && !f.SpeedButton8->toolTip().isEmpty());
         const std::pair<QWidget*, QLabel*> pairs[] = {{f.Edit4, f.Label8},
                                                       {f.CheckBox5, f.Label9},
                                                       {f.CheckBox6, f.Label10},
@@ -679,7 +676,8 @@ private slots:
         QVERIFY(f.Edit12->contentsRect().width() >=
                 QFontMetrics(f.Edit12->font()).horizontalAdvance(QStringLiteral("65535")));
         for (QLabel* help : {f.Label32, f.Label34})
-            QVERIFY2(f.SendingWindow->rect().contains(help->mapTo(f.SendingWindow, help->rect().bottomRight())),
+            QVERIFY2(f.SendingWindow->rect().contains(
+                         help->mapTo(f.SendingWindow, help->rect().bottomRight())),
                      qPrintable(help->objectName()));
         // Closing keeps what was typed.
         f.Edit11->setText(QStringLiteral("smtp.example.com"));
@@ -917,8 +915,9 @@ private slots:
             QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
             ++checked;
         }
-        // Two more in the robot settings: the button that opens them, and Close.
-        QCOMPARE(checked, 10);
+        // Two more each in the robot and the sending settings: the button
+        // that opens them, and Close.
+        QCOMPARE(checked, 12);
         // Without an icon theme the built-in pictures stand in.
         for (const char* name : {"document-save", "edit-undo", "application-exit", "document-edit",
                                  "list-add", "list-remove", "window-close", "edit-copy"})

@@ -9,6 +9,8 @@ from any loopback address, which the script sees as REMOTE_ADDR; tokens
 can be made with the build's secret, read from the script, for any time.
 """
 
+import email
+import email.policy
 import hashlib
 import hmac
 import http.client
@@ -123,10 +125,12 @@ class RobotSite(e2e_browser.Site):
     # -- what came of it ------------------------------------------------------
 
     def DeliveredSubjects(self):
+        # Read as a mail reader does: a long subject is folded over lines.
         subjects = []
         for m in self.Mails():
-            for s in m.Header("Subject"):
-                subjects.append(re.sub(r"^\[webform\] ", "", s))
+            parsed = email.message_from_bytes(m.raw, policy=email.policy.default)
+            for s in parsed.get_all("Subject", []):
+                subjects.append(re.sub(r"^\[webform\] ", "", str(s)))
         return subjects
 
     def Delivered(self, subject):

@@ -62,17 +62,9 @@ const StringList kSingleAllFlagsScript = {
     R"($ip=$_SERVER["REMOTE_ADDR"];)",
     "$host = filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? "
     "gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];",
-    R"($host = $ip.".".$host;)",
-    "$mon=date('m');",
-    "$day=date('j');",
-    "$year=date('y');",
-    "$hour=date('g');",
-    "$min=date('i');",
-    "$sec=date('s');",
-    "$hour=$hour-2;",
-    "if($hour<=0) { $hour+=12; }",
-    R"($ts = "$hour:$min:$sec on $day/$mon/$year";)",
-    "",
+    R"($host = $ip.".".$host;)", "$mon=date('m');", "$day=date('j');", "$year=date('y');",
+    "$hour=date('g');", "$min=date('i');", "$sec=date('s');", "$hour=$hour-2;",
+    "if($hour<=0) { $hour+=12; }", R"($ts = "$hour:$min:$sec on $day/$mon/$year";)", "",
     // recipient
     "", R"($to="owner@example.com";)",
     // subject, body, sending

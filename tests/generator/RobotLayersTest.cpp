@@ -94,7 +94,12 @@ TEST(RobotScript, AllOffIsThePlainScript) {
     const std::string script = Text(BuildHandlerScript(in));
     EXPECT_THAT(script, HasSubstr("$sent = $trap ? true : "));
     EXPECT_THAT(script, Not(HasSubstr("$robot")));
-    EXPECT_THAT(script, Not(HasSubstr("mailvane_")));
+    // None of the robot layers' functions; the mail's own are in every
+    // script.
+    for (const char* function : {"mailvane_link_count", "mailvane_rate_take",
+                                 "mailvane_state_folder", "mailvane_site_of",
+                                 "mailvane_site_refused", "mailvane_token_"})
+        EXPECT_THAT(script, Not(HasSubstr(function)));
 }
 
 TEST(RobotScript, TheHoneypotJoinsTheOtherLayers) {
@@ -111,7 +116,7 @@ TEST(RobotScript, TheHoneypotJoinsTheOtherLayers) {
     EXPECT_EQ(*(gate + 1), "  $sent = true;");
     EXPECT_EQ(*(gate + 2), "} else {");
     const auto mail = std::find_if(gate, lines.end(), [](const std::string& l) {
-        return l.rfind("$sent = ", 0) == 0 && l.find("mail(") != std::string::npos;
+        return l.rfind("$sent = ", 0) == 0 && l.find("mailvane_send(") != std::string::npos;
     });
     ASSERT_NE(mail, lines.end());
     // The sending lines end inside the gate, before the page starts.

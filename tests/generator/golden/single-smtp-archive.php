@@ -1,11 +1,12 @@
 <?php
+if (!headers_sent()) { header('Content-Type: text/html; charset=UTF-8'); }
 $name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "", $_POST['name']) : "";
 $email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";
 $subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";
 $message=isset($_POST['message']) && is_string($_POST['message']) ? str_replace("\0", "", $_POST['message']) : "";
 if ($name != "" && $email != "" && $subject1 != "" && $message != "") {
 $ip=$_SERVER["REMOTE_ADDR"];
-$host = gethostbyaddr($_SERVER['REMOTE_ADDR']);
+$host = filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];
 $host = $ip.".".$host;
 $mon=date('m');
 $day=date('j');
@@ -241,6 +242,23 @@ function mailvane_address_header($name, $display, $address, $charset) {
   return mailvane_fold($name, $pieces, true);
 }
 
+// The sender as an address a header can hold. An owner address that is
+// no plain address (say o"ne@example.com) keeps its text in a quoted
+// local part, so that the From header still reads as one mailbox.
+function mailvane_mailbox($address) {
+  if (filter_var($address, FILTER_VALIDATE_EMAIL) !== false) {
+    return $address;
+  }
+  $at = strrpos($address, '@');
+  $domain = $at === false ? '' : substr($address, $at + 1);
+  if (preg_match('/^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*$/D', $domain) !== 1) {
+    $at = strlen($address);
+    $domain = 'localhost';
+  }
+  $local = preg_replace('/[^\x20-\x7E]/', '', substr($address, 0, $at));
+  return '"' . addcslashes($local, '"\\') . '"@' . $domain;
+}
+
 // Whether some line of a CR LF text is longer than 998 octets, in one
 // pass over the text.
 function mailvane_has_long_line($text) {
@@ -266,14 +284,13 @@ function mailvane_message($to, $subject, $body, $name, $email, $sender, $utf8) {
     $name = mailvane_clean_utf8($name);
   }
   $display = mailvane_header_text($name, $charset);
-  $headers = [mailvane_address_header('From', $display, $sender, $charset)];
+  $mailbox = mailvane_mailbox($sender);
+  $headers = [mailvane_address_header('From', $display, $mailbox, $charset)];
   if (filter_var($email, FILTER_VALIDATE_EMAIL) !== false) {
     $headers[] = mailvane_address_header('Reply-To', $display, $email, $charset);
   }
-  $at = strrpos($sender, '@');
-  $domain = $at === false || $at + 1 == strlen($sender) ? 'localhost' : substr($sender, $at + 1);
   $headers[] = 'Date: ' . date('r');
-  $headers[] = 'Message-ID: <' . bin2hex(random_bytes(16)) . '@' . $domain . '>';
+  $headers[] = 'Message-ID: <' . bin2hex(random_bytes(16)) . strrchr($mailbox, '@') . '>';
   $headers[] = 'MIME-Version: 1.0';
   $headers[] = 'Content-Type: text/plain; charset=' . $charset;
   $body = preg_replace('/\r\n?|\n/', "\r\n", $body);

@@ -243,10 +243,25 @@ class MessageTest(unittest.TestCase):
         ids = {Mail(self, Build(ASCII, False)["text"]).msg["Message-ID"] for _ in range(5)}
         self.assertEqual(len(ids), 5)
 
-    def test_sender_without_a_domain(self):
-        result = Build(ASCII, False, sender="owner")
-        self.assertRegex(result["text"], rb"\r\nMessage-ID: <[0-9a-f]{32}@localhost>\r\n")
-        self.assertEqual(result["envelope"], b"")
+    def test_sender_that_is_no_plain_address(self):
+        # The address the mail goes to stands in for the sender when no
+        # sender is set, and an owner may have typed anything there: the From
+        # header still holds one mailbox, and there is no envelope sender.
+        table = [("owner", '"owner"@localhost', "localhost"),
+                 ('o"wner$box\\x@example.com', '"o\\"wner$box\\\\x"@example.com', "example.com"),
+                 ("<script>alert(1)</script>@example.com",
+                  '"<script>alert(1)</script>"@example.com', "example.com"),
+                 ("a@b@c d", '"a@b@c d"@localhost', "localhost"),
+                 ("owner@", '"owner@"@localhost', "localhost")]
+        for sender, mailbox, domain in table:
+            with self.subTest(sender=sender):
+                result = Build(UTF8, False, sender=sender)
+                mail = Mail(self, result["text"])
+                self.assertEqual(result["envelope"], b"")
+                self.assertEqual(mail.msg["From"].addresses[0].display_name, UTF8["name"])
+                raw_from = email.message_from_bytes(mail.raw)["From"]
+                self.assertTrue(raw_from.endswith(" <" + mailbox + ">"), raw_from)
+                self.assertRegex(mail.msg["Message-ID"], rf"^<[0-9a-f]{{32}}@{re.escape(domain)}>$")
 
     def test_big_fields_stay_within_memory(self):
         # A field of 8 MB of "&" once grew fivefold in an HTML-entity round
