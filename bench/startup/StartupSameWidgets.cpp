@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // Baseline for the start-up probe that builds what the program builds, in
-// plain Qt: the main window with its three pages, the same controls,
-// captions and layouts, the banner and the link below the pages, the hidden
-// recipient window, and the same theme icons on the buttons and windows
-// (taken from the theme alone: this baseline has no pictures of its own).
+// plain Qt: the main window with its three pages in a scroll area, the same
+// controls, captions and layouts (the snippet view in the fixed-width font,
+// the hidden line for the saved script's path), the banner and the link
+// below the pages, the hidden recipient window, and the same theme icons on
+// the buttons and windows (taken from the theme alone: this baseline has no
+// pictures of its own).
 // What the program does beyond it (its own file's branding, the built-in
 // pictures, the design scale) is what the comparison measures.
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
@@ -20,7 +23,9 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
+#include <QTextOption>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
@@ -204,10 +209,15 @@ QWidget* CodePage(const Scale& d) {
                               "but be sure not to edit to much as you may break the form and "
                               "script.",
                               d(337), instructions));
+    QLabel* saved = Wrapped("", d(337), instructions);
+    saved->setVisible(false);
+    column->addWidget(saved);
     content->addWidget(instructions);
     QGroupBox* code = Group("Form html code", page);
     column = Column(code, d, 5);
     auto* view = new QPlainTextEdit(code);
+    view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    view->setWordWrapMode(QTextOption::WordWrap);
     view->setMinimumSize(d(353), d(150));
     column->addWidget(view, 1);
     QToolButton* copy = Button("Select all and copy", "edit-copy", code);
@@ -294,10 +304,15 @@ int main(int argc, char** argv) {
     QWidget window;
     window.setWindowTitle(QStringLiteral("Mailvane"));
     const Scale d(window.font());
-    auto* pages = new QTabWidget(&window);
+    auto* pages = new QTabWidget;
     pages->addTab(SetupPage(d), QStringLiteral("Form setup"));
     pages->addTab(CodePage(d), QStringLiteral("Form code"));
     pages->addTab(DeliveryPage(d), QStringLiteral("Delivery"));
+    auto* scroll = new QScrollArea(&window);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(pages);
+    pages->resize(pages->sizeHint());
+    scroll->setFixedSize(pages->size());
     auto* banner = new QLabel(&window);
     banner->setScaledContents(true);
     banner->setMinimumWidth(d(393));
@@ -309,7 +324,7 @@ int main(int argc, char** argv) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setContentsMargins(d(8), d(8), d(8), d(2));
     layout->setSpacing(d(7));
-    layout->addWidget(pages);
+    layout->addWidget(scroll);
     layout->addWidget(banner);
     layout->addWidget(link);
 
