@@ -54,10 +54,11 @@ test: build windows node-modules
 	$(MAKE) --no-print-directory windows-test
 
 # The npm packages the tests run (PHP compiled to WebAssembly for the PHP
-# version matrix), exactly as tests/package-lock.json pins them. npm ci
+# version matrix, the Nu HTML checker and axe-core), exactly as
+# tests/package-lock.json pins them. npm ci
 # runs again only when the lock or the package list changed; no install
 # scripts run (the packages need none, and they would fetch from outside
-# the registry).
+# the registry: vnu-jar's would download a Java, the tests use Debian's).
 NODE_MODULES_STAMP = tests/node_modules/.package-lock.json
 
 node-modules: $(NODE_MODULES_STAMP)

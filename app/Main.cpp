@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -442,6 +443,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+// Not modal: the settings are read at the next build, open or closed.
+void TForm1::SpeedButton6Click() {
+    RobotsWindow->show();
+    RobotsWindow->raise();
+    RobotsWindow->activateWindow();
+}
+
 BuildInputs TForm1::CurrentInputs() {
     BuildInputs inputs;
     inputs.Mode = RadioButton1->isChecked() ? RecipientMode::Single : RecipientMode::Choice;
@@ -458,6 +466,13 @@ BuildInputs TForm1::CurrentInputs() {
     inputs.Delivery.Honeypot = CheckBox6->isChecked();
     inputs.Delivery.ModernHtml = CheckBox7->isChecked();
     inputs.Delivery.ThankYouUrl = FromQt(Edit5->text());
+    inputs.Robots.MinSeconds = FromQt(Edit6->text());
+    inputs.Robots.MaxLinks = FromQt(Edit7->text());
+    inputs.Robots.RateLimit = FromQt(Edit8->text());
+    inputs.Robots.StateDir = FromQt(Edit9->text());
+    for (const QString& site : Edit10->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        inputs.Robots.Sites.push_back(FromQt(site));
+    inputs.Robots.HideAddress = CheckBox8->isChecked();
     return inputs;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The main window, TForm1: its controls, its handlers and the build host.
-// Every build setting is on the pages "Form setup" and "Delivery", the
+// Every build setting is on the pages "Form setup" and "Delivery" (whose
+// button opens the robot settings in a window of their own), the
 // generated HTML snippet on the page "Form code", the banner picture and the
 // link below the pages (built in MainPages.cpp). The window is the build's
 // host: the build reads the settings from here and from the recipient
@@ -20,6 +21,7 @@
 #include <string>
 
 class QCheckBox;
+class QDialog;
 class QCloseEvent;
 class QFrame;
 class QGroupBox;
@@ -113,6 +115,37 @@ public:
     QLabel* Label12 = nullptr;
     QLineEdit* Edit5 = nullptr; // thank-you page
     QLabel* Label13 = nullptr;
+    QGroupBox* GroupBox13 = nullptr;
+    QToolButton* SpeedButton6 = nullptr; // opens the robot settings
+    QLabel* Label25 = nullptr;
+    // The window "Robots": the layers that keep robots' posts from becoming
+    // mail, and the address kept off the confirmation page. Its page is
+    // TabSheet4; the window keeps the settings while it is closed.
+    QDialog* RobotsWindow = nullptr;
+    QToolButton* SpeedButton7 = nullptr; // closes it
+    QWidget* TabSheet4 = nullptr;
+    QFrame* Bevel4 = nullptr;
+    QGroupBox* GroupBox9 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLineEdit* Edit6 = nullptr; // least seconds on the page
+    QLabel* Label15 = nullptr;
+    QLabel* Label16 = nullptr;
+    QLineEdit* Edit7 = nullptr; // most links
+    QLabel* Label17 = nullptr;
+    QLabel* Label18 = nullptr;
+    QLineEdit* Edit8 = nullptr; // most emails an hour
+    QLabel* Label19 = nullptr;
+    QGroupBox* GroupBox10 = nullptr;
+    QLabel* Label20 = nullptr;
+    QLineEdit* Edit9 = nullptr; // counters folder
+    QLabel* Label21 = nullptr;
+    QGroupBox* GroupBox11 = nullptr;
+    QLabel* Label22 = nullptr;
+    QLineEdit* Edit10 = nullptr; // allowed sites, separated by spaces
+    QLabel* Label23 = nullptr;
+    QGroupBox* GroupBox12 = nullptr;
+    QCheckBox* CheckBox8 = nullptr; // hide the address
+    QLabel* Label24 = nullptr;
     QLabel* imgSBIMG = nullptr;
     QLabel* lblTextLink = nullptr;
     QTimer* tmSBIMG = nullptr;
@@ -128,6 +161,7 @@ public:
     void SpeedButton3Click();
     void SpeedButton4Click();
     void SpeedButton5Click();
+    void SpeedButton6Click();
     void FormCreate();
     void FormClose();
     void lblTextLinkClick();
@@ -156,6 +190,7 @@ private:
     void CreateSetupPage(const DesignScale& d);
     void CreateCodePage(const DesignScale& d);
     void CreateDeliveryPage(const DesignScale& d);
+    void CreateRobotsPage(const DesignScale& d);
     void CreatePageControl(const DesignScale& d);
     void CreateFooter(const DesignScale& d);
     void LayOutWindow(const DesignScale& d);

@@ -9,6 +9,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
@@ -87,6 +88,7 @@ void TForm1::CreateControls() {
     CreateSetupPage(d);
     CreateCodePage(d);
     CreateDeliveryPage(d);
+    CreateRobotsPage(d);
     CreatePageControl(d);
     CreateFooter(d);
     LayOutWindow(d);
@@ -346,7 +348,157 @@ void TForm1::CreateDeliveryPage(const DesignScale& d) {
     fieldGroup({GroupBox8, Label12, Edit5, Label13}, "Thank you page", "Page",
                "Page shown after sending, instead of the normal one.",
                {"GroupBox8", "Label12", "Edit5", "Label13"});
+
+    // The robot settings have a window of their own: a fourth tab would
+    // not fit beside the three.
+    GroupBox13 = Named(new QGroupBox(QStringLiteral("Robots"), TabSheet3), "GroupBox13");
+    SpeedButton6 = Named(FlatButton(QStringLiteral("Robot checks"), "document-edit", GroupBox13),
+                         "SpeedButton6");
+    Label25 = Named(
+        new QLabel(QStringLiteral("Time on the page, links, emails an hour, sites."), GroupBox13),
+        "Label25");
+    addRow(groupColumn(GroupBox13, 4), 8, {SpeedButton6, Label25});
+    page->addWidget(GroupBox13);
     page->addStretch(1);
+}
+
+void TForm1::CreateRobotsPage(const DesignScale& d) {
+    RobotsWindow = Named(new QDialog(this), "RobotsWindow");
+    RobotsWindow->setWindowTitle(QStringLiteral("Robots"));
+    TabSheet4 = Named(new QWidget(RobotsWindow), "TabSheet4");
+    Bevel4 = Named(new QFrame(TabSheet4), "Bevel4");
+    QVBoxLayout* page = BevelledPage(TabSheet4, Bevel4, d(8), d(7));
+    const auto caption = [](const char* text, QWidget* parent, const char* name) {
+        QLabel* label = Named(new QLabel(QString::fromLatin1(text), parent), name);
+        SetTextColor(label, kNavy);
+        return label;
+    };
+    const auto groupColumn = [&d](QGroupBox* box) {
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(d(8), d(6), d(8), d(8));
+        column->setSpacing(d(4));
+        return column;
+    };
+
+    // The three numbers: a caption, a short field and its help beside it.
+    GroupBox9 = Named(new QGroupBox(QStringLiteral("Robot checks"), TabSheet4), "GroupBox9");
+    {
+        auto* grid = new QGridLayout;
+        grid->setContentsMargins(d(8), 0, 0, 0);
+        grid->setHorizontalSpacing(d(10));
+        grid->setVerticalSpacing(d(4));
+        struct NumberRow {
+            QLabel*& Caption;
+            QLineEdit*& Field;
+            QLabel*& Help;
+            const char* CaptionText;
+            const char* HelpText;
+            const char* Names[3];
+        };
+        const NumberRow rows[] = {
+            {Label14,
+             Edit6,
+             Label15,
+             "Seconds",
+             "least time on the page (needs JavaScript)",
+             {"Label14", "Edit6", "Label15"}},
+            {Label16,
+             Edit7,
+             Label17,
+             "Links",
+             "most links in a message",
+             {"Label16", "Edit7", "Label17"}},
+            {Label18,
+             Edit8,
+             Label19,
+             "Per hour",
+             "most emails from one visitor",
+             {"Label18", "Edit8", "Label19"}},
+        };
+        int row = 0;
+        for (const NumberRow& r : rows) {
+            r.Caption = caption(r.CaptionText, GroupBox9, r.Names[0]);
+            r.Field = Named(new QLineEdit(GroupBox9), r.Names[1]);
+            r.Field->setFixedWidth(d(60));
+            r.Help = Named(new QLabel(QString::fromLatin1(r.HelpText), GroupBox9), r.Names[2]);
+            grid->addWidget(r.Caption, row, 0);
+            grid->addWidget(r.Field, row, 1);
+            grid->addWidget(r.Help, row, 2);
+            ++row;
+        }
+        grid->setColumnStretch(2, 1);
+        groupColumn(GroupBox9)->addLayout(grid);
+    }
+    page->addWidget(GroupBox9);
+
+    // A folder and the site list: a caption and a wide field, help under.
+    struct FieldGroup {
+        QGroupBox*& Box;
+        QLabel*& Caption;
+        QLineEdit*& Field;
+        QLabel*& Help;
+        const char* Title;
+        const char* CaptionText;
+        const char* HelpText;
+        const char* Names[4];
+    };
+    const FieldGroup groups[] = {
+        {GroupBox10,
+         Label20,
+         Edit9,
+         Label21,
+         "Counters folder",
+         "Folder",
+         "Server folder for the hourly counts, outside the web root.",
+         {"GroupBox10", "Label20", "Edit9", "Label21"}},
+        {GroupBox11,
+         Label22,
+         Edit10,
+         Label23,
+         "Allowed sites",
+         "Sites",
+         "Sites the form may be sent from, a space between them.",
+         {"GroupBox11", "Label22", "Edit10", "Label23"}},
+    };
+    for (const FieldGroup& g : groups) {
+        g.Box = Named(new QGroupBox(QString::fromLatin1(g.Title), TabSheet4), g.Names[0]);
+        g.Caption = caption(g.CaptionText, g.Box, g.Names[1]);
+        g.Field = Named(new QLineEdit(g.Box), g.Names[2]);
+        g.Field->setMinimumWidth(d(265));
+        g.Help =
+            Named(new WrappedLabel(QString::fromLatin1(g.HelpText), d(321), g.Box), g.Names[3]);
+        QVBoxLayout* column = groupColumn(g.Box);
+        AddRow(column, d(8), d(10), {g.Caption, g.Field});
+        AddRow(column, d(16), d(10), {g.Help});
+        page->addWidget(g.Box);
+    }
+
+    GroupBox12 = Named(new QGroupBox(QStringLiteral("Confirmation page"), TabSheet4), "GroupBox12");
+    CheckBox8 = Named(new QCheckBox(QStringLiteral("Hide the address"), GroupBox12), "CheckBox8");
+    SetTextColor(CheckBox8, kNavy);
+    Label24 = Named(new WrappedLabel(QStringLiteral("Shows the recipient's name, never an email "
+                                                    "address."),
+                                     d(321), GroupBox12),
+                    "Label24");
+    {
+        QVBoxLayout* column = groupColumn(GroupBox12);
+        AddRow(column, d(8), d(10), {CheckBox8});
+        AddRow(column, d(16), d(10), {Label24});
+    }
+    page->addWidget(GroupBox12);
+
+    SpeedButton7 =
+        Named(FlatButton(QStringLiteral("Close"), "window-close", RobotsWindow), "SpeedButton7");
+    auto* frame = new QVBoxLayout(RobotsWindow);
+    frame->setContentsMargins(d(8), d(8), d(8), d(8));
+    frame->setSpacing(d(7));
+    frame->addWidget(TabSheet4);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(SpeedButton7);
+    frame->addLayout(buttons);
+    // Sized from its layout and not resizable, like the other windows.
+    frame->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TForm1::CreatePageControl(const DesignScale& d) {
@@ -423,6 +575,8 @@ void TForm1::ConnectHandlers() {
     connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
     connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
     connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
+    connect(SpeedButton6, &QToolButton::clicked, this, &TForm1::SpeedButton6Click);
+    connect(SpeedButton7, &QToolButton::clicked, RobotsWindow, &QDialog::hide);
     connect(tmSBIMG, &QTimer::timeout, this, &TForm1::tmSBIMGTimer);
 }
 
@@ -441,8 +595,10 @@ void TForm1::ApplyDefaults() {
     Edit3->setText(QString::fromLatin1(kDefaultPrefix));
     Edit4->clear();
     Edit5->clear();
-    for (QCheckBox* box : {CheckBox5, CheckBox6, CheckBox7})
+    for (QCheckBox* box : {CheckBox5, CheckBox6, CheckBox7, CheckBox8})
         box->setChecked(false);
+    for (QLineEdit* field : {Edit6, Edit7, Edit8, Edit9, Edit10})
+        field->clear();
 }
 
 } // namespace mailvane

@@ -18,7 +18,7 @@ bool IsRefusal(BuildOutcome outcome) {
 BuildResult Build(BuildHost& host) {
     BuildResult result;
     host.ClearSnippetView();
-    const BuildInputs inputs = host.CurrentInputs();
+    BuildInputs inputs = host.CurrentInputs();
 
     if (const std::optional<Refusal> refusal = FirstRefusal(inputs)) {
         host.ShowError(refusal->Message);
@@ -34,6 +34,23 @@ BuildResult Build(BuildHost& host) {
         return result;
     }
     result.ScriptPath = *path;
+
+    // A secret of its own for every build, from the system's random
+    // source, so no two scripts accept each other's tokens.
+    if (inputs.Robots.NeedsSecret()) {
+        const Result<std::string> key = platform::RandomBytes(32);
+        if (!key) {
+            result.Outcome = BuildOutcome::FileError;
+            result.ErrorMessage = key.ErrorMessage();
+            return result;
+        }
+        inputs.Robots.Secret.clear();
+        for (const char byte : key.Value()) {
+            const auto value = static_cast<unsigned char>(byte);
+            inputs.Robots.Secret += "0123456789abcdef"[value >> 4];
+            inputs.Robots.Secret += "0123456789abcdef"[value & 0xF];
+        }
+    }
 
     for (const std::string& line : BuildFormSnippet(inputs, ScriptFileName(*path)))
         host.AppendSnippetLine(line);

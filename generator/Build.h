@@ -36,6 +36,9 @@ enum class BuildOutcome {
     RefusedControlCharacter,
     RefusedSenderAddress,
     RefusedThankYouUrl,
+    RefusedRecipient,
+    RefusedNotUtf8,
+    RefusedRobotOption,
     Cancelled,
     FileError
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What a build is made from: the recipients, the required fields, the
-// subject prefix and the delivery options, as the window or the
-// command-line tool collects them.
+// subject prefix, the delivery options and the robot layers, as the window
+// or the command-line tool collects them.
 #pragma once
 
 #include <string>
@@ -47,6 +47,40 @@ struct DeliveryOptions {
     bool AnyMailOption() const { return !SenderAddress.empty() || Utf8 || Honeypot; }
 };
 
+// What keeps robots' posts from becoming mail, and what the pages let a
+// poster learn. Everything is off by default (empty texts, no sites, a
+// cleared flag), and with everything off the snippet and the script are
+// exactly what they are without these options. The numbers are kept as
+// typed, so that a build can refuse one that is no number and name it.
+struct RobotOptions {
+    // Least seconds between loading the page and sending it: the snippet's
+    // script fetches a token the handler signs, and a post without one,
+    // or with a younger one, is a robot's.
+    std::string MinSeconds;
+    // Most links (http://, https://, www., <a) the fields may hold together.
+    std::string MaxLinks;
+    // Most mails an hour from one visitor address.
+    std::string RateLimit;
+    // The server folder of the hourly counters; empty: a folder of PHP's
+    // temporary folder named after the script.
+    std::string StateDir;
+    // The sites (scheme://host[:port]) the form may be posted from.
+    std::vector<std::string> Sites;
+    // The confirmation page names no address: the recipient's name in
+    // choice mode, nothing in single mode.
+    bool HideAddress = false;
+    // The key the script signs tokens and names counters with, as hex.
+    // Build makes it from the system's random source for every build that
+    // needs one; it is written into the script only, never into the snippet.
+    std::string Secret;
+
+    // A layer that can take a post for a robot's (the honeypot aside).
+    bool AnyRobotLayer() const {
+        return !MinSeconds.empty() || !MaxLinks.empty() || !Sites.empty();
+    }
+    bool NeedsSecret() const { return !MinSeconds.empty() || !RateLimit.empty(); }
+};
+
 struct BuildInputs {
     RecipientMode Mode = RecipientMode::Single;
     std::string SingleAddress;
@@ -54,9 +88,13 @@ struct BuildInputs {
     RequireFlags Require;
     std::string SubjectPrefix = "[webform]";
     DeliveryOptions Delivery;
+    RobotOptions Robots;
 };
 
 // The name of the hidden field robots fill in.
 inline constexpr const char* kHoneypotField = "website";
+// The name of the time-on-page token, as a posted field and as the query
+// that asks the script for one.
+inline constexpr const char* kTokenField = "mailvane-token";
 
 } // namespace mailvane

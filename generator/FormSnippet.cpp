@@ -3,6 +3,7 @@
 // action.
 #include "generator/FormSnippet.h"
 
+#include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
 #include "platform/Platform.h"
 
@@ -133,19 +134,21 @@ StringList BuildFormSnippet(RecipientMode mode, const std::vector<Recipient>& re
 
 StringList BuildFormSnippet(const BuildInputs& inputs, const std::string& scriptFileName) {
     const DeliveryOptions& d = inputs.Delivery;
-    if (d.ModernHtml)
-        return ModernFormSnippet(inputs, PercentEncodeFileName(scriptFileName));
-    StringList lines = BuildFormSnippet(inputs.Mode, inputs.Recipients, scriptFileName);
-    if (d.Utf8) {
+    StringList lines = d.ModernHtml
+                           ? ModernFormSnippet(inputs, PercentEncodeFileName(scriptFileName))
+                           : BuildFormSnippet(inputs.Mode, inputs.Recipients, scriptFileName);
+    if (!d.ModernHtml && d.Utf8) {
         std::string& form = lines.at(1);
         form.insert(form.size() - 1, " accept-charset=\"UTF-8\"");
     }
-    if (d.Honeypot) {
+    if (!d.ModernHtml && d.Honeypot) {
         const auto submit = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
             return line.rfind("<input type=\"submit\"", 0) == 0;
         });
         lines.insert(submit, std::string(kHoneypotWrapper) + HoneypotInput("") + "</div>");
     }
+    if (!inputs.Robots.MinSeconds.empty())
+        AddTokenToSnippet(lines, PercentEncodeFileName(scriptFileName));
     return lines;
 }
 

@@ -16,7 +16,8 @@ std::string ScriptFileName(const std::string& path);
 StringList BuildFormSnippet(RecipientMode mode, const std::vector<Recipient>& recipients,
                             const std::string& scriptFileName);
 // The snippet the build shows: the one above, or with the delivery options
-// that change the form applied (UTF-8, spam trap, modern HTML).
+// that change the form applied (UTF-8, spam trap, modern HTML) and the
+// time-on-page token.
 StringList BuildFormSnippet(const BuildInputs& inputs, const std::string& scriptFileName);
 
 } // namespace mailvane

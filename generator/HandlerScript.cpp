@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The PHP handler script, one section after another: the posted fields,
-// the test of the required ones, the visitor's details, the recipient, the
-// message, the sending, and the two answer pages.
+// the test of the required ones, the robot layers, the visitor's details,
+// the recipient, the message, the sending, and the two answer pages, in
+// the classic markup or as HTML5.
 #include "generator/HandlerScript.h"
 
 #include "generator/MailSending.h"
+#include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
+
+#include <iterator>
 
 namespace mailvane {
 
@@ -34,16 +38,19 @@ std::string PhpReadField(const std::string& variable, const std::string& field) 
            ") ? str_replace(\"\\0\", \"\", " + post + ") : \"\";";
 }
 
-// The posted fields are read before the test so that the error page can
-// tell which of them were empty. A UTF-8 page names its charset in the
-// header itself: a host's default_charset (ISO-8859-1 on some) would
-// otherwise win over the page's <meta charset>. Where PHP already printed
-// something (a start-up warning), the headers are gone and header() would
-// only warn.
-void AppendFieldReads(StringList& s, const BuildInputs& in) {
+// A UTF-8 page names its charset in the header itself: a host's
+// default_charset (ISO-8859-1 on some) would otherwise win over the page's
+// <meta charset>. Where PHP already printed something (a start-up
+// warning), the headers are gone and header() would only warn.
+void AppendOpening(StringList& s, const BuildInputs& in) {
     s.push_back("<?php");
     if (in.Delivery.Utf8)
         s.push_back("if (!headers_sent()) { header('Content-Type: text/html; charset=UTF-8'); }");
+}
+
+// The posted fields are read before the test so that the error page can
+// tell which of them were empty.
+void AppendFieldReads(StringList& s, const BuildInputs&) {
     s.push_back(PhpReadField("name", "name"));
     s.push_back(PhpReadField("email", "email"));
     s.push_back(PhpReadField("subject1", "subject"));
@@ -121,16 +128,27 @@ void AppendRecipient(StringList& s, const BuildInputs& in) {
                 "$_POST['sendto'] : \"\";");
     s.push_back("switch (true)");
     s.push_back("{");
+    // With the address hidden the confirmation page names the recipient
+    // instead, so each case also sets the name.
+    const bool named = in.Robots.HideAddress;
     for (const Recipient& r : in.Recipients) {
-        s.push_back("case $sendto === \"" + EscapeForPhpString(NormaliseOptionText(r.Name)) +
-                    "\":");
+        const std::string name = EscapeForPhpString(NormaliseOptionText(r.Name));
+        s.push_back("case $sendto === \"" + name + "\":");
         s.push_back("  $to=\"" + EscapeForPhpString(r.Address) + "\";");
+        if (named)
+            s.push_back("  $toname=\"" + name + "\";");
         s.push_back("  break;");
     }
     s.push_back("default:");
     const std::string fallback =
         in.Recipients.empty() ? std::string() : in.Recipients.front().Address;
     s.push_back("  $to=\"" + EscapeForPhpString(fallback) + "\";");
+    if (named)
+        s.push_back("  $toname=\"" +
+                    EscapeForPhpString(in.Recipients.empty()
+                                           ? std::string()
+                                           : NormaliseOptionText(in.Recipients.front().Name)) +
+                    "\";");
     s.push_back("}");
     s.push_back(" ");
 }
@@ -151,8 +169,15 @@ void AppendMessage(StringList& s, const BuildInputs& in) {
     s.push_back("");
 }
 
+// Where the script decides on robots, the honeypot is one of its layers
+// rather than a trap of the sending lines.
 void AppendMailSending(StringList& s, const BuildInputs& in) {
-    AppendSending(s, in.Delivery);
+    AppendRobotGateOpening(s, in);
+    DeliveryOptions delivery = in.Delivery;
+    if (RobotVerdictOn(in))
+        delivery.Honeypot = false;
+    AppendSending(s, delivery);
+    AppendRobotGateClosing(s, in);
 }
 
 // The script prints nothing before this point, so the header goes out
@@ -173,10 +198,72 @@ void AppendThankYouRedirect(StringList& s, const BuildInputs& in) {
     s.push_back("if ($sent) { echo \"" + EscapeForPhpString(page) + "\"; exit; }");
 }
 
+// The first line of the confirmation page, as PHP. With the address
+// hidden it names the recipient in choice mode and stops after "sent" in
+// single mode.
+std::string ConfirmationLine(const BuildInputs& in) {
+    std::string sent = "echo \"Email was sucesfully sent to: \" . htmlspecialchars($to, " +
+                       HtmlEscapeArguments(in.Delivery) + ");";
+    if (in.Robots.HideAddress)
+        sent = in.Mode == RecipientMode::Choice
+                   ? "echo \"Email was sucesfully sent to: \" . htmlspecialchars($toname, " +
+                         HtmlEscapeArguments(in.Delivery) + ");"
+                   : "echo \"Email was sucesfully sent\";";
+    return "<?php if ($sent) { " + sent + " } else { echo \"Email message wasn't sent\"; } ?>";
+}
+
+// The look of the modern pages: the classic page's colours and box, in
+// CSS. Text on the box is #666666 on #e6e6e6 (4.6:1) and the error colour
+// #c00000 (5.2:1), both above the 4.5:1 that small text needs.
+const char* const kModernPageStyle[] = {
+    "<style>",
+    "body { background-color: #ffffff; color: #666666; }",
+    "main { box-sizing: border-box; max-width: 400px; margin: 1em auto; padding: 3px; border: "
+    "1px solid #919191; background-color: #e6e6e6; }",
+    "h1 { margin: 0 0 1em; font-size: 1em; text-align: center; color: #000000; }",
+    ".mailvane-error { color: #c00000; }",
+    "</style>",
+};
+
+void AppendModernHead(StringList& s, const BuildInputs& in, const char* title) {
+    s.push_back("<!DOCTYPE html>");
+    s.push_back("<html lang=\"en\">");
+    s.push_back("<head>");
+    if (in.Delivery.Utf8)
+        s.push_back("<meta charset=\"utf-8\">");
+    s.push_back(std::string("<title>") + title + "</title>");
+    s.insert(s.end(), std::begin(kModernPageStyle), std::end(kModernPageStyle));
+    s.push_back("</head>");
+    s.push_back("<body>");
+    s.push_back("<main>");
+}
+
+void AppendModernFoot(StringList& s) {
+    s.push_back("</main>");
+    s.push_back("</body>");
+    s.push_back("</html>");
+}
+
+// $email holds the mail header by now, so the posted address is read
+// again, as safely as the fields were.
+const char* const kPostedAddress =
+    "isset($_POST['email']) && is_string($_POST['email']) ? $_POST['email'] : \"\"";
+
 void AppendConfirmationPage(StringList& s, const BuildInputs& in) {
     const DeliveryOptions& delivery = in.Delivery;
     s.push_back("?>");
     s.push_back("");
+    if (delivery.ModernHtml) {
+        AppendModernHead(s, in, "Email Sent");
+        s.push_back("<h1>" + ConfirmationLine(in) + "</h1>");
+        s.push_back("<p><b>Subject:</b> " + PhpEchoEscaped("$subject1", delivery) + "<br>");
+        s.push_back("<b>From:</b> " + PhpEchoEscaped(kPostedAddress, delivery) + " <br>");
+        s.push_back("<b>Message:</b> <br>");
+        s.push_back(PhpEchoEscaped("$message", delivery) + "</p>");
+        AppendModernFoot(s);
+        s.push_back("");
+        return;
+    }
     s.push_back("<html>");
     s.push_back("<head>");
     if (delivery.Utf8)
@@ -191,20 +278,10 @@ void AppendConfirmationPage(StringList& s, const BuildInputs& in) {
                 "bordercolor=\"#919191\" bgcolor=\"#E6E6E6\">");
     s.push_back("  <tr>");
     s.push_back("    <td width=\"100%\">");
-    s.push_back("      <p><center><b><font color=\"#000000\"><?php if ($sent) { echo \"Email was "
-                "sucesfully sent to: \" . htmlspecialchars($to, " +
-                HtmlEscapeArguments(delivery) +
-                "); } else "
-                "{ echo \"Email message wasn't sent\"; } "
-                "?></font></b></center><p>");
+    s.push_back("      <p><center><b><font color=\"#000000\">" + ConfirmationLine(in) +
+                "</font></b></center><p>");
     s.push_back("      <b>Subject:</b> " + PhpEchoEscaped("$subject1", delivery) + "<br>");
-    // $email holds the mail header by now, so the posted address is read
-    // again, as safely as above.
-    s.push_back("      <b>From:</b> " +
-                PhpEchoEscaped("isset($_POST['email']) && is_string($_POST['email']) ? "
-                               "$_POST['email'] : \"\"",
-                               delivery) +
-                " <br>");
+    s.push_back("      <b>From:</b> " + PhpEchoEscaped(kPostedAddress, delivery) + " <br>");
     s.push_back("      <b>Message:</b> <br>");
     s.push_back("      " + PhpEchoEscaped("$message", delivery));
     s.push_back("      ");
@@ -217,6 +294,15 @@ void AppendConfirmationPage(StringList& s, const BuildInputs& in) {
     s.push_back("");
 }
 
+// A line of the error list without the classic page's tabs around it.
+std::string Untabbed(const char* text) {
+    std::string line = text;
+    line.erase(0, line.find_first_not_of('\t'));
+    while (!line.empty() && (line.back() == '\t' || line.back() == ' '))
+        line.pop_back();
+    return line;
+}
+
 // The other branch of the required-fields test: names each required field
 // that came empty.
 void AppendErrorPage(StringList& s, const BuildInputs& in) {
@@ -224,6 +310,24 @@ void AppendErrorPage(StringList& s, const BuildInputs& in) {
     s.push_back("} else {");
     s.push_back("?>");
     s.push_back("");
+    if (in.Delivery.ModernHtml) {
+        AppendModernHead(s, in, "Contact email error");
+        s.push_back("<h1>There was an error with processing the email.</h1>");
+        s.push_back("<p><span class=\"mailvane-error\">Errors where:</span><br>");
+        s.push_back("<?php");
+        for (const RequiredField& field : kRequiredFields) {
+            if (in.Require.*field.Required)
+                s.push_back(Untabbed(field.EmptyTest) + " " + Untabbed(field.EmptyReport));
+        }
+        s.push_back("?></p>");
+        s.push_back("<p>Email message wasn't sent</p>");
+        AppendModernFoot(s);
+        s.push_back("");
+        s.push_back("<?php");
+        s.push_back("}");
+        s.push_back("?>");
+        return;
+    }
     s.push_back("<html>");
     s.push_back("<head>");
     if (in.Delivery.Utf8)
@@ -269,9 +373,9 @@ using ScriptSection = void (*)(StringList&, const BuildInputs&);
 
 // The script in the order it runs; a new part of it is one entry here.
 constexpr ScriptSection kScriptSections[] = {
-    AppendFieldReads,       AppendRequiredTest,     AppendVisitorDetails,
-    AppendRecipient,        AppendMessage,          AppendMailSending,
-    AppendThankYouRedirect, AppendConfirmationPage, AppendErrorPage,
+    AppendOpening,     AppendRobotPreamble,    AppendFieldReads,       AppendRequiredTest,
+    AppendRobotChecks, AppendVisitorDetails,   AppendRecipient,        AppendMessage,
+    AppendMailSending, AppendThankYouRedirect, AppendConfirmationPage, AppendErrorPage,
 };
 
 } // namespace

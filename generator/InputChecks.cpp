@@ -2,8 +2,11 @@
 // The input checks of a build, their refusal texts and validators.
 #include "generator/InputChecks.h"
 
+#include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
 
+#include <cstdint>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -97,6 +100,109 @@ Message ThankYouPageUnusable(const BuildInputs& in) {
     return std::nullopt;
 }
 
+// A name the form would offer as an empty option, or an address the script
+// would mail nothing to.
+Message RecipientNameBlank(const BuildInputs& in) {
+    if (in.Mode != RecipientMode::Choice)
+        return std::nullopt;
+    for (const Recipient& r : in.Recipients) {
+        if (NormaliseOptionText(r.Name).empty())
+            return BlankRecipientNameMessage(r.Name);
+    }
+    return std::nullopt;
+}
+
+Message RecipientAddressEmpty(const BuildInputs& in) {
+    if (in.Mode != RecipientMode::Choice)
+        return std::nullopt;
+    for (const Recipient& r : in.Recipients) {
+        if (r.Address.empty())
+            return EmptyRecipientAddressMessage(NormaliseOptionText(r.Name));
+    }
+    return std::nullopt;
+}
+
+// The browser posts the same text for both, so the script can only ever
+// pick the first.
+Message RecipientNamesEqual(const BuildInputs& in) {
+    if (in.Mode != RecipientMode::Choice)
+        return std::nullopt;
+    std::set<std::string> seen;
+    for (const Recipient& r : in.Recipients) {
+        const std::string name = NormaliseOptionText(r.Name);
+        if (!seen.insert(name).second)
+            return DuplicateRecipientMessage(name);
+    }
+    return std::nullopt;
+}
+
+// A UTF-8 form shows a stray byte as U+FFFD and posts that, which no case
+// label matches, so the mail would go to the first recipient.
+Message OwnerValueNotUtf8(const BuildInputs& in) {
+    if (!in.Delivery.Utf8)
+        return std::nullopt;
+    if (in.Mode == RecipientMode::Single) {
+        if (!IsValidUtf8(in.SingleAddress))
+            return NotUtf8Message("The single address", in.SingleAddress);
+    } else {
+        for (const Recipient& r : in.Recipients) {
+            if (!IsValidUtf8(r.Name))
+                return NotUtf8Message("The recipient name", NormaliseOptionText(r.Name));
+            if (!IsValidUtf8(r.Address))
+                return NotUtf8Message("The recipient email address", r.Address);
+        }
+    }
+    if (!IsValidUtf8(in.SubjectPrefix))
+        return NotUtf8Message("The subject prefix", in.SubjectPrefix);
+    return std::nullopt;
+}
+
+// "//host/x" is another host's path, and browsers read a backslash as a
+// slash, so "/\host/x" and "https://host\@site/" leave the site too.
+Message ThankYouLeavesSite(const BuildInputs& in) {
+    const std::string& url = in.Delivery.ThankYouUrl;
+    if (url.rfind("//", 0) == 0 || url.find('\\') != std::string::npos)
+        return ThankYouLeavesSiteMessage(url);
+    return std::nullopt;
+}
+
+Message MinSecondsUnusable(const BuildInputs& in) {
+    // A token is good for a day, so a day or more would refuse every post.
+    const std::string& value = in.Robots.MinSeconds;
+    if (!value.empty() && !IsCountUpTo(value, 86399))
+        return MinSecondsMessage(value);
+    return std::nullopt;
+}
+
+Message MaxLinksUnusable(const BuildInputs& in) {
+    const std::string& value = in.Robots.MaxLinks;
+    if (!value.empty() && !IsCountUpTo(value, 1000000))
+        return MaxLinksMessage(value);
+    return std::nullopt;
+}
+
+Message RateLimitUnusable(const BuildInputs& in) {
+    const std::string& value = in.Robots.RateLimit;
+    if (!value.empty() && !IsCountUpTo(value, 1000000))
+        return RateLimitMessage(value);
+    return std::nullopt;
+}
+
+Message StateDirUnusable(const BuildInputs& in) {
+    const std::string& value = in.Robots.StateDir;
+    if (!value.empty() && (!IsAbsoluteServerPath(value) || HoldsControl(value)))
+        return StateDirMessage(value);
+    return std::nullopt;
+}
+
+Message SiteUnusable(const BuildInputs& in) {
+    for (const std::string& site : in.Robots.Sites) {
+        if (!NormaliseSite(site))
+            return SiteMessage(site);
+    }
+    return std::nullopt;
+}
+
 // One check: its refusal text when the inputs fail it, nothing otherwise,
 // and the setting it is about.
 struct InputCheck {
@@ -116,8 +222,18 @@ constexpr InputCheck kInputChecks[] = {
      RecipientAddressHoldsControl},
     {BuildOutcome::RefusedControlCharacter, InputField::SubjectPrefix, PrefixHoldsControl},
     {BuildOutcome::RefusedControlCharacter, InputField::RecipientName, RecipientNameHoldsControl},
+    {BuildOutcome::RefusedRecipient, InputField::RecipientName, RecipientNameBlank},
+    {BuildOutcome::RefusedRecipient, InputField::RecipientAddress, RecipientAddressEmpty},
+    {BuildOutcome::RefusedRecipient, InputField::RecipientName, RecipientNamesEqual},
+    {BuildOutcome::RefusedNotUtf8, InputField::None, OwnerValueNotUtf8},
+    {BuildOutcome::RefusedThankYouUrl, InputField::ThankYouUrl, ThankYouLeavesSite},
     {BuildOutcome::RefusedSenderAddress, InputField::SenderAddress, SenderAddressNotPlain},
     {BuildOutcome::RefusedThankYouUrl, InputField::ThankYouUrl, ThankYouPageUnusable},
+    {BuildOutcome::RefusedRobotOption, InputField::None, MinSecondsUnusable},
+    {BuildOutcome::RefusedRobotOption, InputField::None, MaxLinksUnusable},
+    {BuildOutcome::RefusedRobotOption, InputField::None, RateLimitUnusable},
+    {BuildOutcome::RefusedRobotOption, InputField::None, StateDirUnusable},
+    {BuildOutcome::RefusedRobotOption, InputField::None, SiteUnusable},
 };
 
 } // namespace
@@ -191,6 +307,151 @@ std::string ThankYouUrlMessage(const std::string& url) {
 std::string ControlCharacterMessage(const std::string& what, const std::string& value) {
     return what + " '" + WithControlsWritten(value) +
            "' holds a control character (a line break, tab or the like), please take it out";
+}
+
+namespace {
+
+// A value with every byte that is not part of a valid UTF-8 sequence, and
+// every control byte, written out as \xHH.
+std::string WithStrayBytesWritten(const std::string& value) {
+    std::string shown;
+    std::size_t i = 0;
+    while (i < value.size()) {
+        std::size_t length = 1;
+        const auto lead = static_cast<unsigned char>(value[i]);
+        if (lead >= 0x80) {
+            length = 0;
+            for (std::size_t n = 2; n <= 4 && i + n <= value.size(); ++n)
+                if (IsValidUtf8(value.substr(i, n))) {
+                    length = n;
+                    break;
+                }
+        }
+        if (length == 0) {
+            const char* digits = "0123456789ABCDEF";
+            shown += std::string("\\x") + digits[lead >> 4] + digits[lead & 0xF];
+            ++i;
+            continue;
+        }
+        shown += WithControlsWritten(value.substr(i, length));
+        i += length;
+    }
+    return shown;
+}
+
+} // namespace
+
+bool IsValidUtf8(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        std::uint32_t code = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1;
+            code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2;
+            code = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3;
+            code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (text.size() - i <= extra)
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const std::uint32_t least = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+bool IsAbsoluteServerPath(const std::string& path) {
+    if (path.rfind("/", 0) == 0 || path.rfind("\\\\", 0) == 0)
+        return path.size() > (path[0] == '/' ? 0u : 2u);
+    return path.size() >= 3 &&
+           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+           path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+}
+
+bool IsCountUpTo(const std::string& text, unsigned long most) {
+    if (text.empty() || text.size() > 9)
+        return false;
+    unsigned long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<unsigned long>(c - '0');
+    }
+    return value >= 1 && value <= most;
+}
+
+std::string BlankRecipientNameMessage(const std::string& name) {
+    return "The recipient name '" + WithControlsWritten(name) +
+           "' is empty once its spaces are taken out, so the form would offer an empty choice, "
+           "please give the recipient a name";
+}
+
+std::string EmptyRecipientAddressMessage(const std::string& name) {
+    return "The recipient '" + WithControlsWritten(name) +
+           "' has an empty email address (''), please type one in";
+}
+
+std::string DuplicateRecipientMessage(const std::string& name) {
+    return "Two recipients are named '" + WithControlsWritten(name) +
+           "' as the browser sends them, so the second could never be chosen, please give them "
+           "different names";
+}
+
+std::string NotUtf8Message(const std::string& what, const std::string& value) {
+    return what + " '" + WithStrayBytesWritten(value) +
+           "' is not valid UTF-8, which the form and the mail declare, please type it again";
+}
+
+std::string ThankYouLeavesSiteMessage(const std::string& url) {
+    return "The thank you page '" + WithControlsWritten(url) +
+           "' would take visitors to another site (a browser reads a path starting with // or "
+           "any backslash that way), please correct it";
+}
+
+std::string MinSecondsMessage(const std::string& value) {
+    return "The least time on the page '" + WithControlsWritten(value) +
+           "' must be a whole number of seconds from 1 to 86399, please correct it";
+}
+
+std::string MaxLinksMessage(const std::string& value) {
+    return "The most links in a message '" + WithControlsWritten(value) +
+           "' must be a whole number from 1 to 1000000, please correct it";
+}
+
+std::string RateLimitMessage(const std::string& value) {
+    return "The most emails an hour from one visitor '" + WithControlsWritten(value) +
+           "' must be a whole number from 1 to 1000000, please correct it";
+}
+
+std::string StateDirMessage(const std::string& value) {
+    return "The counters folder '" + WithControlsWritten(value) +
+           "' must be an absolute path on the server (like /var/lib/mailvane or C:\\mailvane), "
+           "please correct it";
+}
+
+std::string SiteMessage(const std::string& value) {
+    return "The site '" + WithControlsWritten(value) +
+           "' must be written as http:// or https:// and a host, with a port if need be and "
+           "nothing after it (like https://www.example.com), please correct it";
 }
 
 } // namespace mailvane

@@ -31,6 +31,33 @@ std::string ControlCharacterMessage(const std::string& what, const std::string& 
 std::string SenderAddressMessage(const std::string& address);
 std::string ThankYouUrlMessage(const std::string& url);
 
+// The refusals of recipients the form can't offer: a name that is empty
+// once normalised (shown as typed), an empty address (the recipient named),
+// two recipients the browser can't tell apart (their normalised name).
+std::string BlankRecipientNameMessage(const std::string& name);
+std::string EmptyRecipientAddressMessage(const std::string& name);
+std::string DuplicateRecipientMessage(const std::string& name);
+// Under the UTF-8 option, an owner value that isn't UTF-8; `what` names
+// the field, the value is shown with its stray bytes written out (\xFC).
+std::string NotUtf8Message(const std::string& what, const std::string& value);
+// A thank-you address a browser reads as another site's.
+std::string ThankYouLeavesSiteMessage(const std::string& url);
+// The refusals of the robot options' values, each naming the value.
+std::string MinSecondsMessage(const std::string& value);
+std::string MaxLinksMessage(const std::string& value);
+std::string RateLimitMessage(const std::string& value);
+std::string StateDirMessage(const std::string& value);
+std::string SiteMessage(const std::string& value);
+
+// Valid UTF-8: no stray continuation byte, overlong form, surrogate or
+// code point past U+10FFFF.
+bool IsValidUtf8(const std::string& text);
+// A path that starts at the root of a file system on the server: "/...",
+// "C:\..." or "C:/...", or "\\server\...".
+bool IsAbsoluteServerPath(const std::string& path);
+// A whole number from 1 to `most`, in decimal digits only.
+bool IsCountUpTo(const std::string& text, unsigned long most);
+
 // A plain local@domain address: letters, digits and the characters
 // !#$%&'*+-/=?^_`{|}~ in dot-separated words before the @ (at most one
 // apostrophe, see the source), letters, digits and '-' in two or more

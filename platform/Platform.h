@@ -24,6 +24,7 @@
 #undef SetCurrentDirectory
 #endif
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -101,6 +102,11 @@ bool CanReplaceFile(const std::string& path);
 // process is a program that quits right after starting the waiting one;
 // on POSIX nothing has to be let go, so only a short hiccup is waited out.
 std::uint32_t HandOverPatienceMilliseconds();
+
+// `count` bytes from the system's cryptographic random source (getrandom
+// on Linux, BCryptGenRandom on Windows), for secrets such as the key a
+// handler script signs with.
+Result<std::string> RandomBytes(std::size_t count);
 
 bool FileExists(const std::string& path);
 Status DeleteFile(const std::string& path);

@@ -11,6 +11,7 @@
 #include <limits.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -140,6 +141,21 @@ std::string RelocationRoot() {
 
 char PathSeparator() {
     return '/';
+}
+
+Result<std::string> RandomBytes(std::size_t count) {
+    std::string bytes(count, '\0');
+    std::size_t filled = 0;
+    while (filled < count) {
+        const ssize_t got = ::getrandom(bytes.data() + filled, count - filled, 0);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return Error{std::string("The system's random source failed: ") + std::strerror(errno)};
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    return bytes;
 }
 
 std::uint32_t TickCount() {

@@ -12,11 +12,13 @@
 // clang-format off
 #include <windows.h>
 #include <shellapi.h>
+#include <bcrypt.h>
 // clang-format on
 
 #include "platform/Platform.h"
 #include "platform/PlatformState.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -282,6 +284,23 @@ char PathSeparator() {
 
 std::uint32_t TickCount() {
     return static_cast<std::uint32_t>(::GetTickCount());
+}
+
+Result<std::string> RandomBytes(std::size_t count) {
+    std::string bytes(count, '\0');
+    std::size_t filled = 0;
+    while (filled < count) {
+        // One call takes at most a ULONG's worth.
+        const ULONG chunk = static_cast<ULONG>(std::min<std::size_t>(count - filled, 1u << 30));
+        const NTSTATUS status =
+            ::BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(bytes.data() + filled), chunk,
+                              BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+        if (status != 0)
+            return Error{"The system's random source failed (BCryptGenRandom status " +
+                         std::to_string(static_cast<unsigned long>(status)) + ")"};
+        filled += chunk;
+    }
+    return bytes;
 }
 
 bool HasReadOnlyAttribute(const std::string& path) {

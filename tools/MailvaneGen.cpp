@@ -3,9 +3,9 @@
 // a window. The snippet goes to standard output, the script to the named
 // file, exactly as the program's own build would write them. The options
 // are described once, in kOptions; the parser and --help both read it.
+#include "core/Version.h"
 #include "generator/FormGenerator.h"
 #include "platform/Platform.h"
-#include "core/Version.h"
 #include "tools/ToolOutput.h"
 
 #include <algorithm>
@@ -39,7 +39,7 @@ using Answer = std::string (*)();
 
 // Where an option is listed in the usage text, each group under its own
 // heading.
-enum class Group { General, Delivery };
+enum class Group { General, Delivery, Robots };
 
 struct GroupHeading {
     Group Of;
@@ -48,6 +48,7 @@ struct GroupHeading {
 
 const GroupHeading kGroupHeadings[] = {
     {Group::Delivery, "Delivery options (all off unless given):"},
+    {Group::Robots, "Robot options (all off unless given):"},
 };
 
 // How the usage line shows an option.
@@ -122,6 +123,12 @@ std::optional<std::string> SetDeliveryText(CommandLine& c, const Values& v) {
 template <bool mailvane::DeliveryOptions::*Flag>
 std::optional<std::string> SetDeliveryFlag(CommandLine& c, const Values&) {
     c.Inputs.Delivery.*Flag = true;
+    return kFine;
+}
+
+template <std::string mailvane::RobotOptions::*Text>
+std::optional<std::string> SetRobotText(CommandLine& c, const Values& v) {
+    c.Inputs.Robots.*Text = v[0];
     return kFine;
 }
 
@@ -202,7 +209,8 @@ const Option kOptions[] = {
     {.Name = "--modern",
      .In = Group::Delivery,
      .Help = "write the form as plain HTML5 with labels and the\n"
-             "browser's own check of the required fields",
+             "browser's own check of the required fields, and the\n"
+             "confirmation and error pages as HTML5 too",
      .Apply = SetDeliveryFlag<&mailvane::DeliveryOptions::ModernHtml>},
     {.Name = "--thank-you",
      .In = Group::Delivery,
@@ -210,6 +218,54 @@ const Option kOptions[] = {
      .Needs = "a URL",
      .Help = "after sending, go to this page (http://, https:// or /path)",
      .Apply = SetDeliveryText<&mailvane::DeliveryOptions::ThankYouUrl>},
+    {.Name = "--min-seconds",
+     .In = Group::Robots,
+     .Arguments = "N",
+     .Needs = "a number of seconds",
+     .Help = "a post sent less than N seconds after the page loaded is\n"
+             "a robot's; the page's script fetches a signed token, so a\n"
+             "page without JavaScript can't send",
+     .Apply = SetRobotText<&mailvane::RobotOptions::MinSeconds>},
+    {.Name = "--max-links",
+     .In = Group::Robots,
+     .Arguments = "N",
+     .Needs = "a number",
+     .Help = "a post whose fields hold more than N links is a robot's",
+     .Apply = SetRobotText<&mailvane::RobotOptions::MaxLinks>},
+    {.Name = "--rate-limit",
+     .In = Group::Robots,
+     .Arguments = "N",
+     .Needs = "a number",
+     .Help = "at most N mails an hour from one visitor address; more\n"
+             "get \"Email message wasn't sent\" (status 429)",
+     .Apply = SetRobotText<&mailvane::RobotOptions::RateLimit>},
+    {.Name = "--state-dir",
+     .In = Group::Robots,
+     .Arguments = "DIR",
+     .Needs = "a folder",
+     .Help = "keep the hourly counters in this absolute folder on the\n"
+             "server, outside the document root (default: one in PHP's\n"
+             "temporary folder)",
+     .Apply = SetRobotText<&mailvane::RobotOptions::StateDir>},
+    {.Name = "--site",
+     .In = Group::Robots,
+     .Usage = Shown::Repeatable,
+     .Arguments = "ORIGIN",
+     .Needs = "a site like https://www.example.com",
+     .Help = "a post from a page of another site is a robot's\n"
+             "(repeatable; scheme://host[:port])",
+     .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
+         c.Inputs.Robots.Sites.push_back(v[0]);
+         return kFine;
+     }},
+    {.Name = "--hide-address",
+     .In = Group::Robots,
+     .Help = "the confirmation page shows no address (the recipient's\n"
+             "name in choice mode)",
+     .Apply = [](CommandLine& c, const Values&) -> std::optional<std::string> {
+         c.Inputs.Robots.HideAddress = true;
+         return kFine;
+     }},
 };
 
 // Another spelling of an option, not shown in the usage text.

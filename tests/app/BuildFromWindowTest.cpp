@@ -193,6 +193,80 @@ private slots:
         QVERIFY(!cleared.AnyMailOption() && !cleared.ModernHtml);
     }
 
+    void robotOptionsStartOffAndReachTheBuild() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        for (QLineEdit* field : {f.Edit6, f.Edit7, f.Edit8, f.Edit9, f.Edit10})
+            QVERIFY2(field->text().isEmpty(), qPrintable(field->objectName()));
+        QVERIFY(!f.CheckBox8->isChecked());
+        const mailvane::RobotOptions none = f.CurrentInputs().Robots;
+        QVERIFY(!none.AnyRobotLayer() && !none.NeedsSecret() && !none.HideAddress);
+
+        f.PageControl1->setCurrentWidget(f.TabSheet3);
+        f.SpeedButton6->click();
+        QVERIFY(QTest::qWaitForWindowExposed(f.RobotsWindow));
+        QTest::keyClicks(f.Edit6, QStringLiteral("8"));
+        QTest::keyClicks(f.Edit7, QStringLiteral("2"));
+        QTest::keyClicks(f.Edit8, QStringLiteral("5"));
+        QTest::keyClicks(f.Edit9, QStringLiteral("/var/lib/mailvane"));
+        QTest::keyClicks(f.Edit10,
+                         QStringLiteral(" https://www.example.com  http://localhost:8080 "));
+        QTest::mouseClick(f.CheckBox8, Qt::LeftButton, {}, QPoint(4, f.CheckBox8->height() / 2));
+        f.SpeedButton7->click();
+        ModalDriver driver{ModalDriver::SaveAs(Path(dir, "contact.php"))};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+
+        // The script is the one these settings make, with the secret this
+        // build drew.
+        const std::string script = mailvane::test::ReadFile(dir.File("contact.php"));
+        const std::string marker = "$mailvane_secret = \"";
+        const std::size_t at = script.find(marker);
+        QVERIFY(at != std::string::npos);
+        mailvane::BuildInputs expected;
+        expected.SingleAddress = mailvane::kSampleAddress;
+        expected.Robots.MinSeconds = "8";
+        expected.Robots.MaxLinks = "2";
+        expected.Robots.RateLimit = "5";
+        expected.Robots.StateDir = "/var/lib/mailvane";
+        expected.Robots.Sites = {"https://www.example.com", "http://localhost:8080"};
+        expected.Robots.HideAddress = true;
+        expected.Robots.Secret = script.substr(at + marker.size(), 64);
+        QCOMPARE(f.Memo1->toPlainText(),
+                 Joined(mailvane::BuildFormSnippet(expected, "contact.php")));
+        QCOMPARE(script, mailvane::JoinScriptLines(mailvane::BuildHandlerScript(expected)));
+
+        f.SpeedButton3->click();
+        for (QLineEdit* field : {f.Edit6, f.Edit7, f.Edit8, f.Edit9, f.Edit10})
+            QVERIFY2(field->text().isEmpty(), qPrintable(field->objectName()));
+        QVERIFY(!f.CheckBox8->isChecked());
+    }
+
+    void robotRefusalsComeBeforeTheSaveDialog_data() {
+        QTest::addColumn<QString>("seconds");
+        QTest::addColumn<QString>("sites");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("seconds") << QStringLiteral("soon") << QString()
+                                 << FromBytes(mailvane::MinSecondsMessage("soon"));
+        QTest::newRow("site") << QString() << QStringLiteral("https://example.com www.example.com")
+                              << FromBytes(mailvane::SiteMessage("www.example.com"));
+    }
+
+    void robotRefusalsComeBeforeTheSaveDialog() {
+        QFETCH(QString, seconds);
+        QFETCH(QString, sites);
+        QFETCH(QString, message);
+        TForm1& f = *form1_;
+        f.PageControl1->setCurrentWidget(f.TabSheet3);
+        f.Edit6->setText(seconds);
+        f.Edit10->setText(sites);
+        MessageBoxSeen seen;
+        ModalDriver driver{ModalDriver::PressOk(&seen)};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        QCOMPARE(seen.Text, message);
+        QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet3);
+        QVERIFY(f.Memo1->toPlainText().isEmpty());
+    }
+
     void deliveryRefusalsComeBeforeTheSaveDialog_data() {
         QTest::addColumn<QString>("sender");
         QTest::addColumn<QString>("thankYou");

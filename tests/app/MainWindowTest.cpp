@@ -80,7 +80,9 @@ private:
     // Every caption in `window` has the room its font needs.
     static void CheckCaptionsFit(QWidget* window) {
         for (QWidget* w : window->findChildren<QWidget*>()) {
-            if (!w->isVisibleTo(window) || w->objectName().startsWith(QLatin1String("qt_")))
+            // A window of its own (the robot settings) is checked by itself.
+            if (!w->isVisibleTo(window) || w->window() != window ||
+                w->objectName().startsWith(QLatin1String("qt_")))
                 continue;
             const QString where =
                 window->objectName() + QLatin1Char('/') + w->objectName() + QStringLiteral(" (") +
@@ -184,7 +186,19 @@ private:
                 QStringLiteral("CheckBox7"),    QStringLiteral("Label11"),
                 QStringLiteral("GroupBox8"),    QStringLiteral("Label12"),
                 QStringLiteral("Edit5"),        QStringLiteral("Label13"),
-                QStringLiteral("imgSBIMG"),     QStringLiteral("lblTextLink")};
+                QStringLiteral("TabSheet4"),    QStringLiteral("Bevel4"),
+                QStringLiteral("GroupBox9"),    QStringLiteral("Label14"),
+                QStringLiteral("Edit6"),        QStringLiteral("Label15"),
+                QStringLiteral("Label16"),      QStringLiteral("Edit7"),
+                QStringLiteral("Label17"),      QStringLiteral("Label18"),
+                QStringLiteral("Edit8"),        QStringLiteral("Label19"),
+                QStringLiteral("GroupBox10"),   QStringLiteral("Label20"),
+                QStringLiteral("Edit9"),        QStringLiteral("Label21"),
+                QStringLiteral("GroupBox11"),   QStringLiteral("Label22"),
+                QStringLiteral("Edit10"),       QStringLiteral("Label23"),
+                QStringLiteral("GroupBox12"),   QStringLiteral("CheckBox8"),
+                QStringLiteral("Label24"),      QStringLiteral("imgSBIMG"),
+                QStringLiteral("lblTextLink")};
     }
 
     // Every control below `node` has a name; a button's is its caption.
@@ -283,6 +297,34 @@ private slots:
         row("Label12", "QLabel", "Page");
         row("Edit5", "QLineEdit", "");
         row("Label13", "QLabel", "Page shown after sending, instead of the normal one.");
+        row("GroupBox13", "QGroupBox", "Robots");
+        row("SpeedButton6", "QToolButton", "Robot checks");
+        row("Label25", "QLabel", "Time on the page, links, emails an hour, sites.");
+        row("RobotsWindow", "QDialog", "");
+        row("SpeedButton7", "QToolButton", "Close");
+        row("TabSheet4", "QWidget", "");
+        row("Bevel4", "QFrame", "");
+        row("GroupBox9", "QGroupBox", "Robot checks");
+        row("Label14", "QLabel", "Seconds");
+        row("Edit6", "QLineEdit", "");
+        row("Label15", "QLabel", "least time on the page (needs JavaScript)");
+        row("Label16", "QLabel", "Links");
+        row("Edit7", "QLineEdit", "");
+        row("Label17", "QLabel", "most links in a message");
+        row("Label18", "QLabel", "Per hour");
+        row("Edit8", "QLineEdit", "");
+        row("Label19", "QLabel", "most emails from one visitor");
+        row("GroupBox10", "QGroupBox", "Counters folder");
+        row("Label20", "QLabel", "Folder");
+        row("Edit9", "QLineEdit", "");
+        row("Label21", "QLabel", "Server folder for the hourly counts, outside the web root.");
+        row("GroupBox11", "QGroupBox", "Allowed sites");
+        row("Label22", "QLabel", "Sites");
+        row("Edit10", "QLineEdit", "");
+        row("Label23", "QLabel", "Sites the form may be sent from, a space between them.");
+        row("GroupBox12", "QGroupBox", "Confirmation page");
+        row("CheckBox8", "QCheckBox", "Hide the address");
+        row("Label24", "QLabel", "Shows the recipient's name, never an email address.");
         row("imgSBIMG", "QLabel", "");
         row("lblTextLink", "QLabel", "Vist my website");
         row("ListView1", "QTreeWidget", "");
@@ -400,6 +442,9 @@ private slots:
         form2_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form2_));
         CheckCaptionsFit(form2_);
+        form1_->SpeedButton6->click();
+        QVERIFY(QTest::qWaitForWindowExposed(form1_->RobotsWindow));
+        CheckCaptionsFit(form1_->RobotsWindow);
     }
 
     void layoutPlacesControlsInsideParentsWithoutOverlap() {
@@ -468,6 +513,10 @@ private slots:
         // Groups in order, each help line under its control, on one line.
         QVERIFY(f.GroupBox6->geometry().bottom() < f.GroupBox7->geometry().top());
         QVERIFY(f.GroupBox7->geometry().bottom() < f.GroupBox8->geometry().top());
+        QVERIFY(f.GroupBox8->geometry().bottom() < f.GroupBox13->geometry().top());
+        // The robots button with its help beside it, on one line.
+        QVERIFY(f.SpeedButton6->geometry().right() < f.Label25->geometry().left());
+        QVERIFY(f.Label25->height() < 2 * QFontMetrics(f.Label25->font()).lineSpacing());
         const std::pair<QWidget*, QLabel*> pairs[] = {{f.Edit4, f.Label8},
                                                       {f.CheckBox5, f.Label9},
                                                       {f.CheckBox6, f.Label10},
@@ -479,6 +528,58 @@ private slots:
             QVERIFY2(help->height() < 2 * QFontMetrics(help->font()).lineSpacing(),
                      qPrintable(help->objectName() + QStringLiteral(" takes more than a line")));
         }
+    }
+
+    void layoutRobotsWindowShowsItsPageWhole() {
+        TForm1& f = *form1_;
+        const QSize window = f.size();
+        f.PageControl1->setCurrentWidget(f.TabSheet3);
+        f.SpeedButton6->click();
+        QVERIFY(QTest::qWaitForWindowExposed(f.RobotsWindow));
+        QCOMPARE(f.size(), window);
+        QCOMPARE(f.PageControl1->count(), 3);
+        QCOMPARE(f.RobotsWindow->windowTitle(), QStringLiteral("Robots"));
+        // Sized from its layout and fixed, like the recipient window.
+        QCOMPARE(f.RobotsWindow->minimumSize(), f.RobotsWindow->maximumSize());
+        CheckArrangement(MainControlNames());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(f.RobotsWindow->rect().contains(f.SpeedButton7->geometry()));
+        QVERIFY(f.TabSheet4->geometry().bottom() < f.SpeedButton7->geometry().top());
+        const QSize needed = f.TabSheet4->layout()->minimumSize();
+        QVERIFY2(f.TabSheet4->width() >= needed.width() && f.TabSheet4->height() >= needed.height(),
+                 qPrintable(QStringLiteral("page %1x%2 < %3x%4")
+                                .arg(f.TabSheet4->width())
+                                .arg(f.TabSheet4->height())
+                                .arg(needed.width())
+                                .arg(needed.height())));
+        for (QWidget* w : f.RobotsWindow->findChildren<QWidget*>())
+            QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
+        QVERIFY(f.GroupBox9->geometry().bottom() < f.GroupBox10->geometry().top());
+        QVERIFY(f.GroupBox10->geometry().bottom() < f.GroupBox11->geometry().top());
+        QVERIFY(f.GroupBox11->geometry().bottom() < f.GroupBox12->geometry().top());
+        // The numbers' help beside the field, the others' under it, each on
+        // one line.
+        const std::pair<QWidget*, QLabel*> beside[] = {
+            {f.Edit6, f.Label15}, {f.Edit7, f.Label17}, {f.Edit8, f.Label19}};
+        for (const auto& [field, help] : beside) {
+            QVERIFY2(field->geometry().right() < help->geometry().left(),
+                     qPrintable(help->objectName()));
+            QVERIFY(field->geometry().bottom() >= help->geometry().top());
+        }
+        const std::pair<QWidget*, QLabel*> under[] = {
+            {f.Edit9, f.Label21}, {f.Edit10, f.Label23}, {f.CheckBox8, f.Label24}};
+        for (const auto& [control, help] : under)
+            QVERIFY2(control->geometry().bottom() < help->geometry().top(),
+                     qPrintable(help->objectName()));
+        for (QLabel* help : {f.Label15, f.Label17, f.Label19, f.Label21, f.Label23, f.Label24})
+            QVERIFY2(help->height() < 2 * QFontMetrics(help->font()).lineSpacing(),
+                     qPrintable(help->objectName() + QStringLiteral(" takes more than a line")));
+        // Closing keeps what was typed.
+        f.Edit6->setText(QStringLiteral("9"));
+        f.SpeedButton7->click();
+        QVERIFY(!f.RobotsWindow->isVisible());
+        QCOMPARE(f.CurrentInputs().Robots.MinSeconds, std::string("9"));
     }
 
     // --- main window handlers ---------------------------------------------
@@ -710,7 +811,8 @@ private slots:
             QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
             ++checked;
         }
-        QCOMPARE(checked, 8);
+        // Two more in the robot settings: the button that opens them, and Close.
+        QCOMPARE(checked, 10);
         // Without an icon theme the built-in pictures stand in.
         for (const char* name : {"document-save", "edit-undo", "application-exit", "document-edit",
                                  "list-add", "list-remove", "window-close", "edit-copy"})

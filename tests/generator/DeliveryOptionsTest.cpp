@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                    false, true},
         OptionCase{"Utf8", [](DeliveryOptions& d) { d.Utf8 = true; }, true, true},
         OptionCase{"Honeypot", [](DeliveryOptions& d) { d.Honeypot = true; }, true, true},
-        OptionCase{"Modern", [](DeliveryOptions& d) { d.ModernHtml = true; }, true, false},
+        // The answer pages become HTML5 too.
+        OptionCase{"Modern", [](DeliveryOptions& d) { d.ModernHtml = true; }, true, true},
         OptionCase{"ThankYou", [](DeliveryOptions& d) { d.ThankYouUrl = "/thanks.html"; }, false,
                    true}),
     [](const ::testing::TestParamInfo<OptionCase>& info) { return info.param.Label; });

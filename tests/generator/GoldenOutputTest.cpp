@@ -239,6 +239,11 @@ TEST_P(GoldenWholeBuild, WritesTheKeptSnippetAndScript) {
     host.Inputs.Mode = setup.Mode;
     host.Inputs.SingleAddress = setup.SingleAddress;
     host.Inputs.Recipients = setup.Recipients;
+    // A name that isn't UTF-8 can't be offered by a UTF-8 form, and such a
+    // build is refused (see the refusal cases), so it is left out here.
+    if (c.Delivery.Utf8)
+        std::erase_if(host.Inputs.Recipients,
+                      [](const Recipient& r) { return !IsValidUtf8(r.Name); });
     host.Inputs.Require = c.Require;
     host.Inputs.SubjectPrefix = c.Prefix;
     host.Inputs.Delivery = c.Delivery;
@@ -330,6 +335,84 @@ std::vector<RefusalCase> RefusalCases() {
                                          })},
         {"control-before-sender",
          With(SingleTo("a\nb"), [](BuildInputs& in) { in.Delivery.SenderAddress = "bad"; })},
+        // Recipients the form can't offer, and values a UTF-8 form can't
+        // carry.
+        {"recipient-name-empty", ChoiceOf({{"Sales", "s@example.com"}, {"", "c@example.com"}})},
+        {"recipient-name-blank", ChoiceOf({{" \t\n ", "c@example.com"}})},
+        {"recipient-address-empty", ChoiceOf({{"Sales", "s@example.com"}, {" A  b ", ""}})},
+        {"recipient-names-equal",
+         ChoiceOf({{"dup", "a@example.com"}, {"x", "x@example.com"}, {"dup", "b@example.com"}})},
+        {"recipient-names-equal-once-normalised",
+         ChoiceOf({{"Sales team", "a@example.com"}, {"  Sales\t team ", "b@example.com"}})},
+        {"recipient-blank-before-empty-address", ChoiceOf({{"A", ""}, {"   ", "b@example.com"}})},
+        {"recipient-empty-address-before-equal",
+         ChoiceOf({{"A", "a@example.com"}, {"A", "b@example.com"}, {"B", ""}})},
+        {"utf8-recipient-name",
+         With(ChoiceOf({{"M\xFCller", "m@example.com"}, {"Z\xC3\xBC", "z@example.com"}}),
+              [](BuildInputs& in) { in.Delivery.Utf8 = true; })},
+        {"utf8-recipient-address", With(ChoiceOf({{"Sales", "s\xE9@example.com"}}),
+                                        [](BuildInputs& in) { in.Delivery.Utf8 = true; })},
+        {"utf8-single-address", With(SingleTo("\xC0\xAFowner@example.com"),
+                                     [](BuildInputs& in) { in.Delivery.Utf8 = true; })},
+        {"utf8-prefix", With(SingleTo("owner@example.com", "[caf\xE9 \xED\xA0\x80]"),
+                             [](BuildInputs& in) { in.Delivery.Utf8 = true; })},
+        {"utf8-name-before-prefix", With(ChoiceOf({{"\xF5x", "a@example.com"}}, "\xFF"),
+                                         [](BuildInputs& in) { in.Delivery.Utf8 = true; })},
+        {"thank-you-two-slashes",
+         With(ok, [](BuildInputs& in) { in.Delivery.ThankYouUrl = "//evil.example/landed"; })},
+        {"thank-you-slash-backslash",
+         With(ok, [](BuildInputs& in) { in.Delivery.ThankYouUrl = "/\\evil.example/landed"; })},
+        {"thank-you-backslash-in-address", With(ok,
+                                                [](BuildInputs& in) {
+                                                    in.Delivery.ThankYouUrl =
+                                                        "https://evil.example\\@good.example/";
+                                                })},
+        {"thank-you-leaving-before-sender", With(ok,
+                                                 [](BuildInputs& in) {
+                                                     in.Delivery.ThankYouUrl = "//x";
+                                                     in.Delivery.SenderAddress = "bad";
+                                                 })},
+        {"equal-names-before-sender",
+         With(ChoiceOf({{"a", "a@example.com"}, {"a", "b@example.com"}}),
+              [](BuildInputs& in) { in.Delivery.SenderAddress = "bad"; })},
+        // The robot options' values.
+        {"min-seconds-zero", With(ok, [](BuildInputs& in) { in.Robots.MinSeconds = "0"; })},
+        {"min-seconds-word", With(ok, [](BuildInputs& in) { in.Robots.MinSeconds = "five"; })},
+        {"min-seconds-fraction", With(ok, [](BuildInputs& in) { in.Robots.MinSeconds = "1.5"; })},
+        {"min-seconds-negative", With(ok, [](BuildInputs& in) { in.Robots.MinSeconds = "-3"; })},
+        {"min-seconds-a-day", With(ok, [](BuildInputs& in) { in.Robots.MinSeconds = "86400"; })},
+        {"min-seconds-space", With(ok, [](BuildInputs& in) { in.Robots.MinSeconds = " 5"; })},
+        {"max-links-zero", With(ok, [](BuildInputs& in) { in.Robots.MaxLinks = "0"; })},
+        {"max-links-plus", With(ok, [](BuildInputs& in) { in.Robots.MaxLinks = "+2"; })},
+        {"rate-limit-huge", With(ok, [](BuildInputs& in) { in.Robots.RateLimit = "99999999999"; })},
+        {"rate-limit-hex", With(ok, [](BuildInputs& in) { in.Robots.RateLimit = "0x10"; })},
+        {"state-dir-relative",
+         With(ok, [](BuildInputs& in) { in.Robots.StateDir = "var/mailvane"; })},
+        {"state-dir-drive-only", With(ok, [](BuildInputs& in) { in.Robots.StateDir = "C:"; })},
+        {"state-dir-control", With(ok, [](BuildInputs& in) { in.Robots.StateDir = "/var/x\ny"; })},
+        {"site-no-scheme",
+         With(ok, [](BuildInputs& in) { in.Robots.Sites = {"www.example.com"}; })},
+        {"site-path",
+         With(ok, [](BuildInputs& in) { in.Robots.Sites = {"https://www.example.com/contact"}; })},
+        {"site-ftp", With(ok, [](BuildInputs& in) { in.Robots.Sites = {"ftp://example.com"}; })},
+        {"site-port-zero",
+         With(ok, [](BuildInputs& in) { in.Robots.Sites = {"https://example.com:0"}; })},
+        {"site-user",
+         With(ok, [](BuildInputs& in) { in.Robots.Sites = {"https://u@example.com"}; })},
+        {"site-second-of-two", With(ok,
+                                    [](BuildInputs& in) {
+                                        in.Robots.Sites = {"https://example.com", "https://"};
+                                    })},
+        {"min-seconds-before-site", With(ok,
+                                         [](BuildInputs& in) {
+                                             in.Robots.MinSeconds = "0";
+                                             in.Robots.Sites = {"x"};
+                                         })},
+        {"thank-you-before-robot-options", With(ok,
+                                                [](BuildInputs& in) {
+                                                    in.Delivery.ThankYouUrl = "thanks";
+                                                    in.Robots.RateLimit = "0";
+                                                })},
     };
 }
 

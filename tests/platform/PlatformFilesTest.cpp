@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Tests of the platform services that behave alike on every system: the
-// file operations, whole-file reads and the tick count.
+// file operations, whole-file reads, the tick count and random bytes.
 #include "platform/Platform.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <thread>
 
 namespace mailvane {
@@ -21,6 +22,25 @@ TEST(TickCount, NeverGoesBackAndAdvances) {
     // Windows' tick count moves in steps of the system timer (up to 16 ms).
     EXPECT_GE(static_cast<std::uint32_t>(second - first), 30u);
     EXPECT_LT(static_cast<std::uint32_t>(second - first), 0x80000000u);
+}
+
+TEST(RandomBytes, GivesTheSizeAskedForAndNeverTheSameTwice) {
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{32}, std::size_t{4096}}) {
+        const Result<std::string> bytes = platform::RandomBytes(size);
+        ASSERT_TRUE(bytes) << bytes.ErrorMessage();
+        EXPECT_EQ(bytes.Value().size(), size);
+    }
+    const std::string first = platform::RandomBytes(32).Value();
+    const std::string second = platform::RandomBytes(32).Value();
+    EXPECT_NE(first, second);
+    EXPECT_NE(first, std::string(32, '\0'));
+    // 4096 bytes of a uniform source hold nearly every byte value (fewer
+    // than 230 of 256 has a chance far below 1e-20); a counter, a constant
+    // or an unfilled tail would not.
+    const std::string many = platform::RandomBytes(4096).Value();
+    EXPECT_GT(std::set<char>(many.begin(), many.end()).size(), 230u);
+    EXPECT_NE(many.substr(2048), std::string(2048, '\0'));
 }
 
 TEST(Files, ExistDeleteCreateRenameAndChangeFolder) {

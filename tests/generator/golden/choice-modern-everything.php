@@ -31,9 +31,6 @@ case $sendto === "\$name \"q\" \\ {\$x}":
 case $sendto === "ZoÃ« ÃœnÃ¯":
   $to="zoe@example.com";
   break;
-case $sendto === "été":
-  $to="latin1@example.com";
-  break;
 default:
   $to="s\$x@example.com";
 }
@@ -84,28 +81,26 @@ if ($sent && !headers_sent()) { header("Location: https://example.com/thanks?a=1
 if ($sent) { echo "<html><head><meta http-equiv=\"refresh\" content=\"0; url=https://example.com/thanks?a=1&amp;b=\$x\"><title>Email Sent</title></head><body><p><a href=\"https://example.com/thanks?a=1&amp;b=\$x\">https://example.com/thanks?a=1&amp;b=\$x</a></p></body></html>"; exit; }
 ?>
 
-<html>
+<!DOCTYPE html>
+<html lang="en">
 <head>
 <meta charset="utf-8">
 <title>Email Sent</title>
+<style>
+body { background-color: #ffffff; color: #666666; }
+main { box-sizing: border-box; max-width: 400px; margin: 1em auto; padding: 3px; border: 1px solid #919191; background-color: #e6e6e6; }
+h1 { margin: 0 0 1em; font-size: 1em; text-align: center; color: #000000; }
+.mailvane-error { color: #c00000; }
+</style>
 </head>
-<body bgcolor="#ffffff" text="#666666">
-
-<p>&nbsp;</p>
-<center>
-<table border="1" cellpadding="3" cellspacing="0" width="400" bordercolor="#919191" bgcolor="#E6E6E6">
-  <tr>
-    <td width="100%">
-      <p><center><b><font color="#000000"><?php if ($sent) { echo "Email was sucesfully sent to: " . htmlspecialchars($to, ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8'); } else { echo "Email message wasn't sent"; } ?></font></b></center><p>
-      <b>Subject:</b> <?php echo htmlspecialchars($subject1, ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8'); ?><br>
-      <b>From:</b> <?php echo htmlspecialchars(isset($_POST['email']) && is_string($_POST['email']) ? $_POST['email'] : "", ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8'); ?> <br>
-      <b>Message:</b> <br>
-      <?php echo htmlspecialchars($message, ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8'); ?>
-      
-    </td>
-  </tr>
-</table>
-
+<body>
+<main>
+<h1><?php if ($sent) { echo "Email was sucesfully sent to: " . htmlspecialchars($to, ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8'); } else { echo "Email message wasn't sent"; } ?></h1>
+<p><b>Subject:</b> <?php echo htmlspecialchars($subject1, ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8'); ?><br>
+<b>From:</b> <?php echo htmlspecialchars(isset($_POST['email']) && is_string($_POST['email']) ? $_POST['email'] : "", ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8'); ?> <br>
+<b>Message:</b> <br>
+<?php echo htmlspecialchars($message, ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8'); ?></p>
+</main>
 </body>
 </html>
 
@@ -113,35 +108,28 @@ if ($sent) { echo "<html><head><meta http-equiv=\"refresh\" content=\"0; url=htt
 } else {
 ?>
 
-<html>
+<!DOCTYPE html>
+<html lang="en">
 <head>
-	<meta charset="utf-8">
-	<title>Contact email error</title>
+<meta charset="utf-8">
+<title>Contact email error</title>
+<style>
+body { background-color: #ffffff; color: #666666; }
+main { box-sizing: border-box; max-width: 400px; margin: 1em auto; padding: 3px; border: 1px solid #919191; background-color: #e6e6e6; }
+h1 { margin: 0 0 1em; font-size: 1em; text-align: center; color: #000000; }
+.mailvane-error { color: #c00000; }
+</style>
 </head>
-
-<body bgcolor="#ffffff" text="#666666">
-<p>
-<table border="1" cellpadding="3" cellspacing="0" width="400" bordercolor="#919191" bgcolor="#E6E6E6">
-  <tr>
-    <td width="100%">
-			<center>
-			<b>There was an error with processing the email.</b><br>
-			<p>
-			<font color="#FF0000">Errors where:</font><br>
-			<?php
-				If ($name == "")
-					echo "Name feild is empty<br>";
-	
-				if ($subject1 == "") 
-					echo "Subject feild is empty<br>";
-		
-			?>
-		<p>
-		Email message wasn't sent
-      
-    </td>
-  </tr>
-</table>
+<body>
+<main>
+<h1>There was an error with processing the email.</h1>
+<p><span class="mailvane-error">Errors where:</span><br>
+<?php
+If ($name == "") echo "Name feild is empty<br>";
+if ($subject1 == "") echo "Subject feild is empty<br>";
+?></p>
+<p>Email message wasn't sent</p>
+</main>
 </body>
 </html>
 

@@ -39,27 +39,25 @@ if ($sent && !headers_sent()) { header("Location: /thanks.html", true, 303); exi
 if ($sent) { echo "<html><head><meta http-equiv=\"refresh\" content=\"0; url=/thanks.html\"><title>Email Sent</title></head><body><p><a href=\"/thanks.html\">/thanks.html</a></p></body></html>"; exit; }
 ?>
 
-<html>
+<!DOCTYPE html>
+<html lang="en">
 <head>
 <title>Email Sent</title>
+<style>
+body { background-color: #ffffff; color: #666666; }
+main { box-sizing: border-box; max-width: 400px; margin: 1em auto; padding: 3px; border: 1px solid #919191; background-color: #e6e6e6; }
+h1 { margin: 0 0 1em; font-size: 1em; text-align: center; color: #000000; }
+.mailvane-error { color: #c00000; }
+</style>
 </head>
-<body bgcolor="#ffffff" text="#666666">
-
-<p>&nbsp;</p>
-<center>
-<table border="1" cellpadding="3" cellspacing="0" width="400" bordercolor="#919191" bgcolor="#E6E6E6">
-  <tr>
-    <td width="100%">
-      <p><center><b><font color="#000000"><?php if ($sent) { echo "Email was sucesfully sent to: " . htmlspecialchars($to, ENT_COMPAT, 'ISO-8859-1'); } else { echo "Email message wasn't sent"; } ?></font></b></center><p>
-      <b>Subject:</b> <?php echo htmlspecialchars($subject1, ENT_COMPAT, 'ISO-8859-1'); ?><br>
-      <b>From:</b> <?php echo htmlspecialchars(isset($_POST['email']) && is_string($_POST['email']) ? $_POST['email'] : "", ENT_COMPAT, 'ISO-8859-1'); ?> <br>
-      <b>Message:</b> <br>
-      <?php echo htmlspecialchars($message, ENT_COMPAT, 'ISO-8859-1'); ?>
-      
-    </td>
-  </tr>
-</table>
-
+<body>
+<main>
+<h1><?php if ($sent) { echo "Email was sucesfully sent to: " . htmlspecialchars($to, ENT_COMPAT, 'ISO-8859-1'); } else { echo "Email message wasn't sent"; } ?></h1>
+<p><b>Subject:</b> <?php echo htmlspecialchars($subject1, ENT_COMPAT, 'ISO-8859-1'); ?><br>
+<b>From:</b> <?php echo htmlspecialchars(isset($_POST['email']) && is_string($_POST['email']) ? $_POST['email'] : "", ENT_COMPAT, 'ISO-8859-1'); ?> <br>
+<b>Message:</b> <br>
+<?php echo htmlspecialchars($message, ENT_COMPAT, 'ISO-8859-1'); ?></p>
+</main>
 </body>
 </html>
 
@@ -67,30 +65,26 @@ if ($sent) { echo "<html><head><meta http-equiv=\"refresh\" content=\"0; url=/th
 } else {
 ?>
 
-<html>
+<!DOCTYPE html>
+<html lang="en">
 <head>
-	<title>Contact email error</title>
+<title>Contact email error</title>
+<style>
+body { background-color: #ffffff; color: #666666; }
+main { box-sizing: border-box; max-width: 400px; margin: 1em auto; padding: 3px; border: 1px solid #919191; background-color: #e6e6e6; }
+h1 { margin: 0 0 1em; font-size: 1em; text-align: center; color: #000000; }
+.mailvane-error { color: #c00000; }
+</style>
 </head>
-
-<body bgcolor="#ffffff" text="#666666">
-<p>
-<table border="1" cellpadding="3" cellspacing="0" width="400" bordercolor="#919191" bgcolor="#E6E6E6">
-  <tr>
-    <td width="100%">
-			<center>
-			<b>There was an error with processing the email.</b><br>
-			<p>
-			<font color="#FF0000">Errors where:</font><br>
-			<?php
-				if ($message == "") 
-					echo "Message feild is empty<br>";	
-			?>
-		<p>
-		Email message wasn't sent
-      
-    </td>
-  </tr>
-</table>
+<body>
+<main>
+<h1>There was an error with processing the email.</h1>
+<p><span class="mailvane-error">Errors where:</span><br>
+<?php
+if ($message == "") echo "Message feild is empty<br>";
+?></p>
+<p>Email message wasn't sent</p>
+</main>
 </body>
 </html>
 

@@ -1,0 +1,284 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""Each robot layer of the generated script alone, on and off, at its edge.
+
+Every case generates a script with mailvane-gen, serves it with PHP's
+built-in server (display_errors on, every error reported) and posts to it
+as a plain HTTP client. A post counts as delivered when its subject arrives
+at the capture script; a stopped one still gets the page of a sent mail,
+except a post over the hourly limit, which gets status 429. Times come from
+tokens the test makes with the build's secret, so no case sleeps.
+
+Exit status: 0 when every case passed, 1 when any failed, 77 when
+mailvane-gen or PHP is missing.
+"""
+
+import argparse
+import concurrent.futures
+import os
+import shutil
+import stat
+import sys
+import time
+import traceback
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from robot_site import (TOKEN_FIELD, CaseFailed, Check, RobotSite,  # noqa: E402
+                        Skipped)
+
+SENT = "Email was sucesfully sent"
+NOT_SENT = "Email message wasn't sent"
+BASE = ["--to", "owner@example.com"]
+
+
+class Cases:
+    def __init__(self, gen, scratch):
+        self.gen = gen
+        self.scratch = scratch
+        self.sites = []
+        self.count = 0
+
+    def Site(self, name, args, env=None, script_name="contact.php"):
+        site = RobotSite(os.path.join(self.scratch, "cases", name), self.gen, BASE + args,
+                         script_name=script_name, env=env)
+        self.sites.append(site)
+        return site.Start()
+
+    def Stop(self):
+        for site in self.sites:
+            site.Stop()
+            site.CheckNoPhpErrors()
+        self.sites = []
+
+    def Expect(self, site, answer, subject, delivered, status=200):
+        self.count += 1
+        what = f"{subject!r}"
+        Check(site.Delivered(subject) == delivered,
+              f"{what}: {'not ' if delivered else ''}delivered, expected "
+              f"{'' if delivered else 'not '}delivered")
+        Check(answer.status == status, f"{what}: status {answer.status}, expected {status}")
+        wanted = SENT if status == 200 else NOT_SENT
+        Check(answer.Says(wanted), f"{what}: the page does not say {wanted!r}: "
+              f"{answer.page[:300]!r}")
+
+    # -- the cases -------------------------------------------------------------
+
+    def Links(self):
+        # [links in the message, limit or None for off, delivered]
+        table = [(0, 2, True), (2, 2, True), (3, 2, False), (1, 1, True), (2, 1, False),
+                 (3, None, True), (40, None, True)]
+        for limit in sorted({row[1] for row in table}, key=lambda v: v or 0):
+            site = self.Site(f"links-{limit}", ["--max-links", str(limit)] if limit else [])
+            for links, row_limit, delivered in table:
+                if row_limit != limit:
+                    continue
+                message = "Hello. " + " ".join(f"see https://example{i}.org/" for i in range(links))
+                subject = f"{links} links, limit {limit}"
+                self.Expect(site, site.Post(subject, message), subject, delivered)
+            # The links are counted across every field, not just the message.
+            if limit == 2:
+                answer = site.Post("www.one.example", "http://two.example",
+                                   name="<a href=x>three</a>")
+                self.Expect(site, answer, "www.one.example", False)
+
+    def RateLimit(self):
+        for limit in (1, 3):
+            site = self.Site(f"rate-{limit}", ["--rate-limit", str(limit)])
+            for n in range(1, limit + 2):
+                subject = f"post {n} of limit {limit}"
+                answer = site.Post(subject, source="127.0.0.21")
+                over = n > limit
+                self.Expect(site, answer, subject, not over, 429 if over else 200)
+            # Another address has an hour of its own.
+            answer = site.Post(f"another address, limit {limit}", source="127.0.0.22")
+            self.Expect(site, answer, f"another address, limit {limit}", True)
+        site = self.Site("rate-off", [])
+        for n in range(1, 6):
+            self.Expect(site, site.Post(f"no limit {n}", source="127.0.0.21"), f"no limit {n}", True)
+
+    def TimeOnPage(self):
+        least = 10
+        site = self.Site("time", ["--min-seconds", str(least)])
+        now = time.time()
+        # [what, token field or None, delivered]
+        table = [
+            (f"{least - 1} s on the page", site.Token(now - (least - 1)), False),
+            (f"{least + 1} s on the page", site.Token(now - (least + 1)), True),
+            ("23 hours on the page", site.Token(now - 23 * 3600), True),
+            ("25 hours on the page", site.Token(now - 25 * 3600), False),
+            ("a token from the future", site.Token(now + 60), False),
+            ("no token", None, False),
+            ("an empty token", "", False),
+            ("a forged token", f"{int(now) - 60}.{'ab' * 32}", False),
+            ("a token with its time moved back",
+             str(int(now) - 100) + site.Token(now)[len(str(int(now))):], False),
+        ]
+        for what, token, delivered in table:
+            extra = {TOKEN_FIELD: token} if token is not None else {}
+            self.Expect(site, site.Post(what, extra=extra), what, delivered)
+        # A token the script itself handed out, too young at once.
+        fetched = site.FetchToken()
+        self.Expect(site, site.Post("fetched and sent at once", extra={TOKEN_FIELD: fetched}),
+                    "fetched and sent at once", False)
+        token_answer = site.Request("GET", "/contact.php?" + TOKEN_FIELD)
+        Check("no-store" in token_answer.headers.get("Cache-Control", ""),
+              f"the token may be cached: {token_answer.headers}")
+        off = self.Site("time-off", [])
+        self.Expect(off, off.Post("no token, layer off"), "no token, layer off", True)
+        Check(off.secret is None and b"mailvane-token" not in off.script_bytes + off.snippet,
+              "a script without the time layer holds a secret or the token")
+
+    def Sites(self):
+        allowed = "https://www.example.com"
+        site = self.Site("sites", ["--site", allowed, "--site", "@ORIGIN@"])
+        # [Origin, Referer, delivered]
+        table = [
+            (None, None, True),
+            (allowed, None, True),
+            (site.origin, site.origin + "/contact.html", True),
+            ("https://WWW.EXAMPLE.COM:443", None, True),
+            ("https://elsewhere.example", None, False),
+            ("https://elsewhere.example", allowed + "/contact.html", False),
+            ("http://www.example.com", None, False),
+            (None, "https://elsewhere.example/form.html", False),
+            (None, allowed + "/contact.html", True),
+            ("null", None, True),
+            ("null", "https://elsewhere.example/", False),
+        ]
+        for n, (origin, referer, delivered) in enumerate(table):
+            headers = {}
+            if origin is not None:
+                headers["Origin"] = origin
+            if referer is not None:
+                headers["Referer"] = referer
+            subject = f"site case {n}: Origin {origin}, Referer {referer}"
+            self.Expect(site, site.Post(subject, headers=headers), subject, delivered)
+        off = self.Site("sites-off", [])
+        answer = off.Post("another Origin, layer off", headers={"Origin": "https://elsewhere.example"})
+        self.Expect(off, answer, "another Origin, layer off", True)
+
+    def Honeypot(self):
+        # With another layer on, the honeypot is one layer of the same path.
+        site = self.Site("honeypot", ["--honeypot", "--max-links", "5"])
+        self.Expect(site, site.Post("trap filled", extra={"website": "x"}), "trap filled", False)
+        self.Expect(site, site.Post("trap empty", extra={"website": ""}), "trap empty", True)
+
+    def StateFolder(self):
+        temp = os.path.join(self.scratch, "cases", "state-temp")
+        shutil.rmtree(temp, ignore_errors=True)
+        os.makedirs(temp)
+        site = self.Site("state", ["--rate-limit", "2"],
+                         env={"TMPDIR": temp, "PHP_CLI_SERVER_WORKERS": "4"})
+        # Two posts at the same moment from one address: both counted, so
+        # the third is over the limit of two.
+        with concurrent.futures.ThreadPoolExecutor(2) as pool:
+            both = list(pool.map(lambda s: (s, site.Post(s, source="127.0.0.31")),
+                                 ["at once 1", "at once 2"]))
+        for subject, answer in both:
+            self.Expect(site, answer, subject, True)
+        third = site.Post("third", source="127.0.0.31")
+        self.Expect(site, third, "third", False, 429)
+        folders = [e for e in os.listdir(temp) if e.startswith("mailvane-contact.php-")]
+        Check(len(folders) == 1, f"no single state folder named after the script: {os.listdir(temp)}")
+        folder = os.path.join(temp, folders[0])
+        Check(stat.S_IMODE(os.stat(folder).st_mode) == 0o700,
+              f"state folder mode {oct(os.stat(folder).st_mode)}")
+        for entry in os.listdir(folder):
+            with open(os.path.join(folder, entry), "rb") as f:
+                data = f.read()
+            Check(b"127.0.0" not in data and b"127.0.0" not in entry.encode(),
+                  f"{entry} holds the visitor's address: {data[:200]!r}")
+        with open(os.path.join(folder, "counters"), "rb") as f:
+            Check(len(f.read().splitlines()) == 2, "not one counter line per counted mail")
+        # A configured folder, made with mode 0700 when it is missing.
+        configured = os.path.join(self.scratch, "cases", "state-configured", "counters")
+        shutil.rmtree(os.path.dirname(configured), ignore_errors=True)
+        os.makedirs(os.path.dirname(configured))
+        site = self.Site("state-dir", ["--rate-limit", "1", "--state-dir", configured])
+        self.Expect(site, site.Post("configured 1"), "configured 1", True)
+        self.Expect(site, site.Post("configured 2"), "configured 2", False, 429)
+        Check(stat.S_IMODE(os.stat(configured).st_mode) == 0o700, "configured folder mode")
+        # Inside the document root the counters are never written: one log
+        # line, and the mail still goes.
+        inside = self.Site("state-inside", ["--rate-limit", "1", "--state-dir", "@DOCROOT@/state"])
+        for n in (1, 2):
+            self.Expect(inside, inside.Post(f"inside {n}"), f"inside {n}", True)
+        Check(not os.path.exists(os.path.join(inside.docroot, "state")),
+              "a state folder was made inside the document root")
+        with open(inside.error_log, "rb") as f:
+            lines = f.read().splitlines()
+        Check(len(lines) == 2 and all(b"state" in line for line in lines),
+              f"not one log line per post about the state folder: {lines}")
+        os.unlink(inside.error_log)
+
+    def HideAddress(self):
+        single = self.Site("hide-single", ["--hide-address"])
+        answer = single.Post("hidden single")
+        self.Expect(single, answer, "hidden single", True)
+        Check(b"owner@example.com" not in answer.page, "the single address is shown")
+        Check(answer.Says(SENT + "<") or answer.Says(SENT + "\r") or answer.Says(SENT + "\n"),
+              f"the line does not end after 'sent': {answer.page[:400]!r}")
+        choice = self.Site("hide-choice", ["--hide-address", "--choice",
+                                           "--recipient", "Sales", "sales@example.com",
+                                           "--recipient", "Support & Help", "help@example.com"])
+        for picked, shown in (("Sales", "Sales"), ("Support & Help", "Support &amp; Help"),
+                              ("nobody", "Sales")):
+            answer = choice.Post(f"to {picked}", extra={"sendto": picked})
+            self.Expect(choice, answer, f"to {picked}", True)
+            Check(answer.Says(f"{SENT} to: {shown}"), f"the name {shown!r} is not shown: "
+                  f"{answer.page[:400]!r}")
+            Check(b"@example.com" not in answer.page, "an address is shown")
+        shown = self.Site("shown", [])
+        answer = shown.Post("address shown")
+        Check(answer.Says(f"{SENT} to: owner@example.com"), "without the option the address shows")
+
+    CASES = ("Links", "RateLimit", "TimeOnPage", "Sites", "Honeypot", "StateFolder",
+             "HideAddress")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--gen")
+    parser.add_argument("--scratch", required=True)
+    args = parser.parse_args()
+    if not args.gen or not os.access(args.gen, os.X_OK):
+        print(f"SKIPPED: mailvane-gen is not built ({args.gen or 'no path given'})")
+        return 77
+    scratch = os.path.abspath(args.scratch)
+    shutil.rmtree(os.path.join(scratch, "cases"), ignore_errors=True)
+    os.makedirs(scratch, exist_ok=True)
+    cases = Cases(args.gen, scratch)
+    failed = []
+    try:
+        for name in Cases.CASES:
+            try:
+                getattr(cases, name)()
+                print(f"PASS  {name}")
+            except CaseFailed as e:
+                failed.append(name)
+                print(f"FAIL  {name}: {e}")
+            except Skipped:
+                raise
+            except Exception:
+                failed.append(name)
+                print(f"FAIL  {name}:\n{traceback.format_exc()}")
+            finally:
+                try:
+                    cases.Stop()
+                except CaseFailed as e:
+                    failed.append(name)
+                    print(f"FAIL  {name}: {e}")
+    except Skipped as e:
+        print(f"SKIPPED: {e}")
+        return 77
+    finally:
+        for site in cases.sites:
+            site.Stop()
+    print(f"{cases.count} posts checked; {len(Cases.CASES) - len(set(failed))} passed, "
+          f"{len(set(failed))} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,133 @@
+# SPDX-License-Identifier: MIT
+"""A generated contact form with robot layers, served by PHP's built-in server.
+
+Shared by the robot tests: mailvane-gen writes the script and the snippet
+into a fresh site folder, PHP serves it on a loopback port chosen first (an
+allowed site names the port), with display_errors on and every error
+reported, and mail() handed to a capture script. Plain HTTP posts go out
+from any loopback address, which the script sees as REMOTE_ADDR; tokens
+can be made with the build's secret, read from the script, for any time.
+"""
+
+import hashlib
+import hmac
+import http.client
+import os
+import re
+import shlex
+import subprocess
+import urllib.parse
+
+import e2e_browser
+from e2e_browser import CaseFailed, Check, Skipped  # noqa: F401  (for the tests)
+
+TOKEN_FIELD = "mailvane-token"
+# What PHP prints into a page for a warning, notice or error under
+# display_errors (with html_errors off: "Warning: ..." at a line start).
+PHP_TROUBLE = re.compile(rb"(^|\n|>)\s*(PHP )?(Warning|Notice|Deprecated|Fatal error|Parse error)"
+                         rb"(</b>)?:", re.I)
+SECRET = re.compile(rb'\$mailvane_secret = "([0-9a-f]{64})";')
+
+
+class Answer:
+    def __init__(self, status, headers, page):
+        self.status = status
+        self.headers = headers
+        self.page = page
+
+    def Says(self, text):
+        return text.encode() in self.page
+
+
+class RobotSite(e2e_browser.Site):
+    def __init__(self, root, gen, gen_args, script_name="contact.php", env=None):
+        super().__init__(root, "keep", ini=(("display_errors", "1"), ("html_errors", "0")))
+        self.gen = gen
+        self.script_name = script_name
+        self.script = os.path.join(self.docroot, script_name)
+        self.env = env or {}
+        self.port = e2e_browser.FreeLoopbackPort()
+        self.origin = f"http://127.0.0.1:{self.port}"
+        # "@ORIGIN@" in an argument stands for this site's own origin,
+        # "@DOCROOT@" for its document root.
+        args = [a.replace("@ORIGIN@", self.origin).replace("@DOCROOT@", self.docroot)
+                for a in gen_args]
+        cmd = [gen, "--script", self.script] + args
+        run = subprocess.run(cmd, capture_output=True, timeout=60)
+        Check(run.returncode == 0, f"mailvane-gen {shlex.join(cmd[1:])} exited "
+              f"{run.returncode}: {run.stderr.decode(errors='replace')}")
+        self.snippet = run.stdout
+        with open(os.path.join(self.docroot, "contact.html"), "wb") as f:
+            f.write(e2e_browser.CONTACT_PAGE_HEAD + run.stdout + e2e_browser.CONTACT_PAGE_TAIL)
+        with open(self.script, "rb") as f:
+            self.script_bytes = f.read()
+        found = SECRET.search(self.script_bytes)
+        self.secret = found.group(1) if found else None
+
+    def Start(self):
+        saved = {k: os.environ.get(k) for k in self.env}
+        pick = e2e_browser.FreeLoopbackPort
+        port = self.port
+        e2e_browser.FreeLoopbackPort = lambda: port
+        os.environ.update(self.env)
+        try:
+            super().Start()
+        finally:
+            e2e_browser.FreeLoopbackPort = pick
+            for k, v in saved.items():
+                if v is None:
+                    os.environ.pop(k, None)
+                else:
+                    os.environ[k] = v
+        self.port = port
+        return self
+
+    # -- clients -------------------------------------------------------------
+
+    def Request(self, method, path, fields=None, headers=None, source="127.0.0.1"):
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30,
+                                                source_address=(source, 0))
+        body = urllib.parse.urlencode(fields).encode() if fields is not None else None
+        sent = dict(headers or {})
+        if body is not None:
+            sent["Content-Type"] = "application/x-www-form-urlencoded"
+        connection.request(method, path, body=body, headers=sent)
+        response = connection.getresponse()
+        answer = Answer(response.status, dict(response.getheaders()), response.read())
+        connection.close()
+        Check(not PHP_TROUBLE.search(answer.page),
+              f"PHP printed a message into the page: {answer.page[:400]!r}")
+        return answer
+
+    def Post(self, subject, message="Are you open on Sunday?", extra=None, headers=None,
+             source="127.0.0.1", name="Ada Lovelace", email="ada@example.org"):
+        fields = {"name": name, "email": email, "subject": subject, "message": message}
+        fields.update(extra or {})
+        return self.Request("POST", "/" + urllib.parse.quote(self.script_name), fields,
+                            headers, source)
+
+    def FetchToken(self, source="127.0.0.1"):
+        answer = self.Request("GET", "/" + urllib.parse.quote(self.script_name)
+                              + "?" + TOKEN_FIELD, source=source)
+        Check(answer.status == 200 and re.fullmatch(rb"[0-9]+\.[0-9a-f]{64}", answer.page),
+              f"no token from the script: {answer.status} {answer.page[:200]!r}")
+        return answer.page.decode()
+
+    def Token(self, made_at):
+        """A token as the script makes them, for the given Unix time."""
+        Check(self.secret is not None, "the script holds no secret")
+        when = str(int(made_at))
+        return when + "." + hmac.new(self.secret, b"token " + when.encode(),
+                                     hashlib.sha256).hexdigest()
+
+    # -- what came of it ------------------------------------------------------
+
+    def DeliveredSubjects(self):
+        subjects = []
+        for m in self.Mails():
+            for s in m.Header("Subject"):
+                subjects.append(re.sub(r"^\[webform\] ", "", s))
+        return subjects
+
+    def Delivered(self, subject):
+        return subject in self.DeliveredSubjects()

@@ -1,0 +1,291 @@
+// SPDX-License-Identifier: MIT
+// The robot options in the snippet and the script: what each one adds and
+// that nothing else moves, the build's secret, the token in the snippet,
+// the hidden address, and the validators behind the refusals.
+#include "generator/RobotLayers.h"
+
+#include "SampleInputs.h"
+#include "generator/FormGenerator.h"
+#include "support/TestSupport.h"
+
+#include <algorithm>
+#include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+
+namespace mailvane {
+namespace {
+
+using test::ChoiceOf;
+using test::SingleTo;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string Text(const StringList& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+struct RobotCase {
+    const char* Label;
+    std::function<void(RobotOptions&)> Set;
+    bool ChangesSnippet;
+    // A line the script then holds.
+    const char* ScriptHolds;
+};
+
+class EachRobotOption : public ::testing::TestWithParam<RobotCase> {};
+
+// Each option adds its own part, and the script and snippet are otherwise
+// as they were; with none set they are the plain build's.
+TEST_P(EachRobotOption, AddsItsPartAndMovesNothingElse) {
+    for (BuildInputs plain : {SingleTo("owner@example.com"),
+                              ChoiceOf({{"Sales", "s@example.com"}, {"Help", "h@example.com"}})}) {
+        for (const bool modern : {false, true}) {
+            plain.Delivery.ModernHtml = modern;
+            BuildInputs with = plain;
+            GetParam().Set(with.Robots);
+            with.Robots.Secret = std::string(64, 'a');
+            EXPECT_EQ(BuildFormSnippet(with, "c.php") != BuildFormSnippet(plain, "c.php"),
+                      GetParam().ChangesSnippet);
+            const std::string script = Text(BuildHandlerScript(with));
+            EXPECT_THAT(script, HasSubstr(GetParam().ScriptHolds));
+            EXPECT_NE(script, Text(BuildHandlerScript(plain)));
+            EXPECT_EQ(script.find("$mailvane_secret") != std::string::npos,
+                      with.Robots.NeedsSecret());
+            // The pages and the recipient part stay, whatever the layer.
+            EXPECT_THAT(script, HasSubstr("Email message wasn't sent"));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Robots, EachRobotOption,
+    ::testing::Values(
+        RobotCase{"MinSeconds", [](RobotOptions& r) { r.MinSeconds = "7"; }, true,
+                  "$mailvane_secret, time(), 7)) { $robot = \"time\"; }"},
+        RobotCase{"MaxLinks", [](RobotOptions& r) { r.MaxLinks = "3"; }, false,
+                  "mailvane_link_count(array($name, $email, $subject1, $message)) > 3) { $robot = "
+                  "\"links\"; }"},
+        RobotCase{"RateLimit", [](RobotOptions& r) { r.RateLimit = "12"; }, false,
+                  "$_SERVER['REMOTE_ADDR'] : \"\", 12, time());"},
+        RobotCase{"StateDir",
+                  [](RobotOptions& r) {
+                      r.RateLimit = "2";
+                      r.StateDir = "/var/lib/\"$x\"";
+                  },
+                  false, "mailvane_state_folder(\"/var/lib/\\\"\\$x\\\"\", __FILE__"},
+        RobotCase{"Sites",
+                  [](RobotOptions& r) {
+                      r.Sites = {"HTTPS://WWW.Example.com:443", "http://127.0.0.1:8080"};
+                  },
+                  false, "array(\"https://www.example.com\", \"http://127.0.0.1:8080\")"},
+        RobotCase{"HideAddress", [](RobotOptions& r) { r.HideAddress = true; }, false,
+                  "Email was sucesfully sent"}),
+    [](const ::testing::TestParamInfo<RobotCase>& info) { return info.param.Label; });
+
+TEST(RobotScript, AllOffIsThePlainScript) {
+    BuildInputs in = SingleTo("owner@example.com");
+    in.Delivery.Honeypot = true;
+    const std::string script = Text(BuildHandlerScript(in));
+    EXPECT_THAT(script, HasSubstr("$sent = $trap ? true : "));
+    EXPECT_THAT(script, Not(HasSubstr("$robot")));
+    EXPECT_THAT(script, Not(HasSubstr("mailvane_")));
+}
+
+TEST(RobotScript, TheHoneypotJoinsTheOtherLayers) {
+    BuildInputs in = SingleTo("owner@example.com");
+    in.Delivery.Honeypot = true;
+    in.Robots.MaxLinks = "2";
+    const StringList lines = BuildHandlerScript(in);
+    const std::string script = Text(lines);
+    EXPECT_THAT(script, Not(HasSubstr("$trap")));
+    EXPECT_THAT(script, HasSubstr("$_POST['website'] !== \"\") { $robot = \"honeypot\"; }"));
+    // A robot's post is told it went out, and no mail() runs for it.
+    const auto gate = std::find(lines.begin(), lines.end(), "if ($robot !== \"\") {");
+    ASSERT_NE(gate, lines.end());
+    EXPECT_EQ(*(gate + 1), "  $sent = true;");
+    EXPECT_EQ(*(gate + 2), "} else {");
+    const auto mail = std::find_if(gate, lines.end(), [](const std::string& l) {
+        return l.rfind("$sent = ", 0) == 0 && l.find("mail(") != std::string::npos;
+    });
+    ASSERT_NE(mail, lines.end());
+    // The sending lines end inside the gate, before the page starts.
+    const auto close = std::find(mail, lines.end(), "}");
+    const auto page = std::find(mail, lines.end(), "?>");
+    EXPECT_LT(close, page);
+}
+
+TEST(RobotScript, OverTheLimitIsNotSentWithStatus429) {
+    BuildInputs in = SingleTo("owner@example.com");
+    in.Robots.RateLimit = "5";
+    in.Robots.MinSeconds = "3";
+    in.Robots.Secret = std::string(64, 'b');
+    const StringList lines = BuildHandlerScript(in);
+    const std::string script = Text(lines);
+    EXPECT_THAT(script, HasSubstr("if ($limited) { http_response_code(429); }"));
+    const auto robot = std::find(lines.begin(), lines.end(), "if ($robot !== \"\") {");
+    ASSERT_NE(robot, lines.end());
+    EXPECT_EQ(*(robot + 2), "} elseif ($limited) {");
+    EXPECT_EQ(*(robot + 3), "  $sent = false;");
+    // Only a post no layer took for a robot's is counted.
+    EXPECT_THAT(script, HasSubstr("if ($robot === \"\") {\n  $state = mailvane_state_folder("));
+    // The token answer comes before the fields are read.
+    EXPECT_LT(script.find("if (isset($_GET['mailvane-token'])) {"), script.find("$name=isset("));
+    EXPECT_THAT(script, HasSubstr("$mailvane_secret = \"" + std::string(64, 'b') + "\";"));
+}
+
+TEST(RobotScript, TheHiddenAddressNamesTheRecipientOrNothing) {
+    BuildInputs single = SingleTo("owner@example.com");
+    single.Robots.HideAddress = true;
+    const std::string one = Text(BuildHandlerScript(single));
+    EXPECT_THAT(one, HasSubstr("if ($sent) { echo \"Email was sucesfully sent\"; } else"));
+    EXPECT_THAT(one, Not(HasSubstr("htmlspecialchars($to")));
+
+    BuildInputs choice =
+        ChoiceOf({{" Sales  \"EU\" ", "s@example.com"}, {"Help", "h@example.com"}});
+    choice.Robots.HideAddress = true;
+    const StringList lines = BuildHandlerScript(choice);
+    const std::string many = Text(lines);
+    EXPECT_THAT(many, HasSubstr("sent to: \" . htmlspecialchars($toname, "));
+    EXPECT_THAT(many, Not(HasSubstr("htmlspecialchars($to,")));
+    // Each case names its recipient, the default the first.
+    const auto dflt = std::find(lines.begin(), lines.end(), "default:");
+    ASSERT_NE(dflt, lines.end());
+    EXPECT_EQ(*(dflt + 2), "  $toname=\"Sales \\\"EU\\\"\";");
+    EXPECT_THAT(many, HasSubstr("  $to=\"h@example.com\";\n  $toname=\"Help\";\n  break;"));
+}
+
+TEST(RobotSnippet, TheTokenFieldAndItsScript) {
+    for (const bool modern : {false, true}) {
+        BuildInputs in = SingleTo("owner@example.com");
+        in.Delivery.ModernHtml = modern;
+        in.Robots.MinSeconds = "4";
+        in.Robots.Secret = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+        const StringList lines = BuildFormSnippet(in, "my form.php");
+        const std::string text = Text(lines);
+        const auto field = std::find(
+            lines.begin(), lines.end(),
+            "<input type=\"hidden\" id=\"mailvane-token\" name=\"mailvane-token\" value=\"\">");
+        ASSERT_NE(field, lines.end()) << text;
+        // Right before the button, which waits for the token.
+        EXPECT_THAT(*(field + 1), HasSubstr("<input type=\"submit\" value=\"send\""));
+        EXPECT_THAT(*(field + 1), HasSubstr(" disabled>"));
+        const auto form = std::find(lines.begin(), lines.end(), "</form>");
+        ASSERT_NE(form, lines.end());
+        EXPECT_EQ(*(form + 1), "<script>");
+        EXPECT_THAT(text, HasSubstr("fetch(\"my%20form.php?mailvane-token\""));
+        EXPECT_THAT(text, Not(HasSubstr("0123456789abcdef"))) << "the secret is in the snippet";
+        if (!modern) {
+            EXPECT_EQ(lines.back(), "</font>");
+        }
+    }
+}
+
+// Takes what a build shows and answers with a fixed path.
+class PathHost : public BuildHost {
+public:
+    BuildInputs Inputs;
+    std::string Path;
+    StringList Snippet;
+
+    BuildInputs CurrentInputs() override { return Inputs; }
+    void ShowError(const std::string& message) override { ADD_FAILURE() << message; }
+    std::optional<std::string> AskScriptPath() override { return Path; }
+    void ClearSnippetView() override { Snippet.clear(); }
+    void AppendSnippetLine(const std::string& line) override { Snippet.push_back(line); }
+    void ShowFormCodePage() override {}
+};
+
+TEST(RobotBuild, EveryBuildHasASecretOfItsOwnInTheScriptOnly) {
+    test::TempDir dir;
+    std::vector<std::string> secrets;
+    for (int n = 0; n < 2; ++n) {
+        PathHost host;
+        host.Inputs = SingleTo("owner@example.com");
+        host.Inputs.Robots.MinSeconds = "5";
+        host.Path = dir.File("c" + std::to_string(n) + ".php");
+        ASSERT_EQ(Build(host).Outcome, BuildOutcome::Built);
+        const std::string script = test::ReadFile(host.Path);
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(script, found,
+                                      std::regex("\\$mailvane_secret = \"([0-9a-f]{64})\";")));
+        secrets.push_back(found[1]);
+        EXPECT_THAT(Text(host.Snippet), Not(HasSubstr(secrets.back())));
+    }
+    EXPECT_NE(secrets[0], secrets[1]);
+}
+
+TEST(RobotChecks, Sites) {
+    const std::pair<const char*, const char*> table[] = {
+        {"https://www.example.com", "https://www.example.com"},
+        {"HTTP://Example.COM:80", "http://example.com"},
+        {"https://example.com:443", "https://example.com"},
+        {"https://example.com:8443", "https://example.com:8443"},
+        {"http://example.com:080", "http://example.com"},
+        {"http://127.0.0.1:8123", "http://127.0.0.1:8123"},
+        {"http://[::1]:8080", "http://[::1]:8080"},
+        {"https://[2001:DB8::1]", "https://[2001:db8::1]"},
+        {"https://example.com/", nullptr},
+        {"https://example.com:", nullptr},
+        {"https://example.com:65536", nullptr},
+        {"https://exa mple.com", nullptr},
+        {"https://.example.com", nullptr},
+        {"https://example..com", nullptr},
+        {"https://u:p@example.com", nullptr},
+        {"https://example.com?x", nullptr},
+        {"https://[::1", nullptr},
+        {"https://[zz]", nullptr},
+        {"javascript://x", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& [site, normal] : table) {
+        const std::optional<std::string> got = NormaliseSite(site);
+        if (normal == nullptr)
+            EXPECT_FALSE(got) << site << " gave " << got.value_or("");
+        else
+            EXPECT_EQ(got.value_or("(refused)"), normal) << site;
+    }
+}
+
+TEST(RobotChecks, Utf8) {
+    const std::pair<std::string, bool> table[] = {
+        {"", true},
+        {"plain", true},
+        {"Zo\xC3\xAB", true},
+        {"\xE2\x82\xAC", true},
+        {"\xF0\x9F\x98\x80", true},
+        {"\xF4\x8F\xBF\xBF", true},
+        {"M\xFCller", false},
+        {"\xC3", false},
+        {"\xC0\xAF", false},
+        {"\xE0\x80\xAF", false},
+        {"\xED\xA0\x80", false},
+        {"\xF4\x90\x80\x80", false},
+        {"\xF8\x88\x80\x80\x80", false},
+        {"\x80", false},
+        {"\xE2\x82", false},
+    };
+    for (const auto& [text, valid] : table)
+        EXPECT_EQ(IsValidUtf8(text), valid) << ::testing::PrintToString(text);
+}
+
+TEST(RobotChecks, CountsAndPaths) {
+    EXPECT_TRUE(IsCountUpTo("1", 5));
+    EXPECT_TRUE(IsCountUpTo("5", 5));
+    EXPECT_TRUE(IsCountUpTo("007", 10));
+    for (const char* bad :
+         {"0", "6", "", "-1", "+1", "1.0", "1e3", " 1", "1 ", "0x1", "9999999999"})
+        EXPECT_FALSE(IsCountUpTo(bad, 5)) << bad;
+    for (const char* good : {"/var/lib/mailvane", "/", "C:\\mailvane", "d:/state", "\\\\server\\x"})
+        EXPECT_TRUE(IsAbsoluteServerPath(good)) << good;
+    for (const char* bad : {"", "state", "./state", "C:", "C:state", "\\\\", "~/state", "1:/x"})
+        EXPECT_FALSE(IsAbsoluteServerPath(bad)) << bad;
+}
+
+} // namespace
+} // namespace mailvane

@@ -1,0 +1,305 @@
+<?php
+// SPDX-License-Identifier: MIT
+// The robot layers of the handler script, run by php-cli on their own:
+// each function against a table of cases, the rate counters also from
+// several processes at once. Every notice and warning counts as a failure.
+//
+//   php robot_layers_test.php FRAGMENT_DIR SCRATCH_DIR
+
+error_reporting(E_ALL);
+ini_set('display_errors', '1');
+$problems = array();
+set_error_handler(function ($level, $text, $file, $line) use (&$problems) {
+    // What the script silences with @ is not shown to a visitor either.
+    if ((error_reporting() & $level) === 0) {
+        return false;
+    }
+    $problems[] = "PHP said: $text ($file:$line)";
+    return true;
+});
+
+if ($argc < 3) {
+    fwrite(STDERR, "usage: robot_layers_test.php FRAGMENT_DIR SCRATCH_DIR\n");
+    exit(64);
+}
+$fragments = $argv[1];
+$scratch = $argv[2];
+foreach (array('robot-token.php', 'robot-links.php', 'robot-sites.php', 'robot-rate.php') as $file) {
+    require $fragments . '/' . $file;
+}
+// Everything of this run goes into a folder of its own, removed when the
+// run passed, so runs side by side or one after another never meet.
+$scratch .= '/run-' . getmypid() . '-' . bin2hex(random_bytes(4));
+if (!mkdir($scratch, 0700, true)) {
+    fwrite(STDERR, "can't make $scratch\n");
+    exit(1);
+}
+$scratch = realpath($scratch);
+// The temporary folder of this run, read by sys_get_temp_dir() on its first
+// call (sys_temp_dir can only be set on the command line).
+$temp = $scratch . '/temp-' . getmypid() . '-' . bin2hex(random_bytes(4));
+mkdir($temp, 0700);
+putenv('TMPDIR=' . $temp);
+
+$passed = 0;
+$failed = 0;
+function check($what, $got, $want) {
+    global $passed, $failed;
+    if ($got === $want) {
+        $passed++;
+        return;
+    }
+    $failed++;
+    echo "FAILED: $what: got ", var_export($got, true), ", want ", var_export($want, true), "\n";
+}
+
+// A fresh folder of the scratch folder for one case.
+function fresh($name) {
+    global $scratch;
+    $dir = $scratch . '/' . $name . '-' . getmypid() . '-' . bin2hex(random_bytes(4));
+    mkdir($dir, 0700);
+    return $dir;
+}
+
+// --- token -----------------------------------------------------------------
+
+$secret = bin2hex(random_bytes(32));
+$made = 1700000000;
+$token = mailvane_token_make($secret, $made);
+check('token form', preg_match('/^1700000000\.[0-9a-f]{64}$/D', $token), 1);
+check('another secret signs differently', mailvane_token_make('other', $made) === $token, false);
+
+// [seconds after it was made, least seconds, refused]
+$ages = array(
+    array(0, 5, true), array(4, 5, true), array(5, 5, false), array(6, 5, false),
+    array(86400, 5, false), array(86401, 5, true), array(-1, 1, true), array(-3600, 1, true),
+);
+foreach ($ages as $case) {
+    list($after, $least, $refused) = $case;
+    check("token $after s old, least $least", mailvane_token_refused($token, $secret, $made + $after, $least), $refused);
+}
+check('age of a good token', mailvane_token_age($token, $secret, $made + 7), 7);
+
+list($time, $mac) = explode('.', $token);
+$flipped = substr($mac, 0, 10) . ($mac[10] === '0' ? '1' : '0') . substr($mac, 11);
+$forged = array(
+    'missing' => null,
+    'empty' => '',
+    'an array' => array($token),
+    'time moved back, signature kept' => ($time - 100) . '.' . $mac,
+    'one hex digit changed' => $time . '.' . $flipped,
+    'signed with another secret' => mailvane_token_make('not the secret', $made),
+    'upper-case signature' => $time . '.' . strtoupper($mac),
+    'line break after it' => $token . "\n",
+    'space before it' => ' ' . $token,
+    'leading zero on the time' => '0' . $token,
+    'no dot' => $time . $mac,
+    'short signature' => $time . '.' . substr($mac, 1),
+    'time only' => $time,
+    'thirteen-digit time' => '1' . $time . '00.' . $mac,
+    'negative time' => '-' . $token,
+);
+foreach ($forged as $what => $value) {
+    check("token $what: no age", mailvane_token_age($value, $secret, $made + 60), null);
+    check("token $what: refused", mailvane_token_refused($value, $secret, $made + 60, 1), true);
+}
+
+// --- links -----------------------------------------------------------------
+
+// [fields, links counted]
+$links = array(
+    array(array('', '', '', ''), 0),
+    array(array('Ada', 'ada@example.org', 'Hours', 'Are you open on Sunday?'), 0),
+    array(array('', '', '', 'see https://example.org/a'), 1),
+    array(array('', '', '', 'http://www.example.org is one link'), 1),
+    array(array('', '', '', 'HTTPS://WWW.EXAMPLE.ORG and Www.Example.Net'), 2),
+    array(array('', '', '', '<a href="x">y</a>'), 1),
+    array(array('', '', '', '<A HREF="http://spam.example">z</A>'), 2),
+    array(array('<a>', 'www.', 'http://', 'https://'), 4),
+    array(array('', '', '', '<abbr>no</abbr> <area> <b>'), 0),
+    array(array('', '', '', 'http:/ https:/x www,example wwwexample'), 0),
+    array(array('', '', '', str_repeat('http://x ', 50)), 50),
+    array(array('', '', "bytes \xFF\xFE www.example.org", ''), 1),
+);
+foreach ($links as $i => $case) {
+    check("links case $i", mailvane_link_count($case[0]), $case[1]);
+}
+
+// --- sites -----------------------------------------------------------------
+
+// [URL or Origin, its site]
+$sitesOf = array(
+    array('https://www.example.com', 'https://www.example.com'),
+    array('HTTPS://WWW.Example.COM', 'https://www.example.com'),
+    array('https://www.example.com:443', 'https://www.example.com'),
+    array('http://www.example.com:80/contact.html?x=1#y', 'http://www.example.com'),
+    array('https://www.example.com:80', 'https://www.example.com:80'),
+    array('http://127.0.0.1:8123/contact.html', 'http://127.0.0.1:8123'),
+    array('http://[::1]:8080/', 'http://[::1]:8080'),
+    array('null', ''),
+    array('', ''),
+    array('www.example.com', ''),
+    array('/contact.html', ''),
+    array('http://', ''),
+);
+foreach ($sitesOf as $case) {
+    check("site of '{$case[0]}'", mailvane_site_of($case[0]), $case[1]);
+}
+
+$allowed = array('https://www.example.com', 'http://127.0.0.1:8123');
+// [Origin, Referer, refused]
+$posts = array(
+    array('', '', false),
+    array('https://www.example.com', '', false),
+    array('https://www.example.com', 'https://elsewhere.example/page', false),
+    array('https://elsewhere.example', 'https://www.example.com/contact.html', true),
+    array('https://example.com', '', true),
+    array('http://www.example.com', '', true),
+    array('https://www.example.com:8443', '', true),
+    array('http://127.0.0.1:8123', '', false),
+    array('http://127.0.0.1:8124', '', true),
+    array('', 'https://www.example.com/contact.html', false),
+    array('', 'https://elsewhere.example/contact.html', true),
+    array('null', '', false),
+    array('null', 'https://elsewhere.example/', true),
+    array('null', 'https://www.example.com/x', false),
+    array('garbage', '', true),
+    array('', 'garbage', true),
+    array('https://www.example.com.elsewhere.example', '', true),
+);
+foreach ($posts as $case) {
+    check("Origin '{$case[0]}', Referer '{$case[1]}'", mailvane_site_refused($case[0], $case[1], $allowed), $case[2]);
+}
+
+// --- rate limit ------------------------------------------------------------
+
+function counter_lines($dir) {
+    $text = file_get_contents($dir . '/counters');
+    return array_values(array_filter(explode("\n", $text), 'strlen'));
+}
+
+$dir = fresh('rate');
+$now = 1700003600;
+$taken = array();
+for ($i = 0; $i < 4; $i++) {
+    $taken[] = mailvane_rate_take($dir, $secret, '192.0.2.7', 3, $now + $i);
+}
+check('three of four posts counted, the fourth over', $taken, array(true, true, true, false));
+check('another address has its own count', mailvane_rate_take($dir, $secret, '192.0.2.8', 3, $now + 5), true);
+check('one line per counted mail', count(counter_lines($dir)), 4);
+check('the first address still over 59 minutes later', mailvane_rate_take($dir, $secret, '192.0.2.7', 3, $now + 3599), false);
+check('free again an hour after the first', mailvane_rate_take($dir, $secret, '192.0.2.7', 3, $now + 3600), true);
+check('the counters older than an hour dropped', count(counter_lines($dir)), 4);
+$everything = '';
+foreach (scandir($dir) as $entry) {
+    if (is_file("$dir/$entry")) {
+        $everything .= $entry . "\n" . file_get_contents("$dir/$entry");
+    }
+}
+check('no address in any file', preg_match('/192\.0\.2|c000/', $everything), 0);
+check('counters file mode', fileperms($dir . '/counters') & 0777, 0600);
+check('no sibling file left', file_exists($dir . '/counters.new'), false);
+
+// [limit, posts, counted]
+foreach (array(array(1, 1, 1), array(1, 2, 1), array(5, 5, 5), array(5, 6, 5)) as $case) {
+    list($limit, $count, $want) = $case;
+    $edge = fresh('edge');
+    $yes = 0;
+    for ($i = 0; $i < $count; $i++) {
+        $yes += mailvane_rate_take($edge, $secret, '2001:db8::1', $limit, $now) === true ? 1 : 0;
+    }
+    check("limit $limit, $count posts", $yes, $want);
+}
+
+$junk = fresh('junk');
+file_put_contents($junk . '/counters', "garbage\n1700003000 short\n\n" . ($now - 10) . ' ' . str_repeat('a', 64) . "\n");
+check('unreadable lines skipped', mailvane_rate_take($junk, $secret, 'x', 5, $now), true);
+check('good old line kept, junk dropped', count(counter_lines($junk)), 2);
+
+$file = fresh('notadir') . '/plain';
+file_put_contents($file, '');
+check('counters in a file that is no folder', mailvane_rate_take($file, $secret, 'x', 5, $now), null);
+
+// Several processes at once: every one counted.
+$together = fresh('together');
+$script = '<?php require ' . var_export($fragments . '/robot-rate.php', true) . ';' .
+    'echo var_export(mailvane_rate_take($argv[1], $argv[2], "198.51.100.4", 100, time()), true);';
+$child = fresh('child') . '/take.php';
+file_put_contents($child, $script);
+$running = array();
+for ($i = 0; $i < 8; $i++) {
+    $running[] = proc_open(array(PHP_BINARY, '-d', 'error_reporting=-1', '-d', 'display_errors=1', $child, $together, $secret),
+        array(1 => array('pipe', 'w'), 2 => array('pipe', 'w')), $pipes);
+    $outputs[] = $pipes;
+}
+$answers = array();
+foreach ($running as $i => $process) {
+    $answers[] = stream_get_contents($outputs[$i][1]) . stream_get_contents($outputs[$i][2]);
+    proc_close($process);
+}
+check('eight processes at once each counted', $answers, array_fill(0, 8, 'true'));
+check('eight lines after eight processes', count(counter_lines($together)), 8);
+
+// --- the counters' folder --------------------------------------------------
+
+$own = mailvane_state_folder('', '/var/www/html/contact form.php', $secret, '/var/www/html');
+$tag = substr(hash_hmac('sha256', 'folder', $secret), 0, 12);
+check('own folder named after the script', $own, $temp . '/mailvane-contact_form.php-' . $tag);
+check('own folder mode', is_string($own) ? fileperms($own) & 0777 : null, 0700);
+chmod($own, 0755);
+check('own folder taken again', mailvane_state_folder('', 'contact form.php', $secret, ''), $own);
+clearstatcache();
+check('and made 0700 again', fileperms($own) & 0777, 0700);
+check('another secret, another folder', mailvane_state_folder('', 'contact form.php', 'other', '') === $own, false);
+
+$target = fresh('target');
+symlink($target, $temp . '/mailvane-linked.php-' . $tag);
+check('a link in its place is refused', mailvane_state_folder('', 'linked.php', $secret, ''), null);
+
+$configured = fresh('configured') . '/state';
+check('configured folder made', mailvane_state_folder($configured, 'contact.php', $secret, '/nonexistent'), $configured);
+check('configured folder mode', fileperms($configured) & 0777, 0700);
+$docroot = fresh('docroot');
+mkdir($docroot . '/state', 0700);
+check('folder inside the document root refused', mailvane_state_folder($docroot . '/state', 'c.php', $secret, $docroot), null);
+check('a missing one inside it is not made', mailvane_state_folder($docroot . '/made', 'c.php', $secret, $docroot) === null && !file_exists($docroot . '/made'), true);
+check('the document root itself refused', mailvane_state_folder($docroot, 'c.php', $secret, $docroot), null);
+check('a sibling of the document root is fine', mailvane_state_folder($docroot . '-side', 'c.php', $secret, $docroot), $docroot . '-side');
+check('a folder that cannot be made', mailvane_state_folder($file . '/below', 'c.php', $secret, ''), null);
+
+// Someone else's folder in the temporary folder: chmod fails for us, so it
+// is refused. Needs a second user, which only root can become.
+if (function_exists('posix_geteuid') && posix_geteuid() === 0) {
+    $planted = fresh('planted');
+    chmod($planted, 0777);
+    mkdir($planted . '/mailvane-c.php-' . $tag, 0777);
+    chmod($planted . '/mailvane-c.php-' . $tag, 0777);
+    $probe = fresh('probe') . '/probe.php';
+    file_put_contents($probe, '<?php require ' . var_export($fragments . '/robot-rate.php', true) . ';' .
+        'posix_setgid(65534); posix_setuid(65534);' .
+        
+        'echo var_export(mailvane_state_folder("", "c.php", $argv[2], ""), true);');
+    chmod(dirname($probe), 0755);
+    chmod($probe, 0644);
+    $out = shell_exec('TMPDIR=' . escapeshellarg($planted) . ' ' . escapeshellarg(PHP_BINARY) .
+        ' -d error_reporting=-1 -d display_errors=1 ' .
+        escapeshellarg($probe) . ' ' . escapeshellarg($planted) . ' ' . escapeshellarg($secret) . ' 2>&1');
+    check("another user's folder refused", $out, 'NULL');
+} else {
+    echo "SKIPPED: another user's folder (needs root to become a second user)\n";
+}
+
+foreach ($problems as $problem) {
+    $failed++;
+    echo "FAILED: $problem\n";
+}
+echo "$passed passed, $failed failed\n";
+if ($failed === 0) {
+    $tree = new RecursiveIteratorIterator(new RecursiveDirectoryIterator($scratch, FilesystemIterator::SKIP_DOTS),
+        RecursiveIteratorIterator::CHILD_FIRST);
+    foreach ($tree as $entry) {
+        $entry->isDir() && !$entry->isLink() ? rmdir($entry->getPathname()) : unlink($entry->getPathname());
+    }
+    rmdir($scratch);
+}
+exit($failed === 0 ? 0 : 1);
