@@ -241,13 +241,13 @@ void TForm1::SpeedButton2Click() {
 }
 
 void TForm1::ShowSavedScript(const QString& path) {
-    Label14->setText(path.isEmpty() ? QString()
+    Label26->setText(path.isEmpty() ? QString()
                                     : QStringLiteral("The script was saved as ") + path);
-    Label14->setVisible(!path.isEmpty());
+    Label26->setVisible(!path.isEmpty());
     // The snippet view gives the line its room (a long path takes several),
     // so the page keeps its size.
     const int taken =
-        path.isEmpty() ? 0 : Label14->sizeHint().height() + GroupBox4->layout()->spacing();
+        path.isEmpty() ? 0 : Label26->sizeHint().height() + GroupBox4->layout()->spacing();
     Memo1->setMinimumHeight(std::max(memoFloor_ / 3, memoFloor_ - taken));
 }
 

@@ -91,7 +91,7 @@ public:
     QLabel* Label5 = nullptr;
     QLabel* Label6 = nullptr;
     // "The script was saved as PATH" after a build that saved it.
-    QLabel* Label14 = nullptr;
+    QLabel* Label26 = nullptr;
     QGroupBox* GroupBox5 = nullptr;
     // The snippet view: plain text, so the HTML is shown and never rendered.
     QPlainTextEdit* Memo1 = nullptr;

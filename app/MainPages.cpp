@@ -235,18 +235,18 @@ void TForm1::CreateCodePage(const DesignScale& d) {
                    "Label6");
     // Where the last build saved the script, in a line of its own under the
     // instructions; hidden until a build saves one.
-    Label14 = Named(new WrappedLabel(QString(), d(337), GroupBox4), "Label14");
+    Label26 = Named(new WrappedLabel(QString(), d(337), GroupBox4), "Label26");
     // A path is shown as it is, never as markup, and can be copied.
-    Label14->setTextFormat(Qt::PlainText);
-    Label14->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Label14->setVisible(false);
+    Label26->setTextFormat(Qt::PlainText);
+    Label26->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Label26->setVisible(false);
     {
         auto* box = new QVBoxLayout(GroupBox4);
         box->setContentsMargins(d(16), d(6), d(16), d(8));
         box->setSpacing(d(4));
         box->addWidget(Label5);
         box->addWidget(Label6);
-        box->addWidget(Label14);
+        box->addWidget(Label26);
     }
     page2->addWidget(GroupBox4);
 

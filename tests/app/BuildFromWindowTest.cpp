@@ -439,7 +439,7 @@ private slots:
     void buildSaysWhereTheScriptWasSaved() {
         mailvane::test::TempDir dir;
         TForm1& f = *form1_;
-        QLabel* line = f.findChild<QLabel*>(QStringLiteral("Label14"));
+        QLabel* line = f.findChild<QLabel*>(QStringLiteral("Label26"));
         QVERIFY(line != nullptr);
         QVERIFY(!line->isVisible());
         const auto saved = [&f, line](const QString& path) {

@@ -277,6 +277,8 @@ private slots:
         row("Label6", "QLabel",
             "You can change the form colors and size with a normal html editor, but be sure not "
             "to edit to much as you may break the form and script.");
+        // Shows where a build saved the script; empty until one does.
+        row("Label26", "QLabel", "");
         row("GroupBox5", "QGroupBox", "Form html code");
         row("Memo1", "QPlainTextEdit", "");
         row("SpeedButton5", "QToolButton", "Select all and copy");
