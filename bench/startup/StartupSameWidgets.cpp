@@ -3,14 +3,15 @@
 // plain Qt: the main window with its three pages in a scroll area, the same
 // controls, captions and layouts (the snippet view in the fixed-width font,
 // the hidden line for the saved script's path), the banner and the link
-// below the pages, the hidden recipient window, and the same theme icons on
-// the buttons and windows (taken from the theme alone: this baseline has no
-// pictures of its own).
+// below the pages, the hidden recipient and robot windows, and the same
+// theme icons on the buttons and windows (taken from the theme alone: this
+// baseline has no pictures of its own).
 // What the program does beyond it (its own file's branding, the built-in
 // pictures, the design scale) is what the comparison measures.
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
@@ -255,8 +256,71 @@ QWidget* DeliveryPage(const Scale& d) {
     }
     content->addWidget(options);
     field("Thank you page", "Page", "Page shown after sending, instead of the normal one.");
+    QGroupBox* robots = Group("Robots", page);
+    column = Column(robots, d, 4);
+    column->addLayout(
+        Row(d(8),
+            {Button("Robot checks", "document-edit", robots),
+             new QLabel(QStringLiteral("Time on the page, links, emails an hour, sites."), robots)},
+            d(10)));
+    content->addWidget(robots);
     content->addStretch(1);
     return page;
+}
+
+// The hidden window of the robot settings, opened from the Delivery page.
+void BuildRobotsWindow(QWidget* window, const Scale& d) {
+    auto* page = new QWidget(window);
+    QVBoxLayout* content = Page(page, d(8), d(7));
+    QGroupBox* checks = Group("Robot checks", page);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(d(10));
+    const char* const rows[][2] = {{"Seconds", "least time on the page (needs JavaScript)"},
+                                   {"Links", "most links in a message"},
+                                   {"Per hour", "most emails from one visitor"}};
+    int row = 0;
+    for (const auto& [caption, help] : rows) {
+        auto* edit = new QLineEdit(checks);
+        edit->setFixedWidth(d(60));
+        grid->addWidget(Coloured(new QLabel(QString::fromLatin1(caption), checks)), row, 0);
+        grid->addWidget(edit, row, 1);
+        grid->addWidget(new QLabel(QString::fromLatin1(help), checks), row, 2);
+        ++row;
+    }
+    grid->setColumnStretch(2, 1);
+    Column(checks, d, 4)->addLayout(grid);
+    content->addWidget(checks);
+    const char* const fields[][3] = {
+        {"Counters folder", "Folder", "Server folder for the hourly counts, outside the web root."},
+        {"Allowed sites", "Sites", "Sites the form may be sent from, a space between them."}};
+    for (const auto& [title, caption, help] : fields) {
+        QGroupBox* group = Group(title, page);
+        QVBoxLayout* column = Column(group, d, 4);
+        auto* edit = new QLineEdit(group);
+        edit->setMinimumWidth(d(265));
+        column->addLayout(
+            Row(d(8), {Coloured(new QLabel(QString::fromLatin1(caption), group)), edit}, d(10)));
+        column->addLayout(Row(d(16), {Wrapped(help, d(321), group)}, 0));
+        content->addWidget(group);
+    }
+    QGroupBox* confirmation = Group("Confirmation page", page);
+    QVBoxLayout* column = Column(confirmation, d, 4);
+    column->addLayout(
+        Row(d(8), {Coloured(new QCheckBox(QStringLiteral("Hide the address"), confirmation))}, 0));
+    column->addLayout(Row(
+        d(16),
+        {Wrapped("Shows the recipient's name, never an email address.", d(321), confirmation)}, 0));
+    content->addWidget(confirmation);
+    auto* frame = new QVBoxLayout(window);
+    frame->setContentsMargins(d(8), d(8), d(8), d(8));
+    frame->setSpacing(d(7));
+    frame->addWidget(page);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button("Close", "window-close", window));
+    frame->addLayout(buttons);
+    frame->setSizeConstraint(QLayout::SetFixedSize);
+    window->setWindowTitle(QStringLiteral("Robots"));
 }
 
 void BuildRecipientWindow(QWidget* window) {
@@ -330,6 +394,7 @@ int main(int argc, char** argv) {
 
     auto* recipients = new QWidget(&window, Qt::Tool);
     BuildRecipientWindow(recipients);
+    BuildRobotsWindow(new QDialog(&window), d);
 
     if (QScreen* screen = window.screen()) {
         window.adjustSize();
