@@ -241,13 +241,13 @@ void TForm1::SpeedButton2Click() {
 }
 
 void TForm1::ShowSavedScript(const QString& path) {
-    Label26->setText(path.isEmpty() ? QString()
+    lblScriptSaved->setText(path.isEmpty() ? QString()
                                     : QStringLiteral("The script was saved as ") + path);
-    Label26->setVisible(!path.isEmpty());
+    lblScriptSaved->setVisible(!path.isEmpty());
     // The snippet view gives the line its room (a long path takes several),
     // so the page keeps its size.
     const int taken =
-        path.isEmpty() ? 0 : Label26->sizeHint().height() + GroupBox4->layout()->spacing();
+        path.isEmpty() ? 0 : lblScriptSaved->sizeHint().height() + GroupBox4->layout()->spacing();
     Memo1->setMinimumHeight(std::max(memoFloor_ / 3, memoFloor_ - taken));
 }
 
@@ -273,6 +273,12 @@ constexpr RefusedSettingPlace kRefusedSettingPlaces[] = {
     {InputField::RecipientName, [](TForm1& f) -> QWidget* { return f.SpeedButton1; }, false},
     {InputField::SenderAddress, [](TForm1& f) -> QWidget* { return f.Edit4; }, true},
     {InputField::ThankYouUrl, [](TForm1& f) -> QWidget* { return f.Edit5; }, true},
+    {InputField::SmtpServer, [](TForm1& f) -> QWidget* { return f.Edit11; }, true},
+    {InputField::SmtpPort, [](TForm1& f) -> QWidget* { return f.Edit12; }, true},
+    {InputField::SmtpSecurity, [](TForm1& f) -> QWidget* { return f.RadioButton5; }, true},
+    {InputField::SmtpUser, [](TForm1& f) -> QWidget* { return f.Edit13; }, true},
+    {InputField::SmtpPasswordFile, [](TForm1& f) -> QWidget* { return f.Edit14; }, true},
+    {InputField::ArchiveFolder, [](TForm1& f) -> QWidget* { return f.Edit15; }, true},
 };
 
 } // namespace
@@ -282,6 +288,12 @@ void TForm1::ShowRefusedSetting(InputField field) {
         if (place.Field != field)
             continue;
         QWidget* control = place.Control(*this);
+        // The sending settings have a window of their own, opened on them.
+        if (SendingWindow->isAncestorOf(control)) {
+            SpeedButton8Click();
+            control->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         QWidget* page = nullptr;
         for (int i = 0; i < PageControl1->count() && page == nullptr; ++i)
             if (PageControl1->widget(i)->isAncestorOf(control))
@@ -450,6 +462,12 @@ void TForm1::SpeedButton6Click() {
     RobotsWindow->activateWindow();
 }
 
+void TForm1::SpeedButton8Click() {
+    SendingWindow->show();
+    SendingWindow->raise();
+    SendingWindow->activateWindow();
+}
+
 BuildInputs TForm1::CurrentInputs() {
     BuildInputs inputs;
     inputs.Mode = RadioButton1->isChecked() ? RecipientMode::Single : RecipientMode::Choice;
@@ -473,6 +491,15 @@ BuildInputs TForm1::CurrentInputs() {
     for (const QString& site : Edit10->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
         inputs.Robots.Sites.push_back(FromQt(site));
     inputs.Robots.HideAddress = CheckBox8->isChecked();
+    SmtpOptions& smtp = inputs.Delivery.Smtp;
+    smtp.Host = FromQt(Edit11->text());
+    smtp.Port = FromQt(Edit12->text());
+    smtp.Security = RadioButton4->isChecked()   ? SmtpSecurity::Tls
+                    : RadioButton5->isChecked() ? SmtpSecurity::None
+                                                : SmtpSecurity::StartTls;
+    smtp.User = FromQt(Edit13->text());
+    smtp.PasswordFile = FromQt(Edit14->text());
+    inputs.Delivery.ArchiveDir = FromQt(Edit15->text());
     return inputs;
 }
 

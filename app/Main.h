@@ -91,7 +91,7 @@ public:
     QLabel* Label5 = nullptr;
     QLabel* Label6 = nullptr;
     // "The script was saved as PATH" after a build that saved it.
-    QLabel* Label26 = nullptr;
+    QLabel* lblScriptSaved = nullptr;
     QGroupBox* GroupBox5 = nullptr;
     // The snippet view: plain text, so the HTML is shown and never rendered.
     QPlainTextEdit* Memo1 = nullptr;
@@ -118,6 +118,9 @@ public:
     QGroupBox* GroupBox13 = nullptr;
     QToolButton* SpeedButton6 = nullptr; // opens the robot settings
     QLabel* Label25 = nullptr;
+    QGroupBox* GroupBox14 = nullptr;
+    QToolButton* SpeedButton8 = nullptr; // opens the sending settings
+    QLabel* Label26 = nullptr;
     // The window "Robots": the layers that keep robots' posts from becoming
     // mail, and the address kept off the confirmation page. Its page is
     // TabSheet4; the window keeps the settings while it is closed.
@@ -146,6 +149,32 @@ public:
     QGroupBox* GroupBox12 = nullptr;
     QCheckBox* CheckBox8 = nullptr; // hide the address
     QLabel* Label24 = nullptr;
+    // The window "Sending": the SMTP server the mail goes through instead of
+    // PHP's mail(), and the folder that keeps a copy of every mail. Its page
+    // is TabSheet5; like the robot window it keeps the settings while it is
+    // closed.
+    QDialog* SendingWindow = nullptr;
+    QToolButton* SpeedButton9 = nullptr; // closes it
+    QWidget* TabSheet5 = nullptr;
+    QFrame* Bevel5 = nullptr;
+    QGroupBox* GroupBox15 = nullptr; // SMTP server
+    QLabel* Label27 = nullptr;
+    QLineEdit* Edit11 = nullptr; // host
+    QLabel* Label28 = nullptr;
+    QLineEdit* Edit12 = nullptr; // port
+    QLabel* Label29 = nullptr;
+    QRadioButton* RadioButton3 = nullptr; // security: starttls
+    QRadioButton* RadioButton4 = nullptr; // tls
+    QRadioButton* RadioButton5 = nullptr; // none
+    QLabel* Label30 = nullptr;
+    QLineEdit* Edit13 = nullptr; // login
+    QLabel* Label31 = nullptr;
+    QLineEdit* Edit14 = nullptr; // password file on the server
+    QLabel* Label32 = nullptr;
+    QGroupBox* GroupBox16 = nullptr; // archive
+    QLabel* Label33 = nullptr;
+    QLineEdit* Edit15 = nullptr; // archive folder on the server
+    QLabel* Label34 = nullptr;
     QLabel* imgSBIMG = nullptr;
     QLabel* lblTextLink = nullptr;
     QTimer* tmSBIMG = nullptr;
@@ -162,6 +191,7 @@ public:
     void SpeedButton4Click();
     void SpeedButton5Click();
     void SpeedButton6Click();
+    void SpeedButton8Click();
     void FormCreate();
     void FormClose();
     void lblTextLinkClick();
@@ -191,6 +221,7 @@ private:
     void CreateCodePage(const DesignScale& d);
     void CreateDeliveryPage(const DesignScale& d);
     void CreateRobotsPage(const DesignScale& d);
+    void CreateSendingPage(const DesignScale& d);
     void CreatePageControl(const DesignScale& d);
     void CreateFooter(const DesignScale& d);
     void LayOutWindow(const DesignScale& d);

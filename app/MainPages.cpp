@@ -89,6 +89,7 @@ void TForm1::CreateControls() {
     CreateCodePage(d);
     CreateDeliveryPage(d);
     CreateRobotsPage(d);
+    CreateSendingPage(d);
     CreatePageControl(d);
     CreateFooter(d);
     LayOutWindow(d);
@@ -235,18 +236,18 @@ void TForm1::CreateCodePage(const DesignScale& d) {
                    "Label6");
     // Where the last build saved the script, in a line of its own under the
     // instructions; hidden until a build saves one.
-    Label26 = Named(new WrappedLabel(QString(), d(337), GroupBox4), "Label26");
+    lblScriptSaved = Named(new WrappedLabel(QString(), d(337), GroupBox4), "lblScriptSaved");
     // A path is shown as it is, never as markup, and can be copied.
-    Label26->setTextFormat(Qt::PlainText);
-    Label26->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    Label26->setVisible(false);
+    lblScriptSaved->setTextFormat(Qt::PlainText);
+    lblScriptSaved->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblScriptSaved->setVisible(false);
     {
         auto* box = new QVBoxLayout(GroupBox4);
         box->setContentsMargins(d(16), d(6), d(16), d(8));
         box->setSpacing(d(4));
         box->addWidget(Label5);
         box->addWidget(Label6);
-        box->addWidget(Label26);
+        box->addWidget(lblScriptSaved);
     }
     page2->addWidget(GroupBox4);
 
@@ -359,6 +360,16 @@ void TForm1::CreateDeliveryPage(const DesignScale& d) {
         "Label25");
     addRow(groupColumn(GroupBox13, 4), 8, {SpeedButton6, Label25});
     page->addWidget(GroupBox13);
+
+    // So have the SMTP server and the archive.
+    GroupBox14 = Named(new QGroupBox(QStringLiteral("Sending"), TabSheet3), "GroupBox14");
+    SpeedButton8 = Named(FlatButton(QStringLiteral("Server and archive"), "document-edit",
+                                    GroupBox14),
+                         "SpeedButton8");
+    Label26 = Named(new QLabel(QStringLiteral("SMTP server, a copy of every email."), GroupBox14),
+                    "Label26");
+    addRow(groupColumn(GroupBox14, 4), 8, {SpeedButton8, Label26});
+    page->addWidget(GroupBox14);
     page->addStretch(1);
 }
 
@@ -501,6 +512,120 @@ void TForm1::CreateRobotsPage(const DesignScale& d) {
     frame->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+void TForm1::CreateSendingPage(const DesignScale& d) {
+    SendingWindow = Named(new QDialog(this), "SendingWindow");
+    SendingWindow->setWindowTitle(QStringLiteral("Sending"));
+    TabSheet5 = Named(new QWidget(SendingWindow), "TabSheet5");
+    Bevel5 = Named(new QFrame(TabSheet5), "Bevel5");
+    QVBoxLayout* page = BevelledPage(TabSheet5, Bevel5, d(8), d(7));
+    const auto caption = [](const char* text, QWidget* parent, const char* name) {
+        QLabel* label = Named(new QLabel(QString::fromLatin1(text), parent), name);
+        SetTextColor(label, kNavy);
+        return label;
+    };
+    // A field named after its caption, which also takes the keyboard to it.
+    const auto field = [](QWidget* parent, const char* name, QLabel* label) {
+        QLineEdit* edit = Named(new QLineEdit(parent), name);
+        edit->setAccessibleName(label->text());
+        label->setBuddy(edit);
+        return edit;
+    };
+
+    GroupBox15 = Named(new QGroupBox(QStringLiteral("SMTP server"), TabSheet5), "GroupBox15");
+    Label27 = caption("Server", GroupBox15, "Label27");
+    Edit11 = field(GroupBox15, "Edit11", Label27);
+    Edit11->setPlaceholderText(QStringLiteral("smtp.example.com"));
+    Edit11->setMinimumWidth(d(150));
+    Label28 = caption("Port", GroupBox15, "Label28");
+    Edit12 = field(GroupBox15, "Edit12", Label28);
+    Edit12->setFixedWidth(d(48));
+    Label29 = caption("Security", GroupBox15, "Label29");
+    // The words mailvane-gen takes; the port field shows the port each
+    // uses when none is typed.
+    RadioButton3 = Named(new QRadioButton(QStringLiteral("starttls"), GroupBox15), "RadioButton3");
+    RadioButton4 = Named(new QRadioButton(QStringLiteral("tls"), GroupBox15), "RadioButton4");
+    RadioButton5 = Named(new QRadioButton(QStringLiteral("none"), GroupBox15), "RadioButton5");
+    for (const auto& [button, security] : {std::pair{RadioButton3, SmtpSecurity::StartTls},
+                                           std::pair{RadioButton4, SmtpSecurity::Tls},
+                                           std::pair{RadioButton5, SmtpSecurity::None}}) {
+        SetTextColor(button, kNavy);
+        connect(button, &QRadioButton::toggled, Edit12, [this, security = security](bool on) {
+            if (on)
+                Edit12->setPlaceholderText(QString::number(DefaultSmtpPort(security)));
+        });
+    }
+    Label30 = caption("Login", GroupBox15, "Label30");
+    Edit13 = field(GroupBox15, "Edit13", Label30);
+    Label31 = caption("Password file", GroupBox15, "Label31");
+    Edit14 = field(GroupBox15, "Edit14", Label31);
+    Edit14->setPlaceholderText(QStringLiteral("/home/site/smtp-password"));
+    Label32 = Named(new WrappedLabel(QStringLiteral("Without a server the web server sends the "
+                                                    "email. The password is read on the server, "
+                                                    "from this file outside the web root."),
+                                     d(321), GroupBox15),
+                    "Label32");
+    {
+        auto* grid = new QGridLayout(GroupBox15);
+        grid->setContentsMargins(d(8), d(6), d(8), d(8));
+        grid->setHorizontalSpacing(d(10));
+        grid->setVerticalSpacing(d(4));
+        auto* server = new QHBoxLayout;
+        server->setContentsMargins(0, 0, 0, 0);
+        server->setSpacing(d(10));
+        server->addWidget(Edit11, 1);
+        server->addWidget(Label28);
+        server->addWidget(Edit12);
+        auto* security = new QHBoxLayout;
+        security->setContentsMargins(0, 0, 0, 0);
+        security->setSpacing(d(16));
+        for (QRadioButton* button : {RadioButton3, RadioButton4, RadioButton5})
+            security->addWidget(button);
+        security->addStretch(1);
+        grid->addWidget(Label27, 0, 0);
+        grid->addLayout(server, 0, 1);
+        grid->addWidget(Label29, 1, 0);
+        grid->addLayout(security, 1, 1);
+        grid->addWidget(Label30, 2, 0);
+        grid->addWidget(Edit13, 2, 1);
+        grid->addWidget(Label31, 3, 0);
+        grid->addWidget(Edit14, 3, 1);
+        grid->addWidget(Label32, 4, 0, 1, 2);
+        grid->setColumnStretch(1, 1);
+    }
+    page->addWidget(GroupBox15);
+
+    GroupBox16 = Named(new QGroupBox(QStringLiteral("Archive"), TabSheet5), "GroupBox16");
+    Label33 = caption("Folder", GroupBox16, "Label33");
+    Edit15 = field(GroupBox16, "Edit15", Label33);
+    Edit15->setPlaceholderText(QStringLiteral("/home/site/mail-archive"));
+    Edit15->setMinimumWidth(d(265));
+    Label34 = Named(new WrappedLabel(QStringLiteral("Folder on the server that keeps a copy of "
+                                                    "every email, outside the web root."),
+                                     d(321), GroupBox16),
+                    "Label34");
+    {
+        auto* column = new QVBoxLayout(GroupBox16);
+        column->setContentsMargins(d(8), d(6), d(8), d(8));
+        column->setSpacing(d(4));
+        AddRow(column, d(8), d(10), {Label33, Edit15});
+        AddRow(column, d(16), d(10), {Label34});
+    }
+    page->addWidget(GroupBox16);
+
+    SpeedButton9 =
+        Named(FlatButton(QStringLiteral("Close"), "window-close", SendingWindow), "SpeedButton9");
+    auto* frame = new QVBoxLayout(SendingWindow);
+    frame->setContentsMargins(d(8), d(8), d(8), d(8));
+    frame->setSpacing(d(7));
+    frame->addWidget(TabSheet5);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(SpeedButton9);
+    frame->addLayout(buttons);
+    // Sized from its layout and not resizable, like the other windows.
+    frame->setSizeConstraint(QLayout::SetFixedSize);
+}
+
 void TForm1::CreatePageControl(const DesignScale& d) {
     // The two drawn pages keep their wide tabs; "Delivery" fits beside them.
     PageControl1 = Named(new PageControl(d(150), 2, this), "PageControl1");
@@ -577,6 +702,8 @@ void TForm1::ConnectHandlers() {
     connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
     connect(SpeedButton6, &QToolButton::clicked, this, &TForm1::SpeedButton6Click);
     connect(SpeedButton7, &QToolButton::clicked, RobotsWindow, &QDialog::hide);
+    connect(SpeedButton8, &QToolButton::clicked, this, &TForm1::SpeedButton8Click);
+    connect(SpeedButton9, &QToolButton::clicked, SendingWindow, &QDialog::hide);
     connect(tmSBIMG, &QTimer::timeout, this, &TForm1::tmSBIMGTimer);
 }
 
@@ -599,6 +726,9 @@ void TForm1::ApplyDefaults() {
         box->setChecked(false);
     for (QLineEdit* field : {Edit6, Edit7, Edit8, Edit9, Edit10})
         field->clear();
+    for (QLineEdit* field : {Edit11, Edit12, Edit13, Edit14, Edit15})
+        field->clear();
+    RadioButton3->setChecked(true);
 }
 
 } // namespace mailvane

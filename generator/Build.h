@@ -39,6 +39,8 @@ enum class BuildOutcome {
     RefusedRecipient,
     RefusedNotUtf8,
     RefusedRobotOption,
+    RefusedSmtpSetting,
+    RefusedArchiveFolder,
     Cancelled,
     FileError
 };
@@ -56,7 +58,13 @@ enum class InputField {
     SubjectPrefix,
     RecipientName,
     SenderAddress,
-    ThankYouUrl
+    ThankYouUrl,
+    SmtpServer,
+    SmtpPort,
+    SmtpSecurity,
+    SmtpUser,
+    SmtpPasswordFile,
+    ArchiveFolder
 };
 
 struct BuildResult {

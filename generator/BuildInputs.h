@@ -27,9 +27,44 @@ struct RequireFlags {
     bool Message = true;
 };
 
+// How the script reaches an SMTP server: STARTTLS on a plain connection,
+// TLS from the first byte, or no TLS at all (for a server on the same
+// machine).
+enum class SmtpSecurity { StartTls, Tls, None };
+
+// Sending through the SMTP server of the site's mailbox provider instead
+// of PHP's mail(). The password is never part of the build: the script
+// reads it on the server.
+struct SmtpOptions {
+    // Host name or address; empty: the mail goes to mail().
+    std::string Host;
+    // As typed; empty: the usual port of the security (DefaultSmtpPort).
+    std::string Port;
+    SmtpSecurity Security = SmtpSecurity::StartTls;
+    // The login; empty: no AUTH.
+    std::string User;
+    // Absolute path on the server of a file whose first line is the
+    // password (the environment variable MAILVANE_SMTP_PASSWORD wins).
+    std::string PasswordFile;
+
+    bool Enabled() const { return !Host.empty(); }
+};
+
+// 587 (submission), 465 (submissions) or 25.
+constexpr int DefaultSmtpPort(SmtpSecurity security) {
+    return security == SmtpSecurity::StartTls ? 587 : security == SmtpSecurity::Tls ? 465 : 25;
+}
+
+// "starttls", "tls" or "none": the word mailvane-gen takes and the script
+// holds.
+constexpr const char* SmtpSecurityName(SmtpSecurity security) {
+    return security == SmtpSecurity::StartTls ? "starttls"
+           : security == SmtpSecurity::Tls    ? "tls"
+                                              : "none";
+}
+
 // What helps the mail arrive and read well. Everything is off by default
-// (empty texts, cleared flags), and with everything off the snippet and the
-// script are exactly what they are without these options.
+// (empty texts, cleared flags).
 struct DeliveryOptions {
     // The site's own address the mail is sent from (header and envelope);
     // the visitor's address then goes into Reply-To.
@@ -43,8 +78,15 @@ struct DeliveryOptions {
     bool ModernHtml = false;
     // Where the visitor is sent (303 See Other) after a mail went out.
     std::string ThankYouUrl;
+    // The way out; off: mail().
+    SmtpOptions Smtp;
+    // An absolute folder on the server where every mail is kept as an
+    // .eml file before it is sent; empty: none.
+    std::string ArchiveDir;
 
-    bool AnyMailOption() const { return !SenderAddress.empty() || Utf8 || Honeypot; }
+    bool AnyMailOption() const {
+        return !SenderAddress.empty() || Utf8 || Honeypot || Smtp.Enabled() || !ArchiveDir.empty();
+    }
 };
 
 // What keeps robots' posts from becoming mail, and what the pages let a

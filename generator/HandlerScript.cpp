@@ -244,8 +244,8 @@ void AppendModernFoot(StringList& s) {
     s.push_back("</html>");
 }
 
-// $email holds the mail header by now, so the posted address is read
-// again, as safely as the fields were.
+// The posted address read again, as safely as the fields were: the page
+// shows it as it came, whatever the mail made of it.
 const char* const kPostedAddress =
     "isset($_POST['email']) && is_string($_POST['email']) ? $_POST['email'] : \"\"";
 
@@ -325,7 +325,6 @@ void AppendErrorPage(StringList& s, const BuildInputs& in) {
         s.push_back("");
         s.push_back("<?php");
         s.push_back("}");
-        s.push_back("?>");
         return;
     }
     s.push_back("<html>");
@@ -366,6 +365,12 @@ void AppendErrorPage(StringList& s, const BuildInputs& in) {
     s.push_back("");
     s.push_back("<?php");
     s.push_back("}");
+}
+
+// After the pages: the functions the sending lines call. PHP declares a
+// file's top-level functions before it runs any of it.
+void AppendMailFunctionSection(StringList& s, const BuildInputs& in) {
+    AppendMailFunctions(s, in.Delivery);
     s.push_back("?>");
 }
 
@@ -376,6 +381,7 @@ constexpr ScriptSection kScriptSections[] = {
     AppendOpening,     AppendRobotPreamble,    AppendFieldReads,       AppendRequiredTest,
     AppendRobotChecks, AppendVisitorDetails,   AppendRecipient,        AppendMessage,
     AppendMailSending, AppendThankYouRedirect, AppendConfirmationPage, AppendErrorPage,
+    AppendMailFunctionSection,
 };
 
 } // namespace

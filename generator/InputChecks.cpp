@@ -203,6 +203,63 @@ Message SiteUnusable(const BuildInputs& in) {
     return std::nullopt;
 }
 
+bool HoldsBlankOrControl(const std::string& value) {
+    return HoldsControl(value) || value.find(' ') != std::string::npos;
+}
+
+Message SmtpWithoutSender(const BuildInputs& in) {
+    const DeliveryOptions& d = in.Delivery;
+    if (d.Smtp.Enabled() && d.SenderAddress.empty())
+        return SmtpWithoutSenderMessage(d.Smtp.Host);
+    return std::nullopt;
+}
+
+Message SmtpHostUnusable(const BuildInputs& in) {
+    const SmtpOptions& smtp = in.Delivery.Smtp;
+    if (smtp.Enabled() && HoldsBlankOrControl(smtp.Host))
+        return SmtpHostMessage(smtp.Host);
+    return std::nullopt;
+}
+
+Message SmtpUserUnusable(const BuildInputs& in) {
+    const SmtpOptions& smtp = in.Delivery.Smtp;
+    if (smtp.Enabled() && HoldsBlankOrControl(smtp.User))
+        return SmtpUserMessage(smtp.User);
+    return std::nullopt;
+}
+
+Message SmtpPortOutOfRange(const BuildInputs& in) {
+    const SmtpOptions& smtp = in.Delivery.Smtp;
+    if (smtp.Enabled() && SmtpPort(smtp) == 0)
+        return SmtpPortMessage(smtp.Port);
+    return std::nullopt;
+}
+
+// Only a login needs a password; without a file the server's environment
+// must hold it.
+Message SmtpPasswordFileNotAbsolute(const BuildInputs& in) {
+    const SmtpOptions& smtp = in.Delivery.Smtp;
+    if (smtp.Enabled() && !smtp.PasswordFile.empty() &&
+        (HoldsControl(smtp.PasswordFile) || !IsAbsoluteServerPath(smtp.PasswordFile)))
+        return SmtpPasswordFileMessage(smtp.PasswordFile);
+    return std::nullopt;
+}
+
+Message SmtpLoginInTheClear(const BuildInputs& in) {
+    const SmtpOptions& smtp = in.Delivery.Smtp;
+    if (smtp.Enabled() && smtp.Security == SmtpSecurity::None && !smtp.User.empty() &&
+        !IsLoopbackHost(smtp.Host))
+        return SmtpLoginInTheClearMessage(smtp.Host);
+    return std::nullopt;
+}
+
+Message ArchiveFolderNotAbsolute(const BuildInputs& in) {
+    const std::string& folder = in.Delivery.ArchiveDir;
+    if (!folder.empty() && (HoldsControl(folder) || !IsAbsoluteServerPath(folder)))
+        return ArchiveFolderMessage(folder);
+    return std::nullopt;
+}
+
 // One check: its refusal text when the inputs fail it, nothing otherwise,
 // and the setting it is about.
 struct InputCheck {
@@ -234,6 +291,13 @@ constexpr InputCheck kInputChecks[] = {
     {BuildOutcome::RefusedRobotOption, InputField::None, RateLimitUnusable},
     {BuildOutcome::RefusedRobotOption, InputField::None, StateDirUnusable},
     {BuildOutcome::RefusedRobotOption, InputField::None, SiteUnusable},
+    {BuildOutcome::RefusedSmtpSetting, InputField::SmtpServer, SmtpWithoutSender},
+    {BuildOutcome::RefusedSmtpSetting, InputField::SmtpServer, SmtpHostUnusable},
+    {BuildOutcome::RefusedSmtpSetting, InputField::SmtpUser, SmtpUserUnusable},
+    {BuildOutcome::RefusedSmtpSetting, InputField::SmtpPort, SmtpPortOutOfRange},
+    {BuildOutcome::RefusedSmtpSetting, InputField::SmtpPasswordFile, SmtpPasswordFileNotAbsolute},
+    {BuildOutcome::RefusedSmtpSetting, InputField::SmtpSecurity, SmtpLoginInTheClear},
+    {BuildOutcome::RefusedArchiveFolder, InputField::ArchiveFolder, ArchiveFolderNotAbsolute},
 };
 
 } // namespace
@@ -452,6 +516,83 @@ std::string SiteMessage(const std::string& value) {
     return "The site '" + WithControlsWritten(value) +
            "' must be written as http:// or https:// and a host, with a port if need be and "
            "nothing after it (like https://www.example.com), please correct it";
+}
+
+int SmtpPort(const SmtpOptions& smtp) {
+    if (smtp.Port.empty())
+        return DefaultSmtpPort(smtp.Security);
+    if (smtp.Port.size() > 5)
+        return 0;
+    int port = 0;
+    for (char c : smtp.Port) {
+        if (c < '0' || c > '9')
+            return 0;
+        port = port * 10 + (c - '0');
+    }
+    return port >= 1 && port <= 65535 ? port : 0;
+}
+
+bool IsLoopbackHost(const std::string& host) {
+    std::string name = host;
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
+        name = name.substr(1, name.size() - 2);
+    std::string lower;
+    for (char c : name)
+        lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower == "localhost" || lower == "::1")
+        return true;
+    // 127.a.b.c, each part a number of at most three digits up to 255.
+    StringList parts;
+    if (!SplitsIntoNonEmpty(lower, '.', parts) || parts.size() != 4 || parts[0] != "127")
+        return false;
+    for (const std::string& part : parts) {
+        if (part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(part) > 255)
+            return false;
+    }
+    return true;
+}
+
+std::string SmtpWithoutSenderMessage(const std::string& host) {
+    return "Sending through the SMTP server '" + WithControlsWritten(host) +
+           "' needs a sender address: the server sends only from an address of your own, "
+           "please fill in the sender address";
+}
+
+std::string SmtpHostMessage(const std::string& host) {
+    return "The SMTP server '" + WithControlsWritten(host) +
+           "' holds a blank or a control character, please give a host name such as "
+           "smtp.example.com";
+}
+
+std::string SmtpUserMessage(const std::string& user) {
+    return "The SMTP login '" + WithControlsWritten(user) +
+           "' holds a blank or a control character, please correct it";
+}
+
+std::string SmtpPortMessage(const std::string& port) {
+    return "The SMTP port '" + WithControlsWritten(port) +
+           "' is not a number from 1 to 65535, please correct it (or leave it empty for the "
+           "usual port: 587, 465 for tls, 25 for none)";
+}
+
+std::string SmtpPasswordFileMessage(const std::string& path) {
+    return "The SMTP password file '" + WithControlsWritten(path) +
+           "' is not an absolute path on the server, please give one such as "
+           "/home/site/smtp-password, outside the web root";
+}
+
+std::string SmtpLoginInTheClearMessage(const std::string& host) {
+    return "With SMTP security 'none' the password would cross the network to '" +
+           WithControlsWritten(host) +
+           "' in the clear, please choose starttls or tls (none is only for a server on the "
+           "same machine, such as localhost)";
+}
+
+std::string ArchiveFolderMessage(const std::string& path) {
+    return "The archive folder '" + WithControlsWritten(path) +
+           "' is not an absolute path on the server, please give one such as "
+           "/home/site/mail-archive, outside the web root";
 }
 
 } // namespace mailvane

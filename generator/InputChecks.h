@@ -67,6 +67,24 @@ bool IsPlainSenderAddress(const std::string& address);
 // whitespace, control characters, quotes and angle brackets.
 bool IsThankYouUrl(const std::string& url);
 
+// The refusals of the SMTP settings and the archive folder, each naming
+// the value it refuses.
+std::string SmtpWithoutSenderMessage(const std::string& host);
+std::string SmtpHostMessage(const std::string& host);
+std::string SmtpUserMessage(const std::string& user);
+std::string SmtpPortMessage(const std::string& port);
+std::string SmtpPasswordFileMessage(const std::string& path);
+std::string SmtpLoginInTheClearMessage(const std::string& host);
+std::string ArchiveFolderMessage(const std::string& path);
+
+// The port the script connects to: the typed one, or the security's usual
+// one when none is typed; 0 when the typed one is not a number from 1 to
+// 65535.
+int SmtpPort(const SmtpOptions& smtp);
+// A name or address of this machine: localhost, 127.0.0.0/8 or ::1
+// (brackets allowed), where a password without TLS never leaves it.
+bool IsLoopbackHost(const std::string& host);
+
 struct Refusal {
     BuildOutcome Outcome;
     std::string Message;

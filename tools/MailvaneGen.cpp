@@ -73,6 +73,9 @@ struct Option {
     const char* Help = "";
     Fill Apply = nullptr;
     Answer Reply = nullptr;
+    // Another option this one only makes sense with; a usage error without
+    // it.
+    const char* Requires = nullptr;
 };
 
 std::string UsageText();
@@ -123,6 +126,47 @@ std::optional<std::string> SetDeliveryText(CommandLine& c, const Values& v) {
 template <bool mailvane::DeliveryOptions::*Flag>
 std::optional<std::string> SetDeliveryFlag(CommandLine& c, const Values&) {
     c.Inputs.Delivery.*Flag = true;
+    return kFine;
+}
+
+// "HOST" or "HOST:PORT"; an IPv6 address goes in brackets when a port
+// follows ("[2001:db8::1]:587"). The port is kept as typed: the build's
+// checks refuse one that isn't a port.
+std::optional<std::string> SetSmtpServer(CommandLine& c, const Values& v) {
+    const std::string& server = v[0];
+    std::string host = server;
+    std::string port;
+    const std::size_t colon = server.rfind(':');
+    const bool bracketed = !server.empty() && server[0] == '[';
+    if (colon != std::string::npos &&
+        (bracketed ? colon > 0 && server[colon - 1] == ']' : server.find(':') == colon)) {
+        host = server.substr(0, colon);
+        port = server.substr(colon + 1);
+        if (port.empty())
+            return "--smtp needs a port after the colon: HOST:PORT";
+    }
+    if (host.empty())
+        return "--smtp needs a server: HOST or HOST:PORT";
+    c.Inputs.Delivery.Smtp.Host = host;
+    c.Inputs.Delivery.Smtp.Port = port;
+    return kFine;
+}
+
+std::optional<std::string> SetSmtpSecurity(CommandLine& c, const Values& v) {
+    for (mailvane::SmtpSecurity security :
+         {mailvane::SmtpSecurity::StartTls, mailvane::SmtpSecurity::Tls,
+          mailvane::SmtpSecurity::None}) {
+        if (v[0] == mailvane::SmtpSecurityName(security)) {
+            c.Inputs.Delivery.Smtp.Security = security;
+            return kFine;
+        }
+    }
+    return "--smtp-security takes starttls, tls or none";
+}
+
+template <std::string mailvane::SmtpOptions::*Text>
+std::optional<std::string> SetSmtpText(CommandLine& c, const Values& v) {
+    c.Inputs.Delivery.Smtp.*Text = v[0];
     return kFine;
 }
 
@@ -218,6 +262,45 @@ const Option kOptions[] = {
      .Needs = "a URL",
      .Help = "after sending, go to this page (http://, https:// or /path)",
      .Apply = SetDeliveryText<&mailvane::DeliveryOptions::ThankYouUrl>},
+    {.Name = "--smtp",
+     .In = Group::Delivery,
+     .NewUsageLine = true,
+     .Arguments = "HOST[:PORT]",
+     .Needs = "a server",
+     .Help = "send through this SMTP server instead of mail(); needs\n"
+             "--sender (port 587, 465 with tls, 25 with none)",
+     .Apply = SetSmtpServer},
+    {.Name = "--smtp-security",
+     .In = Group::Delivery,
+     .Arguments = "MODE",
+     .Needs = "starttls, tls or none",
+     .Help = "starttls (the default), tls (TLS from the first byte)\n"
+             "or none (no TLS: only for a server on the same machine)",
+     .Apply = SetSmtpSecurity,
+     .Requires = "--smtp"},
+    {.Name = "--smtp-user",
+     .In = Group::Delivery,
+     .Arguments = "LOGIN",
+     .Needs = "a login",
+     .Help = "log in to the SMTP server with this name",
+     .Apply = SetSmtpText<&mailvane::SmtpOptions::User>,
+     .Requires = "--smtp"},
+    {.Name = "--smtp-password-file",
+     .In = Group::Delivery,
+     .Arguments = "PATH",
+     .Needs = "a path",
+     .Help = "the login's password is the first line of this file on\n"
+             "the server (absolute, outside the web root), unless the\n"
+             "server sets MAILVANE_SMTP_PASSWORD",
+     .Apply = SetSmtpText<&mailvane::SmtpOptions::PasswordFile>,
+     .Requires = "--smtp"},
+    {.Name = "--archive",
+     .In = Group::Delivery,
+     .Arguments = "DIR",
+     .Needs = "a folder",
+     .Help = "keep every mail as an .eml file in this folder on the\n"
+             "server (absolute, outside the web root)",
+     .Apply = SetDeliveryText<&mailvane::DeliveryOptions::ArchiveDir>},
     {.Name = "--min-seconds",
      .In = Group::Robots,
      .Arguments = "N",
@@ -422,9 +505,15 @@ int main(int argc, char** argv) {
             return UsageError(*error);
         given.push_back(option);
     }
+    const auto wasGiven = [&given](const char* name) {
+        return std::any_of(given.begin(), given.end(),
+                           [name](const Option* o) { return std::string(o->Name) == name; });
+    };
     for (const Option& o : kOptions) {
-        if (o.Usage == Shown::Required && std::find(given.begin(), given.end(), &o) == given.end())
+        if (o.Usage == Shown::Required && !wasGiven(o.Name))
             return UsageError(NameAndArguments(o) + " is required");
+        if (o.Requires != nullptr && wasGiven(o.Name) && !wasGiven(o.Requires))
+            return UsageError(std::string(o.Name) + " needs " + o.Requires);
     }
 
     CommandLineHost host(std::move(line.Inputs), *line.ScriptPath);

@@ -41,7 +41,8 @@ bool SavePicture(QWidget* window, const QString& path) {
 
 // The pictures of the README, taken from the real windows: the setup page,
 // the recipient window with two entries, the code page after a build and
-// the delivery page with a sender address and two options.
+// the delivery page with a sender address and two options, and the sending
+// window with an SMTP server and an archive.
 int WriteScreenshots(const QString& folder) {
     QDir().mkpath(folder);
     mailvane::test::TempDir scratch;
@@ -79,6 +80,15 @@ int WriteScreenshots(const QString& folder) {
     form1.CheckBox5->setChecked(true);
     form1.CheckBox6->setChecked(true);
     ok = ok && SavePicture(&form1, folder + QStringLiteral("/main-delivery.png"));
+
+    form1.SpeedButton8->click();
+    if (!QTest::qWaitForWindowExposed(form1.SendingWindow))
+        return 1;
+    form1.Edit11->setText(QStringLiteral("smtp.example.com"));
+    form1.Edit13->setText(QStringLiteral("forms@example.com"));
+    form1.Edit14->setText(QStringLiteral("/home/site/smtp-password"));
+    form1.Edit15->setText(QStringLiteral("/home/site/mail-archive"));
+    ok = ok && SavePicture(form1.SendingWindow, folder + QStringLiteral("/sending.png"));
     return ok ? 0 : 1;
 }
 

@@ -193,6 +193,117 @@ private slots:
         QVERIFY(!cleared.AnyMailOption() && !cleared.ModernHtml);
     }
 
+    // The sending window's settings reach the build, with the port the
+    // chosen security uses shown in the empty port field; Reset clears
+    // them.
+    void sendingOptionsStartOffAndReachTheBuild() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        for (QLineEdit* field : {f.Edit11, f.Edit12, f.Edit13, f.Edit14, f.Edit15})
+            QVERIFY2(field->text().isEmpty(), qPrintable(field->objectName()));
+        QVERIFY(f.RadioButton3->isChecked());
+        QCOMPARE(f.Edit12->placeholderText(), QStringLiteral("587"));
+        QVERIFY(!f.CurrentInputs().Delivery.Smtp.Enabled());
+
+        f.PageControl1->setCurrentWidget(f.TabSheet3);
+        QTest::keyClicks(f.Edit4, QStringLiteral("forms@example.com"));
+        f.SpeedButton8->click();
+        QVERIFY(QTest::qWaitForWindowExposed(f.SendingWindow));
+        QTest::keyClicks(f.Edit11, QStringLiteral("smtp.example.com"));
+        QTest::keyClicks(f.Edit12, QStringLiteral("2465"));
+        QTest::mouseClick(f.RadioButton4, Qt::LeftButton, {},
+                          QPoint(4, f.RadioButton4->height() / 2));
+        QCOMPARE(f.Edit12->placeholderText(), QStringLiteral("465"));
+        QTest::keyClicks(f.Edit13, QStringLiteral("forms@example.com"));
+        QTest::keyClicks(f.Edit14, QStringLiteral("/home/site/smtp-password"));
+        QTest::keyClicks(f.Edit15, QStringLiteral("/home/site/mail-archive"));
+        f.SpeedButton9->click();
+        ModalDriver driver{ModalDriver::SaveAs(Path(dir, "contact.php"))};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+
+        mailvane::BuildInputs expected;
+        expected.SingleAddress = mailvane::kSampleAddress;
+        expected.Delivery.SenderAddress = "forms@example.com";
+        expected.Delivery.Smtp = {"smtp.example.com", "2465", mailvane::SmtpSecurity::Tls,
+                                  "forms@example.com", "/home/site/smtp-password"};
+        expected.Delivery.ArchiveDir = "/home/site/mail-archive";
+        QCOMPARE(mailvane::test::ReadFile(dir.File("contact.php")),
+                 mailvane::JoinScriptLines(mailvane::BuildHandlerScript(expected)));
+
+        f.SpeedButton3->click();
+        for (QLineEdit* field : {f.Edit11, f.Edit12, f.Edit13, f.Edit14, f.Edit15})
+            QVERIFY2(field->text().isEmpty(), qPrintable(field->objectName()));
+        QVERIFY(f.RadioButton3->isChecked());
+        QCOMPARE(f.Edit12->placeholderText(), QStringLiteral("587"));
+        QVERIFY(!f.CurrentInputs().Delivery.Smtp.Enabled());
+        QVERIFY(f.CurrentInputs().Delivery.ArchiveDir.empty());
+    }
+
+    // A refused sending setting is shown in the error box, and the sending
+    // window opens with the keyboard in the field the message is about.
+    void sendingRefusalsOpenTheirWindow_data() {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<bool>("noTls");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("archive");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        const QString sender = QStringLiteral("forms@example.com");
+        const QString host = QStringLiteral("smtp.example.com");
+        QTest::newRow("server without sender")
+            << QString() << host << QString() << false << QString() << QString()
+            << QStringLiteral("Edit11")
+            << FromBytes(mailvane::SmtpWithoutSenderMessage("smtp.example.com"));
+        QTest::newRow("blank in the server")
+            << sender << QStringLiteral("smtp.example.com ") << QString() << false << QString()
+            << QString() << QStringLiteral("Edit11")
+            << FromBytes(mailvane::SmtpHostMessage("smtp.example.com "));
+        QTest::newRow("port") << sender << host << QStringLiteral("0") << false << QString()
+                              << QString() << QStringLiteral("Edit12")
+                              << FromBytes(mailvane::SmtpPortMessage("0"));
+        QTest::newRow("blank in the login")
+            << sender << host << QString() << false << QStringLiteral("a b") << QString()
+            << QStringLiteral("Edit13") << FromBytes(mailvane::SmtpUserMessage("a b"));
+        QTest::newRow("login in the clear")
+            << sender << host << QString() << true << QStringLiteral("site") << QString()
+            << QStringLiteral("RadioButton5")
+            << FromBytes(mailvane::SmtpLoginInTheClearMessage("smtp.example.com"));
+        QTest::newRow("archive") << QString() << QString() << QString() << false << QString()
+                                 << QStringLiteral("mail-archive") << QStringLiteral("Edit15")
+                                 << FromBytes(mailvane::ArchiveFolderMessage("mail-archive"));
+    }
+
+    void sendingRefusalsOpenTheirWindow() {
+        QFETCH(QString, sender);
+        QFETCH(QString, server);
+        QFETCH(QString, port);
+        QFETCH(bool, noTls);
+        QFETCH(QString, login);
+        QFETCH(QString, archive);
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        TForm1& f = *form1_;
+        f.Edit4->setText(sender);
+        f.Edit11->setText(server);
+        f.Edit12->setText(port);
+        (noTls ? f.RadioButton5 : f.RadioButton3)->setChecked(true);
+        f.Edit13->setText(login);
+        f.Edit15->setText(archive);
+        QVERIFY(!f.SendingWindow->isVisible());
+        MessageBoxSeen seen;
+        ModalDriver driver{ModalDriver::PressOk(&seen)};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        QCOMPARE(seen.Text, message);
+        QCOMPARE(seen.Icon, QMessageBox::Critical);
+        QVERIFY(f.Memo1->toPlainText().isEmpty());
+        QVERIFY(f.SendingWindow->isVisible());
+        QWidget* control = f.SendingWindow->findChild<QWidget*>(field);
+        QVERIFY(control != nullptr);
+        QTRY_COMPARE(f.SendingWindow->focusWidget(), control);
+    }
+
     void robotOptionsStartOffAndReachTheBuild() {
         mailvane::test::TempDir dir;
         TForm1& f = *form1_;
@@ -439,7 +550,7 @@ private slots:
     void buildSaysWhereTheScriptWasSaved() {
         mailvane::test::TempDir dir;
         TForm1& f = *form1_;
-        QLabel* line = f.findChild<QLabel*>(QStringLiteral("Label26"));
+        QLabel* line = f.findChild<QLabel*>(QStringLiteral("lblScriptSaved"));
         QVERIFY(line != nullptr);
         QVERIFY(!line->isVisible());
         const auto saved = [&f, line](const QString& path) {

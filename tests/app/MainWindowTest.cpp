@@ -197,7 +197,19 @@ private:
                 QStringLiteral("GroupBox11"),   QStringLiteral("Label22"),
                 QStringLiteral("Edit10"),       QStringLiteral("Label23"),
                 QStringLiteral("GroupBox12"),   QStringLiteral("CheckBox8"),
-                QStringLiteral("Label24"),      QStringLiteral("imgSBIMG"),
+                QStringLiteral("Label24"),      QStringLiteral("GroupBox14"),
+                QStringLiteral("SpeedButton8"), QStringLiteral("Label26"),
+                QStringLiteral("TabSheet5"),    QStringLiteral("Bevel5"),
+                QStringLiteral("GroupBox15"),   QStringLiteral("Label27"),
+                QStringLiteral("Edit11"),       QStringLiteral("Label28"),
+                QStringLiteral("Edit12"),       QStringLiteral("Label29"),
+                QStringLiteral("RadioButton3"), QStringLiteral("RadioButton4"),
+                QStringLiteral("RadioButton5"), QStringLiteral("Label30"),
+                QStringLiteral("Edit13"),       QStringLiteral("Label31"),
+                QStringLiteral("Edit14"),       QStringLiteral("Label32"),
+                QStringLiteral("GroupBox16"),   QStringLiteral("Label33"),
+                QStringLiteral("Edit15"),       QStringLiteral("Label34"),
+                QStringLiteral("SpeedButton9"), QStringLiteral("imgSBIMG"),
                 QStringLiteral("lblTextLink")};
     }
 
@@ -277,8 +289,6 @@ private slots:
         row("Label6", "QLabel",
             "You can change the form colors and size with a normal html editor, but be sure not "
             "to edit to much as you may break the form and script.");
-        // Shows where a build saved the script; empty until one does.
-        row("Label26", "QLabel", "");
         row("GroupBox5", "QGroupBox", "Form html code");
         row("Memo1", "QPlainTextEdit", "");
         row("SpeedButton5", "QToolButton", "Select all and copy");
@@ -327,6 +337,34 @@ private slots:
         row("GroupBox12", "QGroupBox", "Confirmation page");
         row("CheckBox8", "QCheckBox", "Hide the address");
         row("Label24", "QLabel", "Shows the recipient's name, never an email address.");
+        row("GroupBox14", "QGroupBox", "Sending");
+        row("SpeedButton8", "QToolButton", "Server and archive");
+        row("Label26", "QLabel", "SMTP server, a copy of every email.");
+        row("SendingWindow", "QDialog", "");
+        row("SpeedButton9", "QToolButton", "Close");
+        row("TabSheet5", "QWidget", "");
+        row("Bevel5", "QFrame", "");
+        row("GroupBox15", "QGroupBox", "SMTP server");
+        row("Label27", "QLabel", "Server");
+        row("Edit11", "QLineEdit", "");
+        row("Label28", "QLabel", "Port");
+        row("Edit12", "QLineEdit", "");
+        row("Label29", "QLabel", "Security");
+        row("RadioButton3", "QRadioButton", "starttls");
+        row("RadioButton4", "QRadioButton", "tls");
+        row("RadioButton5", "QRadioButton", "none");
+        row("Label30", "QLabel", "Login");
+        row("Edit13", "QLineEdit", "");
+        row("Label31", "QLabel", "Password file");
+        row("Edit14", "QLineEdit", "");
+        row("Label32", "QLabel",
+            "Without a server the web server sends the email. The password is read on the "
+            "server, from this file outside the web root.");
+        row("GroupBox16", "QGroupBox", "Archive");
+        row("Label33", "QLabel", "Folder");
+        row("Edit15", "QLineEdit", "");
+        row("Label34", "QLabel",
+            "Folder on the server that keeps a copy of every email, outside the web root.");
         row("imgSBIMG", "QLabel", "");
         row("lblTextLink", "QLabel", "Vist my website");
         row("ListView1", "QTreeWidget", "");
@@ -447,6 +485,9 @@ private slots:
         form1_->SpeedButton6->click();
         QVERIFY(QTest::qWaitForWindowExposed(form1_->RobotsWindow));
         CheckCaptionsFit(form1_->RobotsWindow);
+        form1_->SpeedButton8->click();
+        QVERIFY(QTest::qWaitForWindowExposed(form1_->SendingWindow));
+        CheckCaptionsFit(form1_->SendingWindow);
     }
 
     void layoutPlacesControlsInsideParentsWithoutOverlap() {
@@ -516,9 +557,13 @@ private slots:
         QVERIFY(f.GroupBox6->geometry().bottom() < f.GroupBox7->geometry().top());
         QVERIFY(f.GroupBox7->geometry().bottom() < f.GroupBox8->geometry().top());
         QVERIFY(f.GroupBox8->geometry().bottom() < f.GroupBox13->geometry().top());
-        // The robots button with its help beside it, on one line.
+        QVERIFY(f.GroupBox13->geometry().bottom() < f.GroupBox14->geometry().top());
+        // The robots and the sending buttons with their help beside them, on
+        // one line.
         QVERIFY(f.SpeedButton6->geometry().right() < f.Label25->geometry().left());
         QVERIFY(f.Label25->height() < 2 * QFontMetrics(f.Label25->font()).lineSpacing());
+        QVERIFY(f.SpeedButton8->geometry().right() < f.Label26->geometry().left());
+        QVERIFY(f.Label26->height() < 2 * QFontMetrics(f.Label26->font()).lineSpacing());
         const std::pair<QWidget*, QLabel*> pairs[] = {{f.Edit4, f.Label8},
                                                       {f.CheckBox5, f.Label9},
                                                       {f.CheckBox6, f.Label10},
@@ -582,6 +627,65 @@ private slots:
         f.SpeedButton7->click();
         QVERIFY(!f.RobotsWindow->isVisible());
         QCOMPARE(f.CurrentInputs().Robots.MinSeconds, std::string("9"));
+    }
+
+    // The SMTP server and the archive in a window of their own, opened from
+    // the Delivery page: fixed size, every caption left of its field, the
+    // main window's size unchanged.
+    void layoutSendingWindowShowsItsPageWhole() {
+        TForm1& f = *form1_;
+        const QSize window = f.size();
+        f.PageControl1->setCurrentWidget(f.TabSheet3);
+        f.SpeedButton8->click();
+        QVERIFY(QTest::qWaitForWindowExposed(f.SendingWindow));
+        QCOMPARE(f.size(), window);
+        QCOMPARE(f.PageControl1->count(), 3);
+        QCOMPARE(f.SendingWindow->windowTitle(), QStringLiteral("Sending"));
+        QCOMPARE(f.SendingWindow->minimumSize(), f.SendingWindow->maximumSize());
+        CheckArrangement(MainControlNames());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(f.SendingWindow->rect().contains(f.SpeedButton9->geometry()));
+        QVERIFY(f.TabSheet5->geometry().bottom() < f.SpeedButton9->geometry().top());
+        const QSize needed = f.TabSheet5->layout()->minimumSize();
+        QVERIFY2(f.TabSheet5->width() >= needed.width() && f.TabSheet5->height() >= needed.height(),
+                 qPrintable(QStringLiteral("page %1x%2 < %3x%4")
+                                .arg(f.TabSheet5->width())
+                                .arg(f.TabSheet5->height())
+                                .arg(needed.width())
+                                .arg(needed.height())));
+        for (QWidget* w : f.SendingWindow->findChildren<QWidget*>())
+            QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
+        QVERIFY(f.GroupBox15->geometry().bottom() < f.GroupBox16->geometry().top());
+        const std::pair<QLabel*, QWidget*> rows[] = {
+            {f.Label27, f.Edit11}, {f.Label28, f.Edit12}, {f.Label29, f.RadioButton3},
+            {f.Label30, f.Edit13}, {f.Label31, f.Edit14}, {f.Label33, f.Edit15}};
+        for (const auto& [label, control] : rows) {
+            QVERIFY2(label->geometry().right() < control->geometry().left(),
+                     qPrintable(label->objectName()));
+            // On the control's row.
+            QVERIFY2(label->geometry().top() <= control->geometry().bottom() &&
+                         control->geometry().top() <= label->geometry().bottom(),
+                     qPrintable(label->objectName() + QStringLiteral(" is not on its row")));
+            if (qobject_cast<QLineEdit*>(control) != nullptr)
+                QCOMPARE(label->buddy(), control);
+        }
+        // The three choices in one row, in the order of the words.
+        QCOMPARE(f.RadioButton4->y(), f.RadioButton3->y());
+        QCOMPARE(f.RadioButton5->y(), f.RadioButton3->y());
+        QVERIFY(f.RadioButton3->geometry().right() < f.RadioButton4->x());
+        QVERIFY(f.RadioButton4->geometry().right() < f.RadioButton5->x());
+        // The port field still shows five digits.
+        QVERIFY(f.Edit12->contentsRect().width() >=
+                QFontMetrics(f.Edit12->font()).horizontalAdvance(QStringLiteral("65535")));
+        for (QLabel* help : {f.Label32, f.Label34})
+            QVERIFY2(f.SendingWindow->rect().contains(help->mapTo(f.SendingWindow, help->rect().bottomRight())),
+                     qPrintable(help->objectName()));
+        // Closing keeps what was typed.
+        f.Edit11->setText(QStringLiteral("smtp.example.com"));
+        f.SpeedButton9->click();
+        QVERIFY(!f.SendingWindow->isVisible());
+        QCOMPARE(f.CurrentInputs().Delivery.Smtp.Host, std::string("smtp.example.com"));
     }
 
     // --- main window handlers ---------------------------------------------

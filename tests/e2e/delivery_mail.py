@@ -18,8 +18,10 @@ import argparse
 import email
 import email.header
 import email.policy
+import email.utils
 import http.client
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -27,6 +29,8 @@ import traceback
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "mail"))
+from mailharness import checker  # noqa: E402
 from e2e_browser import (PHP, SKIP_EXIT, CaseFailed, Check,  # noqa: E402
                          CheckEqual, Site, Skipped)
 
@@ -120,16 +124,20 @@ class ParsedMail:
             found += [(a.display_name, a.addr_spec) for a in header.addresses]
         return found
 
-    def Rfc2047(self, name):
-        """The header decoded the way RFC 2047 says: the white space between
-        two encoded words goes. The address parser of policy.default keeps
-        it as a space inside a display name, so a name long enough to need
-        several words is checked this way."""
+    def Address(self, name):
+        """(display name, address) of the header, the name unquoted or
+        decoded as RFC 2047 says: the white space between two encoded words
+        goes. The address parser of policy.default keeps it as a space
+        inside a display name, so a name long enough to need several words
+        is checked this way."""
         legacy = email.message_from_bytes(self.raw)
         value = legacy.get(name)
         if value is None:
             return None
-        return str(email.header.make_header(email.header.decode_header(value)))
+        display, address = email.utils.parseaddr(value.replace("\r\n", ""))
+        if "=?" in value:
+            display = str(email.header.make_header(email.header.decode_header(display)))
+        return display, address
 
     def Subject(self):
         return str(self.msg["Subject"])
@@ -180,12 +188,20 @@ class Cases:
     # -- the cases ---------------------------------------------------------
 
     def NoOption(self):
+        # The site's own address is the sender, with the visitor's name, and
+        # replies go to the visitor; the mail is MIME, dated and named.
         for script in ("none.php", "modern.php", "honeypot.php"):
             CheckConfirmation(Post(self.site, script, VISITOR))
             mail = self.OneMail()
-            CheckMailHolds(mail, VISITOR, ("Ada Lovelace", "ada@example.org"), None)
-            for header in ("MIME-Version", "Content-Type", "Reply-To"):
-                CheckEqual(mail.msg.get(header), None, f"{script}: {header}")
+            CheckMailHolds(mail, VISITOR, ("Ada Lovelace", OWNER),
+                           ("Ada Lovelace", "ada@example.org"))
+            CheckEqual(mail.msg.get("MIME-Version"), "1.0", f"{script}: MIME-Version")
+            CheckEqual(mail.msg.get_content_type(), "text/plain", f"{script}: content type")
+            CheckEqual(mail.msg.get_content_charset(), "utf-8", f"{script}: charset")
+            Check(mail.msg.get("Date") is not None, f"{script}: no Date")
+            Check(re.match(r"^<[0-9a-f]{32}@example\.com>$", str(mail.msg.get("Message-ID"))),
+                  f"{script}: Message-ID {mail.msg.get('Message-ID')!r}")
+        CheckEqual(self.site.MailArguments()[-1], ["-f" + OWNER], "sendmail's arguments")
 
     def SenderAlone(self):
         for name in ("Ada Lovelace", TRICKY_NAME, ""):
@@ -221,7 +237,8 @@ class Cases:
             CheckConfirmation(answer)
             Check('<meta charset="utf-8">' in answer.text, "no charset on the page")
             mail = self.OneMail()
-            CheckMailHolds(mail, fields, (fields["name"], fields["email"]), None)
+            CheckMailHolds(mail, fields, (fields["name"], OWNER),
+                           (fields["name"], fields["email"]))
             CheckEqual(mail.msg.get("MIME-Version"), "1.0", "MIME-Version")
             CheckEqual(mail.msg.get_content_type(), "text/plain", "content type")
             CheckEqual(mail.msg.get_content_charset(), "utf-8", "charset")
@@ -238,22 +255,24 @@ class Cases:
             for script in ("utf8.php", "all.php"):
                 Post(self.site, script, fields)
                 mail = self.OneMail()
-                sender = fields["email"] if script == "utf8.php" else SENDER
-                reply_to = None if script == "utf8.php" else (fields["name"], fields["email"])
-                if len(fields["name"]) < 20:
-                    CheckMailHolds(mail, fields, (fields["name"], sender), reply_to)
-                else:
-                    CheckEqual(mail.Subject(), f"[webform] {fields['subject']}", "Subject")
-                    CheckEqual(mail.Rfc2047("From"), f"{fields['name']} <{sender}>", "From")
-                    CheckEqual(mail.Rfc2047("Reply-To"),
-                               reply_to and f"{fields['name']} <{fields['email']}>",
-                               "Reply-To")
+                sender = OWNER if script == "utf8.php" else SENDER
+                # The header copies are cut to 200 characters; the body
+                # keeps them whole.
+                # (a reader drops the white space a cut may leave at the end)
+                subject = f"[webform] {fields['subject']}"[:200].rstrip()
+                name = fields["name"][:200]
+                CheckEqual(mail.Subject(), subject, "Subject")
+                CheckEqual(mail.Address("From"), (name, sender), "From")
+                CheckEqual(mail.Address("Reply-To"), (name, fields["email"]), "Reply-To")
+                body = mail.Body()
+                for whole in (fields["name"], fields["subject"]):
+                    Check(whole in body, "the body does not hold the whole name and subject")
+                # Folded where it can be, encoded words of 75 octets at most,
+                # and a header block that stays small.
+                CheckEqual(checker.MailCheck(mail.raw).Problems(), [], "the checker's findings")
                 lines = mail.raw.split(b"\r\n\r\n", 1)[0].split(b"\r\n")
-                encoded = [l for l in lines if b"=?UTF-8?B?" in l]
-                Check(encoded, "no encoded words in the headers")
-                Check(max(len(l) for l in encoded) <= 76,
-                      f"an encoded header line is over 76 octets: "
-                      f"{max(encoded, key=len)[:90]!r}")
+                Check(sum(len(l) + 2 for l in lines) < 4000,
+                      f"a header block of {sum(len(l) + 2 for l in lines)} octets")
 
     def LongMessageLine(self):
         # A paragraph typed without a line break: no body line of the mail
@@ -261,7 +280,7 @@ class Cases:
         fields = dict(NON_ASCII, message="Straße " * 300 + "\r\nend")
         Post(self.site, "utf8.php", fields)
         mail = self.OneMail()
-        CheckMailHolds(mail, fields, (fields["name"], fields["email"]), None)
+        CheckMailHolds(mail, fields, (fields["name"], OWNER), (fields["name"], fields["email"]))
         CheckEqual(mail.msg.get("Content-Transfer-Encoding"), "quoted-printable",
                    "encoding of a long line")
         body = mail.raw.split(b"\r\n\r\n", 1)[1]
@@ -281,7 +300,7 @@ class Cases:
               f"the subject vanished from the page:\n{page!r}")
         mail = self.OneMail()
         CheckEqual(mail.Subject(), "[webform] Caf\ufffd", "subject with a bad byte")
-        CheckEqual(mail.Addresses("From"), [("Bad \ufffd\ufffd byte", "bad@example.org")],
+        CheckEqual(mail.Addresses("From"), [("Bad \ufffd\ufffd byte", OWNER)],
                    "From with bad bytes")
 
     def HoneypotFilled(self):
@@ -313,10 +332,13 @@ class Cases:
 
     def ThankYouNotWhenMailFails(self):
         for script in ("thanks.php", "all.php"):
+            logged = len(self.failing.ScriptLogLines())
             answer = Post(self.failing, script, VISITOR)
             self.failed_sends += 1
             CheckEqual(answer.status, 200, f"{script}: status when mail() fails")
             Check("Email message wasn't sent" in answer.text, answer.text)
+            # The owner learns of it from PHP's error log.
+            CheckEqual(len(self.failing.ScriptLogLines()), logged + 1, "error-log lines")
 
     def AllTogether(self):
         for fields in (NON_ASCII, dict(VISITOR, name=TRICKY_NAME)):

@@ -231,6 +231,17 @@ class Site:
                 lists.append(f.read().decode("latin-1").splitlines())
         return lists
 
+    def ScriptLogLines(self):
+        """The lines the script itself wrote to PHP's error log
+        ("mailvane: ..."), such as a mail() that failed."""
+        return [l for l in self._LogLines() if "] mailvane: " in l]
+
+    def _LogLines(self):
+        if not os.path.exists(self.error_log):
+            return []
+        with open(self.error_log, "rb") as f:
+            return f.read().decode("latin-1", "replace").strip().splitlines()
+
     def CheckNoPhpErrors(self, failed_sends=0):
         """Nothing of PHP's in the log, and one line of the script's own for
         each mail that mail() could not hand over."""
@@ -505,8 +516,9 @@ def CaseSingleAddressAllRequired(h):
     mails = site.Mails()
     CheckEqual(len(mails), 1, "number of mails sent")
     CheckMail(mails[0], "owner@example.com", '[shop "$EU"] Opening hours',
-              "Ada Lovelace <ada@example.org>", VISITOR, h.loopback_host,
+              '"Ada Lovelace" <owner@example.com>', VISITOR, h.loopback_host,
               first, last)
+    CheckEqual(mails[0].Header("Reply-To"), ['"Ada Lovelace" <ada@example.org>'], "Reply-To")
     site.CheckNoPhpErrors()
 
 
@@ -671,8 +683,9 @@ def CaseLineBreaksInSenderRawPost(h):
              if re.match(r"(?i)(bcc|cc):", l)]
     CheckEqual(added, [], "header lines a visitor added")
     CheckEqual(mails[0].Header("From"),
-               ["EveBcc: victim@example.net <eve@example.orgCc: other@example.net>"],
+               ['"EveBcc: victim@example.net" <owner@example.com>'],
                "sender header with the line breaks removed")
+    CheckEqual(mails[0].Header("Reply-To"), [], "Reply-To of an address that is none")
 
 
 def ServerSawPost(site):
@@ -752,7 +765,9 @@ def CaseModernForm(h):
     CheckEqual(msg.defects, [], "defects of the mail")
     CheckEqual(str(msg["Subject"]), "[webform] Grüße aus Köln", "decoded subject")
     CheckEqual([(a.display_name, a.addr_spec) for a in msg["From"].addresses],
-               [(fields["name"], "zoe@example.org")], "decoded From")
+               [(fields["name"], "owner@example.com")], "decoded From")
+    CheckEqual([(a.display_name, a.addr_spec) for a in msg["Reply-To"].addresses],
+               [(fields["name"], "zoe@example.org")], "decoded Reply-To")
     Check("Straße, café.\nΚαλημέρα, привет!" in msg.get_content().replace("\r\n", "\n"),
           "the decoded body lacks the message")
 

@@ -89,7 +89,7 @@ TEST_F(BuildTest, SingleModeBuildWritesScriptAndShowsSnippet) {
             EXPECT_EQ(bytes[i - 1], '\r') << "bare line feed at byte " << i;
         }
     }
-    EXPECT_EQ(lineFeeds, 106u);
+    EXPECT_EQ(lineFeeds, BuildHandlerScript(host.Inputs).size());
 }
 
 // What mailvane-gen turns into its exit code: every refusal, and only a
@@ -106,6 +106,8 @@ TEST(BuildOutcomeTest, RefusedTellsARefusalFromTheOtherEnds) {
         {BuildOutcome::RefusedControlCharacter, true},
         {BuildOutcome::RefusedSenderAddress, true},
         {BuildOutcome::RefusedThankYouUrl, true},
+        {BuildOutcome::RefusedSmtpSetting, true},
+        {BuildOutcome::RefusedArchiveFolder, true},
         {BuildOutcome::Cancelled, false},
         {BuildOutcome::FileError, false},
     };

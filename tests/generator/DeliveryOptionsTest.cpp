@@ -74,7 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The answer pages become HTML5 too.
         OptionCase{"Modern", [](DeliveryOptions& d) { d.ModernHtml = true; }, true, true},
         OptionCase{"ThankYou", [](DeliveryOptions& d) { d.ThankYouUrl = "/thanks.html"; }, false,
-                   true}),
+                   true},
+        OptionCase{"Smtp", [](DeliveryOptions& d) { d.Smtp.Host = "smtp.example.com"; }, false,
+                   true},
+        OptionCase{"Archive", [](DeliveryOptions& d) { d.ArchiveDir = "/srv/mail"; }, false, true}),
     [](const ::testing::TestParamInfo<OptionCase>& info) { return info.param.Label; });
 
 TEST(DeliverySnippetTest, Utf8AndHoneypotOnTheClassicForm) {
@@ -186,8 +189,8 @@ TEST(DeliveryScriptTest, Utf8PagesDeclareAndEscapeUtf8) {
     EXPECT_EQ(std::count(script.begin(), script.end(), "<meta charset=\"utf-8\">") +
                   std::count(script.begin(), script.end(), "\t<meta charset=\"utf-8\">"),
               2);
-    // Four values on the confirmation page; the mail headers' own call
-    // (ENT_NOQUOTES) only repairs bytes.
+    // Four values on the confirmation page, and none in the mail's own
+    // functions.
     std::size_t utf8Escapes = 0;
     for (std::size_t at = text.find("ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8')");
          at != std::string::npos; at = text.find("ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8')", at + 1))
@@ -215,7 +218,7 @@ TEST(DeliveryScriptTest, ThankYouRedirectsBeforeAnythingIsPrinted) {
         script.begin(), script.end(),
         R"(if ($sent && !headers_sent()) { header("Location: https://example.com/thanks?x=\$1&y=2", true, 303); exit; })");
     ASSERT_NE(redirect, script.end());
-    EXPECT_EQ((redirect - 2)->rfind("$sent = (function_exists('mail') ? @mail(", 0), 0u);
+    EXPECT_EQ((redirect - 1)->rfind("$sent = mailvane_send(", 0), 0u);
     // Where the headers went out already, a page that refreshes to the same
     // address, escaped for HTML inside the PHP string.
     EXPECT_EQ(*(redirect + 1),
@@ -229,18 +232,70 @@ TEST(DeliveryScriptTest, ThankYouRedirectsBeforeAnythingIsPrinted) {
     EXPECT_EQ(script.front(), "<?php");
 }
 
-TEST(DeliveryScriptTest, SenderGoesIntoHeaderAndEnvelope) {
+// The build's choices reach the script as one array of PHP literals; the
+// headers, the envelope and the SMTP conversation made of them are tested
+// under PHP (tests/generator/php, tests/e2e).
+TEST(DeliveryScriptTest, ChoicesGoIntoTheDeliveryArray) {
     BuildInputs in;
     in.SingleAddress = "owner@example.com";
     in.Delivery.SenderAddress = "it's-forms+$x@example.com";
-    const std::string text = Joined(BuildHandlerScript(in));
-    EXPECT_THAT(text,
-                HasSubstr(R"($email = "From: " . $phrase . "<it's-forms+\$x@example.com>";)"));
+    in.Delivery.Utf8 = true;
+    in.Delivery.ArchiveDir = R"(/srv/mail "$x"\)";
+    in.Delivery.Smtp = {"smtp.example.com", "", SmtpSecurity::Tls, "site@example.com",
+                        "/home/site/smtp-password"};
+    const StringList script = BuildHandlerScript(in);
+    const auto start = std::find(script.begin(), script.end(), "$delivery = [");
+    ASSERT_NE(start, script.end());
     EXPECT_THAT(
-        text,
-        HasSubstr(
-            R"(@mail($to, $subject, $body, $email, "-fit's-forms+\$x@example.com") : false);)"));
-    EXPECT_THAT(text, HasSubstr("filter_var($replyto, FILTER_VALIDATE_EMAIL) !== false"));
+        StringList(start, start + 14),
+        ElementsAre(
+            "$delivery = [", R"(  'sender' => "it's-forms+\$x@example.com",)", "  'utf8' => true,",
+            "  'smtp' => [", R"(    'host' => "smtp.example.com",)", "    'port' => 465,",
+            "    'security' => 'tls',", R"(    'user' => "site@example.com",)",
+            R"(    'password_file' => "/home/site/smtp-password",)", "  ],",
+            R"(  'archive' => "/srv/mail \"\$x\"\\",)", "];",
+            "$sent = mailvane_send($delivery, $to, $subject, $body, $name, $email);", "?>"));
+}
+
+// Each way out gets its usual port unless one is typed, and the functions
+// of SMTP and the archive are in the script only where they are used.
+TEST(DeliveryScriptTest, SmtpAndArchiveFunctionsWhereUsed) {
+    struct Case {
+        SmtpSecurity Security;
+        const char* Port;
+        const char* Written;
+    };
+    for (const Case& c : {Case{SmtpSecurity::StartTls, "", "    'port' => 587,"},
+                          Case{SmtpSecurity::Tls, "", "    'port' => 465,"},
+                          Case{SmtpSecurity::None, "", "    'port' => 25,"},
+                          Case{SmtpSecurity::StartTls, "2525", "    'port' => 2525,"},
+                          Case{SmtpSecurity::Tls, "00587", "    'port' => 587,"}}) {
+        BuildInputs in;
+        in.SingleAddress = "owner@example.com";
+        in.Delivery.Smtp.Host = "localhost";
+        in.Delivery.Smtp.Security = c.Security;
+        in.Delivery.Smtp.Port = c.Port;
+        const StringList script = BuildHandlerScript(in);
+        EXPECT_EQ(std::count(script.begin(), script.end(), c.Written), 1) << c.Written;
+    }
+    const auto declares = [](const StringList& script, const char* function) {
+        return std::any_of(script.begin(), script.end(), [function](const std::string& line) {
+            return line.rfind(std::string("function ") + function + "(", 0) == 0;
+        });
+    };
+    for (unsigned bits = 0; bits < 4; ++bits) {
+        BuildInputs in;
+        in.SingleAddress = "owner@example.com";
+        in.Delivery.Smtp.Host = (bits & 1) ? "smtp.example.com" : "";
+        in.Delivery.ArchiveDir = (bits & 2) ? "/srv/mail" : "";
+        const StringList script = BuildHandlerScript(in);
+        SCOPED_TRACE(bits);
+        EXPECT_TRUE(declares(script, "mailvane_send"));
+        EXPECT_TRUE(declares(script, "mailvane_message"));
+        EXPECT_EQ(declares(script, "mailvane_smtp_send"), (bits & 1) != 0);
+        EXPECT_EQ(declares(script, "mailvane_archive_keep"), (bits & 2) != 0);
+        EXPECT_EQ(script.back(), "?>");
+    }
 }
 
 std::optional<std::string> Php() {
@@ -256,7 +311,7 @@ TEST(DeliveryScriptTest, EveryCombinationOfOptionsPassesPhpLint) {
         GTEST_SKIP() << "php is not installed (Debian package php-cli)";
     test::TempDir dir;
     for (RecipientMode mode : {RecipientMode::Single, RecipientMode::Choice}) {
-        for (unsigned bits = 0; bits < 32; ++bits) {
+        for (unsigned bits = 0; bits < 64; ++bits) {
             BuildInputs in = ChoiceInputs();
             in.Mode = mode;
             in.SingleAddress = R"(a"b$c\@example.com)";
@@ -267,6 +322,11 @@ TEST(DeliveryScriptTest, EveryCombinationOfOptionsPassesPhpLint) {
             d.Honeypot = (bits & 4) != 0;
             d.ModernHtml = (bits & 8) != 0;
             d.ThankYouUrl = (bits & 16) ? R"(/thanks\$x.html)" : "";
+            if (bits & 32) {
+                d.Smtp = {R"(smtp"$x".example.com)", "", SmtpSecurity::StartTls, R"(u"$\)",
+                          R"(/pw"$x"\)"};
+                d.ArchiveDir = R"(/srv/"$x"\)";
+            }
             const std::string path = dir.File("lint.php");
             test::WriteFile(path, JoinScriptLines(BuildHandlerScript(in)));
             const test::RunResult lint = test::Run({*php, "-n", "-l", path});
@@ -388,6 +448,202 @@ TEST(DeliveryBuildTest, MessagesNameTheValue) {
     EXPECT_EQ(ThankYouUrlMessage("x"),
               "The thank you page 'x' must be an address starting with http:// or https://, or a "
               "path starting with /, without spaces, quotes or <>, please correct it");
+}
+
+// --- SMTP and the archive -----------------------------------------------------
+
+TEST(DeliveryCheckTest, SmtpPortHostAndPathRules) {
+    const auto port = [](const char* typed, SmtpSecurity security) {
+        SmtpOptions smtp;
+        smtp.Port = typed;
+        smtp.Security = security;
+        return SmtpPort(smtp);
+    };
+    EXPECT_EQ(port("", SmtpSecurity::StartTls), 587);
+    EXPECT_EQ(port("", SmtpSecurity::Tls), 465);
+    EXPECT_EQ(port("", SmtpSecurity::None), 25);
+    EXPECT_EQ(port("1", SmtpSecurity::None), 1);
+    EXPECT_EQ(port("65535", SmtpSecurity::None), 65535);
+    EXPECT_EQ(port("02525", SmtpSecurity::None), 2525);
+    for (const char* bad :
+         {"0", "65536", "99999", "123456", "-25", "+25", "25 ", " 25", "2x5", "0x19", "1e3"})
+        EXPECT_EQ(port(bad, SmtpSecurity::StartTls), 0) << bad;
+
+    for (const char* loopback :
+         {"localhost", "LocalHost", "127.0.0.1", "127.1.2.3", "127.255.255.255", "::1", "[::1]"})
+        EXPECT_TRUE(IsLoopbackHost(loopback)) << loopback;
+    for (const char* outside : {"", "smtp.example.com", "localhost.example.com", "mylocalhost",
+                                "128.0.0.1", "127.0.0.256", "127.0.0", "127.0.0.1.5", "127..0.1",
+                                "127.0.0.1x", "::2", "[::1", "0.0.0.0", "10.0.0.1", "127.0.0.0001"})
+        EXPECT_FALSE(IsLoopbackHost(outside)) << outside;
+
+    for (const char* absolute :
+         {"/home/site/pw", "/", "C:\\site\\pw", "c:/site/pw", "\\\\server\\share\\pw"})
+        EXPECT_TRUE(IsAbsoluteServerPath(absolute)) << absolute;
+    for (const char* relative :
+         {"", "pw", "./pw", "../pw", "site/pw", "C:pw", "C:", "~/pw", "\\pw", "\\\\"})
+        EXPECT_FALSE(IsAbsoluteServerPath(relative)) << relative;
+}
+
+// A sender and a server: the least an SMTP build needs.
+void WorkingSmtp(DeliveryOptions& d) {
+    d.SenderAddress = "forms@example.com";
+    d.Smtp.Host = "smtp.example.com";
+}
+
+// Each SMTP or archive setting that can never work is refused before the
+// save dialog, with its own message naming the value; the first that fails
+// is the one reported, after the earlier checks.
+TEST(DeliveryBuildTest, SmtpAndArchiveRefusals) {
+    struct Case {
+        const char* Label;
+        void (*Set)(DeliveryOptions&);
+        BuildOutcome Outcome;
+        std::string Message;
+    };
+    const std::vector<Case> cases = {
+        {"no sender", [](DeliveryOptions& d) { d.Smtp.Host = "smtp.example.com"; },
+         BuildOutcome::RefusedSmtpSetting, SmtpWithoutSenderMessage("smtp.example.com")},
+        {"blank in the host",
+         [](DeliveryOptions& d) {
+             WorkingSmtp(d);
+             d.Smtp.Host = "smtp example.com";
+         },
+         BuildOutcome::RefusedSmtpSetting, SmtpHostMessage("smtp example.com")},
+        {"line break in the host",
+         [](DeliveryOptions& d) {
+             WorkingSmtp(d);
+             d.Smtp.Host = "smtp.example.com\r\nRCPT";
+         },
+         BuildOutcome::RefusedSmtpSetting, SmtpHostMessage("smtp.example.com\r\nRCPT")},
+        {"tab in the login",
+         [](DeliveryOptions& d) {
+             WorkingSmtp(d);
+             d.Smtp.User = "site\t1";
+         },
+         BuildOutcome::RefusedSmtpSetting, SmtpUserMessage("site\t1")},
+        {"blank in the login",
+         [](DeliveryOptions& d) {
+             WorkingSmtp(d);
+             d.Smtp.User = "site 1";
+         },
+         BuildOutcome::RefusedSmtpSetting, SmtpUserMessage("site 1")},
+        {"port 0",
+         [](DeliveryOptions& d) {
+             WorkingSmtp(d);
+             d.Smtp.Port = "0";
+         },
+         BuildOutcome::RefusedSmtpSetting, SmtpPortMessage("0")},
+        {"port 65536",
+         [](DeliveryOptions& d) {
+             WorkingSmtp(d);
+             d.Smtp.Port = "65536";
+         },
+         BuildOutcome::RefusedSmtpSetting, SmtpPortMessage("65536")},
+        {"relative password file",
+         [](DeliveryOptions& d) {
+             WorkingSmtp(d);
+             d.Smtp.User = "site";
+             d.Smtp.PasswordFile = "secrets/pw";
+         },
+         BuildOutcome::RefusedSmtpSetting, SmtpPasswordFileMessage("secrets/pw")},
+        {"login in the clear",
+         [](DeliveryOptions& d) {
+             WorkingSmtp(d);
+             d.Smtp.Security = SmtpSecurity::None;
+             d.Smtp.User = "site";
+         },
+         BuildOutcome::RefusedSmtpSetting, SmtpLoginInTheClearMessage("smtp.example.com")},
+        {"relative archive", [](DeliveryOptions& d) { d.ArchiveDir = "mail-archive"; },
+         BuildOutcome::RefusedArchiveFolder, ArchiveFolderMessage("mail-archive")},
+        {"archive with a line break", [](DeliveryOptions& d) { d.ArchiveDir = "/srv/mail\n"; },
+         BuildOutcome::RefusedArchiveFolder, ArchiveFolderMessage("/srv/mail\n")},
+        // Several wrong: the order above.
+        {"no sender and a bad port",
+         [](DeliveryOptions& d) {
+             d.Smtp.Host = "smtp.example.com";
+             d.Smtp.Port = "x";
+             d.ArchiveDir = "rel";
+         },
+         BuildOutcome::RefusedSmtpSetting, SmtpWithoutSenderMessage("smtp.example.com")},
+        {"bad login and clear text",
+         [](DeliveryOptions& d) {
+             WorkingSmtp(d);
+             d.Smtp.Security = SmtpSecurity::None;
+             d.Smtp.User = "a b";
+         },
+         BuildOutcome::RefusedSmtpSetting, SmtpUserMessage("a b")},
+        {"a bad sender before SMTP",
+         [](DeliveryOptions& d) {
+             d.SenderAddress = "forms";
+             d.Smtp.Host = "a b";
+         },
+         BuildOutcome::RefusedSenderAddress, SenderAddressMessage("forms")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Label);
+        test::TempDir dir;
+        RecordingHost host;
+        host.Inputs.SingleAddress = "owner@example.com";
+        c.Set(host.Inputs.Delivery);
+        host.Path = dir.File("contact.php");
+        EXPECT_EQ(Build(host).Outcome, c.Outcome);
+        EXPECT_THAT(host.Events, ElementsAre("clear", "error:" + c.Message));
+        EXPECT_FALSE(test::Exists(host.Path));
+    }
+    // What may go: a login without TLS on this machine, a login whose
+    // password comes from the environment only, Windows paths, settings of
+    // a server that is not used.
+    const std::vector<void (*)(DeliveryOptions&)> fine = {
+        [](DeliveryOptions& d) {
+            WorkingSmtp(d);
+            d.Smtp.Host = "127.0.0.1";
+            d.Smtp.Security = SmtpSecurity::None;
+            d.Smtp.User = "site";
+            d.Smtp.PasswordFile = "/home/site/pw";
+        },
+        [](DeliveryOptions& d) {
+            WorkingSmtp(d);
+            d.Smtp.User = "site@example.com";
+            d.Smtp.Port = "465";
+            d.Smtp.Security = SmtpSecurity::Tls;
+        },
+        [](DeliveryOptions& d) {
+            WorkingSmtp(d);
+            d.Smtp.PasswordFile = "C:\\site\\pw";
+            d.ArchiveDir = "D:/mail";
+        },
+        [](DeliveryOptions& d) {
+            d.Smtp.User = "a b";
+            d.Smtp.Port = "x";
+        },
+    };
+    for (std::size_t i = 0; i < fine.size(); ++i) {
+        SCOPED_TRACE(i);
+        test::TempDir dir;
+        RecordingHost host;
+        host.Inputs.SingleAddress = "owner@example.com";
+        fine[i](host.Inputs.Delivery);
+        host.Path = dir.File("contact.php");
+        EXPECT_EQ(Build(host).Outcome, BuildOutcome::Built);
+    }
+}
+
+TEST(DeliveryBuildTest, SmtpAndArchiveMessagesNameTheValue) {
+    EXPECT_EQ(SmtpPortMessage("70000"),
+              "The SMTP port '70000' is not a number from 1 to 65535, please correct it (or "
+              "leave it empty for the usual port: 587, 465 for tls, 25 for none)");
+    EXPECT_EQ(SmtpLoginInTheClearMessage("mail.example.com"),
+              "With SMTP security 'none' the password would cross the network to "
+              "'mail.example.com' in the clear, please choose starttls or tls (none is only for "
+              "a server on the same machine, such as localhost)");
+    EXPECT_THAT(SmtpHostMessage("a\x01"
+                                "b"),
+                HasSubstr("'a\\x01b' holds"));
+    EXPECT_THAT(SmtpWithoutSenderMessage("h"), HasSubstr("'h' needs a sender address"));
+    EXPECT_THAT(SmtpUserMessage("u v"), HasSubstr("'u v' holds a blank"));
+    EXPECT_THAT(SmtpPasswordFileMessage("pw"), HasSubstr("'pw' is not an absolute path"));
+    EXPECT_THAT(ArchiveFolderMessage("a"), HasSubstr("'a' is not an absolute path"));
 }
 
 } // namespace

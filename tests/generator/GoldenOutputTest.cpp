@@ -116,6 +116,45 @@ const std::vector<std::string> kSenders = {"", "forms@example.com", "o'x$&@mail.
 const std::vector<std::string> kThankYouPages = {"", "https://example.com/thanks?a=1&b=$x",
                                                  "/thanks \"page\".html"};
 
+DeliveryOptions Delivery(std::string sender, bool utf8, bool honeypot, bool modern,
+                         std::string thankYou) {
+    DeliveryOptions d;
+    d.SenderAddress = std::move(sender);
+    d.Utf8 = utf8;
+    d.Honeypot = honeypot;
+    d.ModernHtml = modern;
+    d.ThankYouUrl = std::move(thankYou);
+    return d;
+}
+
+// The ways out besides mail(), each with values that need escaping, on top
+// of a sender (which SMTP needs) and UTF-8.
+std::vector<std::pair<const char*, DeliveryOptions>> WaysOut() {
+    const auto with = [](const std::function<void(DeliveryOptions&)>& change) {
+        DeliveryOptions d = Delivery("o'x$&@mail.example.org", true, false, false, "");
+        change(d);
+        return d;
+    };
+    return {
+        {"smtp-starttls", with([](DeliveryOptions& d) {
+             d.Smtp = {"smtp.example.com", "", SmtpSecurity::StartTls, "site\"$x@example.com",
+                       "/home/site/pw \"$1\"\\"};
+         })},
+        {"smtp-tls-port", with([](DeliveryOptions& d) {
+             d.Smtp = {"[2001:db8::25]", "2465", SmtpSecurity::Tls, "", ""};
+         })},
+        {"smtp-none-local", with([](DeliveryOptions& d) {
+             d.Smtp = {"localhost", "", SmtpSecurity::None, "site", "C:\\site\\pw"};
+             d.Honeypot = true;
+         })},
+        {"archive", with([](DeliveryOptions& d) { d.ArchiveDir = "/srv/mail \"$x\"\\"; })},
+        {"smtp-and-archive", with([](DeliveryOptions& d) {
+             d.Smtp = {"smtp.example.com", "587", SmtpSecurity::StartTls, "site", "/pw"};
+             d.ArchiveDir = "/srv/mail";
+         })},
+    };
+}
+
 RequireFlags RequireSubset(unsigned bits) {
     return {(bits & 8) != 0, (bits & 4) != 0, (bits & 2) != 0, (bits & 1) != 0};
 }
@@ -135,8 +174,8 @@ std::string CombinationLines() {
                             in.Mode = setup.Mode;
                             in.SingleAddress = setup.SingleAddress;
                             in.Recipients = setup.Recipients;
-                            in.Delivery = {kSenders[sender], utf8 == 1, honeypot == 1, modern == 1,
-                                           kThankYouPages[page]};
+                            in.Delivery = Delivery(kSenders[sender], utf8 == 1, honeypot == 1,
+                                                   modern == 1, kThankYouPages[page]);
                             Digest snippets;
                             Digest scripts;
                             for (const std::string& prefix : kPrefixes)
@@ -153,6 +192,22 @@ std::string CombinationLines() {
                                  << scripts.Hex() << "\n";
                             out += line.str();
                         }
+        for (const auto& [key, delivery] : WaysOut()) {
+            BuildInputs in;
+            in.Mode = setup.Mode;
+            in.SingleAddress = setup.SingleAddress;
+            in.Recipients = setup.Recipients;
+            in.Delivery = delivery;
+            Digest snippets;
+            Digest scripts;
+            for (const std::string& prefix : kPrefixes) {
+                in.SubjectPrefix = prefix;
+                snippets.Add(SnippetText(BuildFormSnippet(in, setup.ScriptName)));
+                scripts.Add(JoinScriptLines(BuildHandlerScript(in)));
+            }
+            out += std::string(setup.Key) + " " + key + " " + snippets.Hex() + " " + scripts.Hex() +
+                   "\n";
+        }
     }
     return out;
 }
@@ -262,31 +317,34 @@ TEST_P(GoldenWholeBuild, WritesTheKeptSnippetAndScript) {
     EXPECT_EQ(script, *keptScript);
 }
 
-INSTANTIATE_TEST_SUITE_P(Golden, GoldenWholeBuild,
-                         ::testing::Values(WholeBuild{"single-classic", 0, {}, "[webform]", {}},
-                                           WholeBuild{"choice-classic-mail-options",
-                                                      2,
-                                                      {false, true, false, true},
-                                                      "",
-                                                      {"forms@example.com", true, true, false, ""}},
-                                           WholeBuild{"choice-modern-everything",
-                                                      3,
-                                                      {true, false, true, false},
-                                                      "[site \"a\" $1 \\ \xC3\xA9]",
-                                                      {"o'x$&@mail.example.org", true, true, true,
-                                                       "https://example.com/thanks?a=1&b=$x"}},
-                                           WholeBuild{"single-modern-thank-you-path",
-                                                      1,
-                                                      {false, false, false, true},
-                                                      "[webform]",
-                                                      {"", false, false, true, "/thanks.html"}}),
-                         [](const ::testing::TestParamInfo<WholeBuild>& info) {
-                             std::string name;
-                             for (const char* c = info.param.Name; *c != '\0'; ++c)
-                                 if (*c != '-')
-                                     name += *c;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Golden, GoldenWholeBuild,
+    ::testing::Values(WholeBuild{"single-classic", 0, {}, "[webform]", {}},
+                      WholeBuild{"choice-classic-mail-options",
+                                 2,
+                                 {false, true, false, true},
+                                 "",
+                                 Delivery("forms@example.com", true, true, false, "")},
+                      WholeBuild{"choice-modern-everything",
+                                 3,
+                                 {true, false, true, false},
+                                 "[site \"a\" $1 \\ \xC3\xA9]",
+                                 Delivery("o'x$&@mail.example.org", true, true, true,
+                                          "https://example.com/thanks?a=1&b=$x")},
+                      WholeBuild{"single-modern-thank-you-path",
+                                 1,
+                                 {false, false, false, true},
+                                 "[webform]",
+                                 Delivery("", false, false, true, "/thanks.html")},
+                      WholeBuild{
+                          "single-smtp-archive", 0, {}, "[webform]", WaysOut().back().second}),
+    [](const ::testing::TestParamInfo<WholeBuild>& info) {
+        std::string name;
+        for (const char* c = info.param.Name; *c != '\0'; ++c)
+            if (*c != '-')
+                name += *c;
+        return name;
+    });
 
 struct RefusalCase {
     const char* Label;
@@ -413,6 +471,45 @@ std::vector<RefusalCase> RefusalCases() {
                                                     in.Delivery.ThankYouUrl = "thanks";
                                                     in.Robots.RateLimit = "0";
                                                 })},
+        // SMTP and the archive.
+        {"smtp-without-sender",
+         With(ok, [](BuildInputs& in) { in.Delivery.Smtp.Host = "smtp.example.com"; })},
+        {"smtp-host-blank", With(ok,
+                                 [](BuildInputs& in) {
+                                     in.Delivery.SenderAddress = "forms@example.com";
+                                     in.Delivery.Smtp.Host = "smtp example.com";
+                                 })},
+        {"smtp-user-control", With(ok,
+                                   [](BuildInputs& in) {
+                                       in.Delivery.SenderAddress = "forms@example.com";
+                                       in.Delivery.Smtp.Host = "smtp.example.com";
+                                       in.Delivery.Smtp.User = "site\r\n";
+                                   })},
+        {"smtp-port-range", With(ok,
+                                 [](BuildInputs& in) {
+                                     in.Delivery.SenderAddress = "forms@example.com";
+                                     in.Delivery.Smtp.Host = "smtp.example.com";
+                                     in.Delivery.Smtp.Port = "65536";
+                                 })},
+        {"smtp-password-file-relative", With(ok,
+                                             [](BuildInputs& in) {
+                                                 in.Delivery.SenderAddress = "forms@example.com";
+                                                 in.Delivery.Smtp.Host = "smtp.example.com";
+                                                 in.Delivery.Smtp.PasswordFile = "pw.txt";
+                                             })},
+        {"smtp-login-in-the-clear", With(ok,
+                                         [](BuildInputs& in) {
+                                             in.Delivery.SenderAddress = "forms@example.com";
+                                             in.Delivery.Smtp.Host = "smtp.example.com";
+                                             in.Delivery.Smtp.Security = SmtpSecurity::None;
+                                             in.Delivery.Smtp.User = "site";
+                                         })},
+        {"archive-relative", With(ok, [](BuildInputs& in) { in.Delivery.ArchiveDir = "mail"; })},
+        {"thank-you-before-smtp", With(ok,
+                                       [](BuildInputs& in) {
+                                           in.Delivery.ThankYouUrl = "x";
+                                           in.Delivery.Smtp.Host = "smtp.example.com";
+                                       })},
     };
 }
 

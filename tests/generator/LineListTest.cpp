@@ -50,7 +50,8 @@ const StringList kSnippetFields = {
 };
 
 // The whole script for single mode, all four fields required, the default
-// prefix. Every other case differs from it only where noted below.
+// prefix, up to the PHP functions of the mail at its end. Every other case
+// differs from it only where noted below.
 const StringList kSingleAllFlagsScript = {
     "<?php",
     R"($name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "", $_POST['name']) : "";)",
@@ -73,97 +74,38 @@ const StringList kSingleAllFlagsScript = {
     R"($ts = "$hour:$min:$sec on $day/$mon/$year";)",
     "",
     // recipient
-    "",
-    R"($to="owner@example.com";)",
+    "", R"($to="owner@example.com";)",
     // subject, body, sending
-    R"($subject="[webform]"." $subject1";)",
-    "",
-    R"($body=")",
-    "Message from: $name",
-    "Subject: $subject1",
-    "E-mail: $email",
-    "",
-    "Message: ",
-    "$message",
-    "",
-    "Host: $host",
-    R"(Time: $ts";)",
-    "",
-    R"($email = "From: " . str_replace(array("\r", "\n"), '', $name) . " <" . str_replace(array("\r", "\n"), '', $email) . ">";)",
-    "$sent = (function_exists('mail') ? @mail($to, $subject, $body, $email) : false);",
-    "if (!$sent) { error_log(function_exists('mail') ? 'mailvane: mail not sent: mail() failed "
-    "for ' . $to : 'mailvane: mail not sent: the mail() function is disabled on this server'); }",
-    "?>",
-    "",
+    R"($subject="[webform]"." $subject1";)", "", R"($body=")", "Message from: $name",
+    "Subject: $subject1", "E-mail: $email", "", "Message: ", "$message", "", "Host: $host",
+    R"(Time: $ts";)", "", "$delivery = [", R"(  'sender' => "",)", "  'utf8' => false,",
+    "  'smtp' => null,", R"(  'archive' => "",)", "];",
+    "$sent = mailvane_send($delivery, $to, $subject, $body, $name, $email);", "?>", "",
     // confirmation page
-    "<html>",
-    "<head>",
-    "<title>Email Sent</title>",
-    "</head>",
-    R"(<body bgcolor="#ffffff" text="#666666">)",
-    "",
-    "<p>&nbsp;</p>",
-    "<center>",
+    "<html>", "<head>", "<title>Email Sent</title>", "</head>",
+    R"(<body bgcolor="#ffffff" text="#666666">)", "", "<p>&nbsp;</p>", "<center>",
     R"(<table border="1" cellpadding="3" cellspacing="0" width="400" bordercolor="#919191" bgcolor="#E6E6E6">)",
-    "  <tr>",
-    R"(    <td width="100%">)",
+    "  <tr>", R"(    <td width="100%">)",
     R"(      <p><center><b><font color="#000000"><?php if ($sent) { echo "Email was sucesfully sent to: " . htmlspecialchars($to, ENT_COMPAT, 'ISO-8859-1'); } else { echo "Email message wasn't sent"; } ?></font></b></center><p>)",
     R"(      <b>Subject:</b> <?php echo htmlspecialchars($subject1, ENT_COMPAT, 'ISO-8859-1'); ?><br>)",
     R"(      <b>From:</b> <?php echo htmlspecialchars(isset($_POST['email']) && is_string($_POST['email']) ? $_POST['email'] : "", ENT_COMPAT, 'ISO-8859-1'); ?> <br>)",
     "      <b>Message:</b> <br>",
-    R"(      <?php echo htmlspecialchars($message, ENT_COMPAT, 'ISO-8859-1'); ?>)",
-    "      ",
-    "    </td>",
-    "  </tr>",
-    "</table>",
-    "",
-    "</body>",
-    "</html>",
-    "",
+    R"(      <?php echo htmlspecialchars($message, ENT_COMPAT, 'ISO-8859-1'); ?>)", "      ",
+    "    </td>", "  </tr>", "</table>", "", "</body>", "</html>", "",
     // error page
-    "<?php",
-    "} else {",
-    "?>",
-    "",
-    "<html>",
-    "<head>",
-    "\t<title>Contact email error</title>",
-    "</head>",
-    "",
-    R"(<body bgcolor="#ffffff" text="#666666">)",
-    "<p>",
+    "<?php", "} else {", "?>", "", "<html>", "<head>", "\t<title>Contact email error</title>",
+    "</head>", "", R"(<body bgcolor="#ffffff" text="#666666">)", "<p>",
     R"(<table border="1" cellpadding="3" cellspacing="0" width="400" bordercolor="#919191" bgcolor="#E6E6E6">)",
-    "  <tr>",
-    R"(    <td width="100%">)",
-    "\t\t\t<center>",
-    "\t\t\t<b>There was an error with processing the email.</b><br>",
-    "\t\t\t<p>",
-    "\t\t\t<font color=\"#FF0000\">Errors where:</font><br>",
-    "\t\t\t<?php",
-    "\t\t\t\tIf ($name == \"\")",
-    "\t\t\t\t\techo \"Name feild is empty<br>\";",
-    "\t",
-    "\t\t\t\tIf ($email == \"\") ",
-    "\t\t\t\t\techo \"Email feild is empty<br>\";",
-    "",
-    "\t\t\t\tif ($subject1 == \"\") ",
-    "\t\t\t\t\techo \"Subject feild is empty<br>\";",
-    "\t\t",
-    "\t\t\t\tif ($message == \"\") ",
-    "\t\t\t\t\techo \"Message feild is empty<br>\";\t",
-    "\t\t\t?>",
-    "\t\t<p>",
-    "\t\tEmail message wasn't sent",
-    "      ",
-    "    </td>",
-    "  </tr>",
-    "</table>",
-    "</body>",
-    "</html>",
-    "",
-    "<?php",
-    "}",
-    "?>",
+    "  <tr>", R"(    <td width="100%">)", "\t\t\t<center>",
+    "\t\t\t<b>There was an error with processing the email.</b><br>", "\t\t\t<p>",
+    "\t\t\t<font color=\"#FF0000\">Errors where:</font><br>", "\t\t\t<?php",
+    "\t\t\t\tIf ($name == \"\")", "\t\t\t\t\techo \"Name feild is empty<br>\";", "\t",
+    "\t\t\t\tIf ($email == \"\") ", "\t\t\t\t\techo \"Email feild is empty<br>\";", "",
+    "\t\t\t\tif ($subject1 == \"\") ", "\t\t\t\t\techo \"Subject feild is empty<br>\";", "\t\t",
+    "\t\t\t\tif ($message == \"\") ", "\t\t\t\t\techo \"Message feild is empty<br>\";\t",
+    "\t\t\t?>", "\t\t<p>", "\t\tEmail message wasn't sent", "      ", "    </td>", "  </tr>",
+    "</table>", "</body>", "</html>", "", "<?php", "}",
+    // the mail functions follow (MailFunctionTail)
 };
 
 // Positions in kSingleAllFlagsScript (0-based).
@@ -208,18 +150,43 @@ StringList ExpectedScript(const StringList& recipientSection, const std::string&
     return out;
 }
 
+BuildInputs SingleInputs() {
+    BuildInputs in;
+    in.SingleAddress = "owner@example.com";
+    return in;
+}
+
+// What follows the pages in a build without SMTP or archive: the PHP
+// functions that build and send the mail, then the closing tag. The same
+// in every such build, whatever the recipients, fields or texts.
+const StringList& MailFunctionTail() {
+    static const StringList tail = [] {
+        const StringList lines = BuildHandlerScript(SingleInputs());
+        return StringList(lines.begin() +
+                              std::ptrdiff_t(std::min(kSingleAllFlagsScript.size(), lines.size())),
+                          lines.end());
+    }();
+    return tail;
+}
+
+// The script without its mail functions, after checking that they are the
+// ones every build without SMTP or archive ends in.
+StringList WithoutMailFunctions(const StringList& lines) {
+    const StringList& tail = MailFunctionTail();
+    if (lines.size() < tail.size())
+        return lines;
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), lines.end() - std::ptrdiff_t(tail.size())))
+        << "the script does not end in the mail functions";
+    return StringList(lines.begin(), lines.end() - std::ptrdiff_t(tail.size()));
+}
+
 std::size_t FormulaLineCount(const BuildInputs& in) {
     const RequireFlags& f = in.Require;
     const std::size_t flags = std::size_t(f.Name) + f.Address + f.Subject + f.Message;
     const std::size_t recipient =
         in.Mode == RecipientMode::Single ? 2 : 8 + 3 * in.Recipients.size();
-    return 19 + recipient + 18 + 24 + 32 + 3 * flags - (f.Message ? 1 : 0);
-}
-
-BuildInputs SingleInputs() {
-    BuildInputs in;
-    in.SingleAddress = "owner@example.com";
-    return in;
+    return 19 + recipient + 22 + 24 + 31 + 3 * flags - (f.Message ? 1 : 0) +
+           MailFunctionTail().size();
 }
 
 // ---------------------------------------------------------------------------
@@ -333,14 +300,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HandlerScriptTest, SingleModeAllFlagsIsTheReferenceScript) {
     const StringList lines = BuildHandlerScript(SingleInputs());
-    EXPECT_THAT(lines, ElementsAreArray(kSingleAllFlagsScript));
-    EXPECT_EQ(lines.size(), 106u);
+    EXPECT_THAT(WithoutMailFunctions(lines), ElementsAreArray(kSingleAllFlagsScript));
+    EXPECT_EQ(kSingleAllFlagsScript.size(), 109u);
+    // The functions stand after the pages, outside every branch, so PHP
+    // declares them before the script runs; the SMTP client and the
+    // archive are only in the builds that use them.
+    const StringList& tail = MailFunctionTail();
+    ASSERT_GE(tail.size(), 2u);
+    EXPECT_EQ(tail.front(), "");
+    EXPECT_EQ(tail.back(), "?>");
+    for (const char* declared :
+         {"function mailvane_send($options, $to, $subject, $body, $name, $email) {",
+          "function mailvane_message($to, $subject, $body, $name, $email, $sender, $utf8) {"})
+        EXPECT_NE(std::find(tail.begin(), tail.end(), declared), tail.end()) << declared;
+    for (const std::string& line : tail) {
+        EXPECT_EQ(line.find("function mailvane_smtp"), std::string::npos) << line;
+        EXPECT_EQ(line.find("function mailvane_archive"), std::string::npos) << line;
+    }
 }
 
 TEST(HandlerScriptTest, SingleModeIgnoresRecipients) {
     BuildInputs in = SingleInputs();
     in.Recipients = {{"Sales", "sales@example.com"}};
-    EXPECT_THAT(BuildHandlerScript(in), ElementsAreArray(kSingleAllFlagsScript));
+    EXPECT_THAT(WithoutMailFunctions(BuildHandlerScript(in)),
+                ElementsAreArray(kSingleAllFlagsScript));
 }
 
 TEST(HandlerScriptTest, ChoiceModeOneRecipientDefaultsToIt) {
@@ -362,9 +345,10 @@ TEST(HandlerScriptTest, ChoiceModeOneRecipientDefaultsToIt) {
         " ",
     };
     const StringList lines = BuildHandlerScript(in);
-    EXPECT_THAT(lines, ElementsAreArray(ExpectedScript(
-                           recipient, kSingleAllFlagsScript[kTestLine],
-                           Concat({kNameCheck, kAddressCheck, kSubjectCheck, kMessageCheck}))));
+    EXPECT_THAT(WithoutMailFunctions(lines),
+                ElementsAreArray(ExpectedScript(
+                    recipient, kSingleAllFlagsScript[kTestLine],
+                    Concat({kNameCheck, kAddressCheck, kSubjectCheck, kMessageCheck}))));
     EXPECT_EQ(lines.size(), FormulaLineCount(in));
 }
 
@@ -394,10 +378,11 @@ TEST(HandlerScriptTest, ChoiceModeSeveralRecipientsInListOrder) {
         " ",
     };
     const StringList lines = BuildHandlerScript(in);
-    EXPECT_THAT(lines, ElementsAreArray(ExpectedScript(
-                           recipient, kSingleAllFlagsScript[kTestLine],
-                           Concat({kNameCheck, kAddressCheck, kSubjectCheck, kMessageCheck}))));
-    EXPECT_EQ(lines.size(), 19u + 17u + 18u + 24u + 32u + 11u);
+    EXPECT_THAT(WithoutMailFunctions(lines),
+                ElementsAreArray(ExpectedScript(
+                    recipient, kSingleAllFlagsScript[kTestLine],
+                    Concat({kNameCheck, kAddressCheck, kSubjectCheck, kMessageCheck}))));
+    EXPECT_EQ(lines.size(), 19u + 17u + 22u + 24u + 31u + 11u + MailFunctionTail().size());
 }
 
 // ---------------------------------------------------------------------------
@@ -430,8 +415,9 @@ TEST_P(RequireFlagsTest, TestLineAndErrorChecksFollowTheFlags) {
         checks = Concat({checks, kMessageCheck});
 
     const StringList lines = BuildHandlerScript(in);
-    EXPECT_THAT(lines, ElementsAreArray(ExpectedScript({"", R"($to="owner@example.com";)"},
-                                                       c.TestLine, checks)));
+    EXPECT_THAT(
+        WithoutMailFunctions(lines),
+        ElementsAreArray(ExpectedScript({"", R"($to="owner@example.com";)"}, c.TestLine, checks)));
     EXPECT_EQ(lines.size(), FormulaLineCount(in));
 }
 

@@ -91,7 +91,28 @@ struct Mail {
         }
         return found;
     }
+
+    // The field names, in order; folded lines belong to the field above.
+    std::vector<std::string> FieldNames() const {
+        std::vector<std::string> names;
+        for (const std::string& line : Headers)
+            if (!line.empty() && line[0] != ' ' && line[0] != '\t')
+                names.push_back(line.substr(0, line.find(':')));
+        return names;
+    }
 };
+
+// The mail's own fields and nothing a visitor could add: Reply-To only for
+// a posted address that is one.
+void ExpectOnlyOwnFields(const Mail& mail, bool replyTo) {
+    std::vector<std::string> expected = {"To", "Subject", "From"};
+    if (replyTo)
+        expected.push_back("Reply-To");
+    for (const char* name :
+         {"Date", "Message-ID", "MIME-Version", "Content-Type", "Content-Transfer-Encoding"})
+        expected.push_back(name);
+    EXPECT_EQ(mail.FieldNames(), expected);
+}
 
 // What PHP writes for a warning, notice, deprecation or error, in a page
 // (plain or HTML-formatted) or in its log.
@@ -300,10 +321,26 @@ protected:
         ExpectCleanLog();
     }
 
-    void ExpectCleanLog() {
+    // The lines the script writes itself ("mailvane: ..."), and nothing
+    // from PHP.
+    std::vector<std::string> ScriptLogLines() {
+        std::vector<std::string> own;
+        std::string complaints;
         const std::string log = test::Exists(errorLog) ? test::ReadFile(errorLog) : "";
-        EXPECT_EQ(log, "") << "PHP logged complaints";
+        for (std::size_t start = 0; start < log.size();) {
+            const std::size_t end = std::min(log.find('\n', start), log.size());
+            const std::string line = log.substr(start, end - start);
+            if (line.find("] mailvane: ") != std::string::npos)
+                own.push_back(line.substr(line.find("] mailvane: ") + 2));
+            else
+                complaints += line + "\n";
+            start = end + 1;
+        }
+        EXPECT_EQ(complaints, "") << "PHP logged complaints";
+        return own;
     }
+
+    void ExpectCleanLog() { ScriptLogLines(); }
 
     std::vector<Mail> TakeMails() {
         std::vector<std::string> files;
@@ -354,8 +391,13 @@ TEST_F(PhpHandlerTest, SingleModeCompletePostSendsOneMail) {
     EXPECT_THAT(mail.HeadersNamed("To"), ::testing::ElementsAre("To: owner@example.com"));
     EXPECT_THAT(mail.HeadersNamed("Subject"),
                 ::testing::ElementsAre("Subject: [webform] Hello there"));
+    // The site's own address as the sender, the visitor's name with it, and
+    // replies to the visitor.
     EXPECT_THAT(mail.HeadersNamed("From"),
-                ::testing::ElementsAre("From: Alice Example <alice@example.net>"));
+                ::testing::ElementsAre(R"(From: "Alice Example" <owner@example.com>)"));
+    EXPECT_THAT(mail.HeadersNamed("Reply-To"),
+                ::testing::ElementsAre(R"(Reply-To: "Alice Example" <alice@example.net>)"));
+    ExpectOnlyOwnFields(mail, true);
     EXPECT_THAT(mail.Body, HasSubstr("Message from: Alice Example\n"
                                      "Subject: Hello there\n"
                                      "E-mail: alice@example.net\n"
@@ -564,7 +606,7 @@ TEST_P(PhpSentTest, OneMailToTheRightAddress) {
     EXPECT_THAT(page, HasSubstr("Email was sucesfully sent to: " + c.To + "</font>"));
     const Mail mail = TakeOneMail();
     EXPECT_THAT(mail.HeadersNamed("To"), ::testing::ElementsAre("To: " + c.To));
-    EXPECT_EQ(mail.Headers.size(), 3u) << "To, Subject and From only";
+    ExpectOnlyOwnFields(mail, mail.HeadersNamed("Reply-To").size() == 1);
     for (const std::string& part : c.BodyHas)
         EXPECT_THAT(mail.Body, HasSubstr(part));
     EXPECT_THAT(mail.Body, Not(HasSubstr("Array")));
@@ -754,8 +796,8 @@ TEST_F(PhpHandlerTest, LineBreaksInSenderAddNoHeader) {
         EXPECT_THAT(mail.HeadersNamed("Cc"), ::testing::IsEmpty());
         EXPECT_THAT(mail.HeadersNamed("To"), ::testing::ElementsAre("To: owner@example.com"));
         ASSERT_EQ(mail.HeadersNamed("From").size(), 1u);
-        EXPECT_EQ(mail.HeadersNamed("From")[0].rfind("From: Eve", 0), 0u);
-        EXPECT_EQ(mail.Headers.size(), 3u) << "To, Subject and From only";
+        EXPECT_EQ(mail.HeadersNamed("From")[0].rfind("From: \"Eve", 0), 0u);
+        ExpectOnlyOwnFields(mail, email == "eve@example.net");
     }
 }
 
@@ -801,14 +843,10 @@ TEST_F(PhpHandlerTest, FailingMailIsNotReportedAsSent) {
     EXPECT_THAT(page, Not(HasSubstr("sucesfully")));
     EXPECT_THAT(page, HasSubstr("<font color=\"#000000\">Email message wasn't sent</font>"));
     EXPECT_TRUE(TakeMails().empty());
-    // The owner learns of it from the log: one line of the script's own,
-    // no warning of PHP's.
-    const std::string log = test::Exists(errorLog) ? test::ReadFile(errorLog) : "";
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-    EXPECT_THAT(log, HasSubstr("mailvane: mail not sent: mail() failed for owner@example.com\n"));
-    for (const char* word : kPhpComplaints)
-        EXPECT_THAT(log, Not(HasSubstr(word)));
-    test::WriteFile(errorLog, "");
+    // The site owner learns of it in the error log, and only there.
+    EXPECT_THAT(
+        ScriptLogLines(),
+        ::testing::ElementsAre("mailvane: mail not sent: mail() failed for owner@example.com"));
 }
 
 TEST_F(PhpHandlerTest, OwnerValuesWithQuotesAndDollarsAreMailedLiterally) {

@@ -116,12 +116,31 @@ TEST_F(MailvaneGenTest, OptionsReachTheScriptAndSnippet) {
 
     // The delivery flags; an empty value leaves its option off, as in the
     // window.
+    const auto options = [](std::string sender, bool utf8, bool honeypot, bool modern,
+                            std::string thankYou) {
+        DeliveryOptions d;
+        d.SenderAddress = std::move(sender);
+        d.Utf8 = utf8;
+        d.Honeypot = honeypot;
+        d.ModernHtml = modern;
+        d.ThankYouUrl = std::move(thankYou);
+        return d;
+    };
     BuildInputs delivery = choice;
-    delivery.Delivery = {"forms@example.com", true, true, true, "https://example.com/thanks"};
-    const auto with = [&single](DeliveryOptions options) {
+    delivery.Delivery =
+        options("forms@example.com", true, true, true, "https://example.com/thanks");
+    const auto with = [&single](DeliveryOptions d) {
         BuildInputs in = single;
-        in.Delivery = std::move(options);
+        in.Delivery = std::move(d);
         return in;
+    };
+    // SMTP and the archive; the server's port is kept as typed.
+    const auto smtp = [&](std::string host, std::string port, SmtpSecurity security,
+                          std::string user, std::string file, std::string archive) {
+        DeliveryOptions d = options("forms@example.com", false, false, false, "");
+        d.Smtp = {std::move(host), std::move(port), security, std::move(user), std::move(file)};
+        d.ArchiveDir = std::move(archive);
+        return with(d);
     };
     const std::vector<std::string> singleArgs = {
         "--to",      "owner@example.com", "--prefix", "[site \"a\" $1]",
@@ -144,11 +163,32 @@ TEST_F(MailvaneGenTest, OptionsReachTheScriptAndSnippet) {
           "--require", "subject,name,subject"},
          ordered},
         {plus({"--sender", "forms@example.com"}),
-         with({"forms@example.com", false, false, false, ""})},
-        {plus({"--utf8"}), with({"", true, false, false, ""})},
-        {plus({"--honeypot"}), with({"", false, true, false, ""})},
-        {plus({"--modern"}), with({"", false, false, true, ""})},
-        {plus({"--thank-you", "/thanks.html"}), with({"", false, false, false, "/thanks.html"})},
+         with(options("forms@example.com", false, false, false, ""))},
+        {plus({"--utf8"}), with(options("", true, false, false, ""))},
+        {plus({"--honeypot"}), with(options("", false, true, false, ""))},
+        {plus({"--modern"}), with(options("", false, false, true, ""))},
+        {plus({"--thank-you", "/thanks.html"}),
+         with(options("", false, false, false, "/thanks.html"))},
+        {plus({"--sender", "forms@example.com", "--smtp", "smtp.example.com"}),
+         smtp("smtp.example.com", "", SmtpSecurity::StartTls, "", "", "")},
+        {plus({"--smtp", "smtp.example.com:2525", "--smtp-user", "site@example.com",
+               "--smtp-password-file", "/home/site/pw", "--sender", "forms@example.com",
+               "--smtp-security", "starttls"}),
+         smtp("smtp.example.com", "2525", SmtpSecurity::StartTls, "site@example.com",
+              "/home/site/pw", "")},
+        {plus({"--sender", "forms@example.com", "--smtp", "[2001:db8::1]:465", "--smtp-security",
+               "tls"}),
+         smtp("[2001:db8::1]", "465", SmtpSecurity::Tls, "", "", "")},
+        // A bare IPv6 address has no port.
+        {plus({"--sender", "forms@example.com", "--smtp", "::1", "--smtp-security", "none",
+               "--smtp-user", "site", "--archive", "/srv/mail"}),
+         smtp("::1", "", SmtpSecurity::None, "site", "", "/srv/mail")},
+        {plus({"--archive", "/srv/mail"}), with([] {
+             DeliveryOptions d;
+             d.ArchiveDir = "/srv/mail";
+             return d;
+         }())},
+        {plus({"--archive", ""}), single},
         {plus({"--sender", "", "--thank-you", ""}), single},
         {{"--choice",
           "--recipient",
@@ -310,7 +350,37 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ControlInRecipientName",
                     {"--choice", "--recipient", "  Bell\a  ", "a@b"},
                     "The recipient name 'Bell\\x07' holds a control character (a line break, tab "
-                    "or the like), please take it out\n"}),
+                    "or the like), please take it out\n"},
+        RefusalCase{"SmtpWithoutSender",
+                    {"--to", "owner@example.com", "--smtp", "smtp.example.com"},
+                    SmtpWithoutSenderMessage("smtp.example.com") + "\n"},
+        RefusalCase{"SmtpPortOutOfRange",
+                    {"--to", "owner@example.com", "--sender", "forms@example.com", "--smtp",
+                     "smtp.example.com:70000"},
+                    SmtpPortMessage("70000") + "\n"},
+        RefusalCase{"SmtpPortNotANumber",
+                    {"--to", "owner@example.com", "--sender", "forms@example.com", "--smtp",
+                     "smtp.example.com:smtp"},
+                    SmtpPortMessage("smtp") + "\n"},
+        RefusalCase{"SmtpHostWithBlank",
+                    {"--to", "owner@example.com", "--sender", "forms@example.com", "--smtp",
+                     "smtp example.com"},
+                    SmtpHostMessage("smtp example.com") + "\n"},
+        RefusalCase{"SmtpLoginWithLineBreak",
+                    {"--to", "owner@example.com", "--sender", "forms@example.com", "--smtp",
+                     "smtp.example.com", "--smtp-user", "site\r\nRSET"},
+                    SmtpUserMessage("site\r\nRSET") + "\n"},
+        RefusalCase{"SmtpPasswordFileRelative",
+                    {"--to", "owner@example.com", "--sender", "forms@example.com", "--smtp",
+                     "smtp.example.com", "--smtp-user", "site", "--smtp-password-file", "pw"},
+                    SmtpPasswordFileMessage("pw") + "\n"},
+        RefusalCase{"SmtpLoginInTheClear",
+                    {"--to", "owner@example.com", "--sender", "forms@example.com", "--smtp",
+                     "smtp.example.com", "--smtp-security", "none", "--smtp-user", "site"},
+                    SmtpLoginInTheClearMessage("smtp.example.com") + "\n"},
+        RefusalCase{"ArchiveRelative",
+                    {"--to", "owner@example.com", "--archive", "archive"},
+                    ArchiveFolderMessage("archive") + "\n"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.Label; });
 
 TEST_F(MailvaneGenTest, MissingFolderIsAFileError) {
@@ -425,6 +495,27 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--script", "FILE", "--site"},
                   "--site needs a site like https://www.example.com"},
         // The first wrong argument is the one named, before a missing --script.
+        UsageCase{"SmtpWithoutValue", {"--script", "FILE", "--smtp"}, "--smtp needs a server"},
+        UsageCase{"SmtpWithoutHost",
+                  {"--script", "FILE", "--smtp", ":587"},
+                  "--smtp needs a server: HOST or HOST:PORT"},
+        UsageCase{"SmtpWithEmptyPort",
+                  {"--script", "FILE", "--smtp", "smtp.example.com:"},
+                  "--smtp needs a port after the colon: HOST:PORT"},
+        UsageCase{"SmtpSecurityUnknown",
+                  {"--script", "FILE", "--smtp", "h", "--smtp-security", "ssl"},
+                  "--smtp-security takes starttls, tls or none"},
+        UsageCase{"SmtpSecurityWithoutSmtp",
+                  {"--script", "FILE", "--smtp-security", "tls"},
+                  "--smtp-security needs --smtp"},
+        UsageCase{"SmtpUserWithoutSmtp",
+                  {"--script", "FILE", "--smtp-user", "site"},
+                  "--smtp-user needs --smtp"},
+        UsageCase{"SmtpPasswordFileWithoutSmtp",
+                  {"--script", "FILE", "--smtp-password-file", "/pw"},
+                  "--smtp-password-file needs --smtp"},
+        UsageCase{
+            "ArchiveWithoutValue", {"--script", "FILE", "--archive"}, "--archive needs a folder"},
         UsageCase{"FirstErrorWins", {"--bogus", "--to"}, "unknown argument: --bogus"},
         UsageCase{"ScriptGivenLast", {"--to", "a@b", "--script"}, "--script needs a file name"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return info.param.Label; });
@@ -449,8 +540,9 @@ TEST_F(MailvaneGenTest, HelpPrintsUsage) {
     const test::RunResult r = Gen({"--help"});
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Stdout.rfind("usage: mailvane-gen --script FILE", 0), 0u) << r.Stdout;
-    for (const char* flag :
-         {"--sender ADDRESS", "--utf8", "--honeypot", "--modern", "--thank-you URL"}) {
+    for (const char* flag : {"--sender ADDRESS", "--utf8", "--honeypot", "--modern",
+                             "--thank-you URL", "--smtp HOST[:PORT]", "--smtp-security MODE",
+                             "--smtp-user LOGIN", "--smtp-password-file PATH", "--archive DIR"}) {
         EXPECT_TRUE(Contains(r.Stdout, std::string("\n  ") + flag + " ")) << flag;
     }
     EXPECT_EQ(Listing(), "");

@@ -1,0 +1,65 @@
+<?php
+// SPDX-License-Identifier: MIT
+// The message archive: every mail kept as an .eml file before it is sent,
+// readable by the web server's user only, and renamed when delivery
+// failed. A folder that can't take it costs one log line, never the mail.
+
+// Writes a new file in the folder, created exclusively with mode 0600,
+// named from the UTC time and a random part. Returns its path or false.
+function mailvane_archive_write($folder, $text, $ending) {
+  $path = rtrim($folder, '/\\') . '/' . gmdate('Ymd\THis\Z') . '-' . bin2hex(random_bytes(8)) . $ending;
+  $mask = umask(0077);
+  $handle = @fopen($path, 'x');
+  umask($mask);
+  if ($handle === false) {
+    return false;
+  }
+  @chmod($path, 0600);
+  $written = @fwrite($handle, $text);
+  $closed = @fclose($handle);
+  if ($written !== strlen($text) || !$closed) {
+    @unlink($path);
+    return false;
+  }
+  return $path;
+}
+
+// Keeps the mail before it is sent. Returns the file's path, or false
+// after one error-log line saying why there is none.
+function mailvane_archive_keep($folder, $text) {
+  if (!mailvane_is_absolute($folder)) {
+    mailvane_log('the archive folder ' . $folder . ' is not an absolute path; the mail is not kept');
+    return false;
+  }
+  if (!@is_dir($folder)) {
+    mailvane_log('the archive folder ' . $folder . ' does not exist; the mail is not kept');
+    return false;
+  }
+  if (mailvane_in_document_root($folder)) {
+    mailvane_log('the archive folder ' . $folder . ' is inside the document root, where it could be served; the mail is not kept');
+    return false;
+  }
+  $path = @is_writable($folder) ? mailvane_archive_write($folder, $text, '.eml') : false;
+  if ($path === false) {
+    mailvane_log('the archive folder ' . $folder . ' is not writable; the mail is not kept');
+  }
+  return $path;
+}
+
+// After delivery: a file whose mail went out in another form (the SMTP
+// path may have had to send it quoted-printable) is written again as it
+// went, given as $changed; a mail that did not go out is renamed to end
+// in ".failed.eml".
+function mailvane_archive_settle($path, $changed, $sent) {
+  $ending = $sent ? '.eml' : '.failed.eml';
+  if ($changed !== null) {
+    $replaced = mailvane_archive_write(dirname($path), $changed, $ending);
+    if ($replaced !== false) {
+      @unlink($path);
+      return;
+    }
+  }
+  if (!$sent && !@rename($path, substr($path, 0, -4) . $ending)) {
+    mailvane_log('the archived mail ' . $path . ' could not be marked as not sent');
+  }
+}

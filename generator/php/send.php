@@ -1,0 +1,64 @@
+<?php
+// SPDX-License-Identifier: MIT
+// Sending the built mail: kept in the archive first when there is one,
+// then handed to mail() or to the SMTP server, the result marked in the
+// archive. Also the helpers the other parts share.
+
+// One line for PHP's error log; text from a server is cut short and
+// loses its control characters.
+function mailvane_log($text) {
+  error_log('mailvane: ' . substr(preg_replace('/[\x00-\x1F\x7F]+/', ' ', $text), 0, 500));
+}
+
+// A path that starts at the root of a file system, on POSIX or Windows.
+function mailvane_is_absolute($path) {
+  return preg_match('#^(/|[A-Za-z]:[/\\\\]|\\\\\\\\)#', $path) === 1;
+}
+
+// Whether an existing file or folder lies in the web server's document
+// root, where it could be fetched. Both paths are resolved first, so a
+// link into the root counts as inside.
+function mailvane_in_document_root($path) {
+  $root = isset($_SERVER['DOCUMENT_ROOT']) && is_string($_SERVER['DOCUMENT_ROOT'])
+    && $_SERVER['DOCUMENT_ROOT'] !== '' ? @realpath($_SERVER['DOCUMENT_ROOT']) : false;
+  $path = @realpath($path);
+  if ($root === false || $path === false) {
+    return false;
+  }
+  $root = rtrim(str_replace('\\', '/', $root), '/') . '/';
+  $path = rtrim(str_replace('\\', '/', $path), '/') . '/';
+  if (DIRECTORY_SEPARATOR == '\\') {
+    return strncasecmp($path, $root, strlen($root)) === 0;
+  }
+  return strncmp($path, $root, strlen($root)) === 0;
+}
+
+// Builds and sends the mail. $options holds the build's choices:
+// 'sender' (may be empty: the mail then comes from $to), 'utf8', 'smtp'
+// (null for mail(), else the server's settings) and 'archive' (a folder,
+// or empty). Returns whether the mail went out.
+function mailvane_send($options, $to, $subject, $body, $name, $email) {
+  $sender = $options['sender'] !== '' ? $options['sender'] : $to;
+  $message = mailvane_message($to, $subject, $body, $name, $email, $sender, $options['utf8']);
+  $text = mailvane_message_text($message, true);
+  $archived = $text;
+  $kept = $options['archive'] !== '' ? mailvane_archive_keep($options['archive'], $text) : false;
+  if ($options['smtp'] !== null) {
+    $sent = mailvane_smtp_send($options['smtp'], $message, $text);
+  } elseif (!function_exists('mail')) {
+    mailvane_log('mail not sent: the mail() function is disabled on this server');
+    $sent = false;
+  } else {
+    list($headers, $content) = mailvane_message_parts($message, true);
+    $sent = $message['envelope'] !== ''
+      ? @mail($to, $message['subject'], $content, $headers, '-f' . $message['envelope'])
+      : @mail($to, $message['subject'], $content, $headers);
+    if (!$sent) {
+      mailvane_log('mail not sent: mail() failed for ' . $to);
+    }
+  }
+  if ($kept !== false) {
+    mailvane_archive_settle($kept, $text === $archived ? null : $text, $sent);
+  }
+  return $sent;
+}

@@ -1,0 +1,757 @@
+<?php
+$name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "", $_POST['name']) : "";
+$email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";
+$subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";
+$message=isset($_POST['message']) && is_string($_POST['message']) ? str_replace("\0", "", $_POST['message']) : "";
+if ($name != "" && $email != "" && $subject1 != "" && $message != "") {
+$ip=$_SERVER["REMOTE_ADDR"];
+$host = gethostbyaddr($_SERVER['REMOTE_ADDR']);
+$host = $ip.".".$host;
+$mon=date('m');
+$day=date('j');
+$year=date('y');
+$hour=date('g');
+$min=date('i');
+$sec=date('s');
+$hour=$hour-2;
+if($hour<=0) { $hour+=12; }
+$ts = "$hour:$min:$sec on $day/$mon/$year";
+
+
+$to="owner@example.com";
+$subject="[webform]"." $subject1";
+
+$body="
+Message from: $name
+Subject: $subject1
+E-mail: $email
+
+Message: 
+$message
+
+Host: $host
+Time: $ts";
+
+$delivery = [
+  'sender' => "o'x\$&@mail.example.org",
+  'utf8' => true,
+  'smtp' => [
+    'host' => "smtp.example.com",
+    'port' => 587,
+    'security' => 'starttls',
+    'user' => "site",
+    'password_file' => "/pw",
+  ],
+  'archive' => "/srv/mail",
+];
+$sent = mailvane_send($delivery, $to, $subject, $body, $name, $email);
+?>
+
+<html>
+<head>
+<meta charset="utf-8">
+<title>Email Sent</title>
+</head>
+<body bgcolor="#ffffff" text="#666666">
+
+<p>&nbsp;</p>
+<center>
+<table border="1" cellpadding="3" cellspacing="0" width="400" bordercolor="#919191" bgcolor="#E6E6E6">
+  <tr>
+    <td width="100%">
+      <p><center><b><font color="#000000"><?php if ($sent) { echo "Email was sucesfully sent to: " . htmlspecialchars($to, ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8'); } else { echo "Email message wasn't sent"; } ?></font></b></center><p>
+      <b>Subject:</b> <?php echo htmlspecialchars($subject1, ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8'); ?><br>
+      <b>From:</b> <?php echo htmlspecialchars(isset($_POST['email']) && is_string($_POST['email']) ? $_POST['email'] : "", ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8'); ?> <br>
+      <b>Message:</b> <br>
+      <?php echo htmlspecialchars($message, ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8'); ?>
+      
+    </td>
+  </tr>
+</table>
+
+</body>
+</html>
+
+<?php
+} else {
+?>
+
+<html>
+<head>
+	<meta charset="utf-8">
+	<title>Contact email error</title>
+</head>
+
+<body bgcolor="#ffffff" text="#666666">
+<p>
+<table border="1" cellpadding="3" cellspacing="0" width="400" bordercolor="#919191" bgcolor="#E6E6E6">
+  <tr>
+    <td width="100%">
+			<center>
+			<b>There was an error with processing the email.</b><br>
+			<p>
+			<font color="#FF0000">Errors where:</font><br>
+			<?php
+				If ($name == "")
+					echo "Name feild is empty<br>";
+	
+				If ($email == "") 
+					echo "Email feild is empty<br>";
+
+				if ($subject1 == "") 
+					echo "Subject feild is empty<br>";
+		
+				if ($message == "") 
+					echo "Message feild is empty<br>";	
+			?>
+		<p>
+		Email message wasn't sent
+      
+    </td>
+  </tr>
+</table>
+</body>
+</html>
+
+<?php
+}
+
+// Each maximal ill-formed subsequence becomes one U+FFFD, as browsers and
+// Python decode it. The text is taken in pieces of 64 kB, cut before a
+// byte that starts a character (or, in a run of stray continuation
+// bytes, anywhere), so that the pattern's work per piece stays within
+// PCRE's limits and the cost is linear in the text.
+function mailvane_clean_utf8($text) {
+  if (preg_match('//u', $text) === 1) {
+    return $text;
+  }
+  $pattern = '/(?:[\x00-\x7F]|[\xC2-\xDF][\x80-\xBF]|\xE0[\xA0-\xBF][\x80-\xBF]'
+    . '|[\xE1-\xEC\xEE\xEF][\x80-\xBF]{2}|\xED[\x80-\x9F][\x80-\xBF]'
+    . '|\xF0[\x90-\xBF][\x80-\xBF]{2}|[\xF1-\xF3][\x80-\xBF]{3}|\xF4[\x80-\x8F][\x80-\xBF]{2})++'
+    . '(*SKIP)(*FAIL)'
+    . '|\xE0[\xA0-\xBF]?|[\xE1-\xEC\xEE\xEF][\x80-\xBF]?|\xED[\x80-\x9F]?'
+    . '|\xF0(?:[\x90-\xBF][\x80-\xBF]?)?|[\xF1-\xF3](?:[\x80-\xBF][\x80-\xBF]?)?'
+    . '|\xF4(?:[\x80-\x8F][\x80-\xBF]?)?|[\x80-\xFF]/';
+  $clean = '';
+  for ($at = 0, $length = strlen($text); $at < $length; $at = $cut) {
+    $cut = min($at + 65536, $length);
+    for ($back = 0; $back < 4 && $cut - $back > $at && $cut < $length; $back++) {
+      if ((ord($text[$cut - $back]) & 0xC0) != 0x80) {
+        $cut -= $back;
+        break;
+      }
+    }
+    $clean .= preg_replace($pattern, "\xEF\xBF\xBD", substr($text, $at, $cut - $at));
+  }
+  return $clean;
+}
+
+// Without the UTF-8 option the page's encoding is unknown: text that is
+// valid UTF-8 throughout almost surely is UTF-8, anything else is taken
+// as windows-1252, which browsers use for pages labelled Latin-1.
+function mailvane_charset($utf8, $texts) {
+  if ($utf8) {
+    return 'UTF-8';
+  }
+  foreach ($texts as $text) {
+    if (preg_match('//u', $text) !== 1) {
+      return 'windows-1252';
+    }
+  }
+  return 'UTF-8';
+}
+
+// The copy of a visitor's text that goes into a header: no control
+// characters (readers that split lines at U+0085, U+2028 or U+2029 would
+// otherwise see an injected header), at most 200 characters.
+function mailvane_header_text($text, $charset) {
+  if ($charset == 'UTF-8') {
+    $text = preg_replace('/[\x00-\x1F\x7F]|\xC2\x85|\xE2\x80[\xA8\xA9]/', '', $text);
+    if (strlen($text) > 200 && preg_match('/^.{200}/su', $text, $cut) === 1) {
+      $text = $cut[0];
+    }
+    return $text;
+  }
+  return substr(preg_replace('/[\x00-\x1F\x7F]/', '', $text), 0, 200);
+}
+
+// Joins pieces with single spaces after "Name:", starting a folded line
+// before a piece that would take the line past 78 octets. An empty piece
+// stands for a second space in a row and stays on its line, so no folded
+// line is white space only. Address headers may fold right after the
+// name; an unstructured text may not, since readers would keep the space
+// of that fold as the text's first character.
+function mailvane_fold($name, $pieces, $foldAfterName) {
+  $out = $name . ':';
+  $line = strlen($out);
+  foreach ($pieces as $piece) {
+    $size = strlen($piece);
+    if ($piece !== '' && $line + 1 + $size > 78
+        && ($foldAfterName || $line > strlen($name) + 1)) {
+      $out .= "\r\n";
+      $line = 0;
+    }
+    $out .= ' ' . $piece;
+    $line += 1 + $size;
+  }
+  return $out;
+}
+
+// RFC 2047 B-words of at most 75 octets, each holding whole characters;
+// the first is shorter when it shares its line with "Name: ".
+function mailvane_encoded_words($text, $charset, $name) {
+  $frame = strlen('=?' . $charset . '?B??=');
+  $room = min(75, 78 - strlen($name) - 2) - $frame;
+  $words = [];
+  for ($at = 0, $length = strlen($text); $at < $length; $at += $size) {
+    $size = min(intdiv($room, 4) * 3, $length - $at);
+    while ($charset == 'UTF-8' && $size > 1 && $at + $size < $length
+        && (ord($text[$at + $size]) & 0xC0) == 0x80) {
+      $size--;
+    }
+    $words[] = '=?' . $charset . '?B?' . base64_encode(substr($text, $at, $size)) . '?=';
+    $room = 75 - $frame;
+  }
+  return $words;
+}
+
+// Printable ASCII goes as it is, unless it holds "=?", which a reader
+// would take for the start of an encoded word.
+function mailvane_is_plain($text) {
+  return preg_match('/^[\x20-\x7E]*$/D', $text) === 1 && strpos($text, '=?') === false;
+}
+
+// A header of unstructured text, such as Subject, without its name.
+function mailvane_text_header($name, $text, $charset) {
+  $pieces = mailvane_is_plain($text) ? explode(' ', $text)
+    : mailvane_encoded_words($text, $charset, $name);
+  return substr(mailvane_fold($name, $pieces, false), strlen($name) + 2);
+}
+
+// "Name: DISPLAY <address>", the display name a quoted string or encoded
+// words, left out when there is none.
+function mailvane_address_header($name, $display, $address, $charset) {
+  $pieces = [];
+  if ($display !== '') {
+    $pieces = mailvane_is_plain($display)
+      ? explode(' ', '"' . addcslashes($display, '"\\') . '"')
+      : mailvane_encoded_words($display, $charset, $name);
+  }
+  $pieces[] = '<' . $address . '>';
+  return mailvane_fold($name, $pieces, true);
+}
+
+// Whether some line of a CR LF text is longer than 998 octets, in one
+// pass over the text.
+function mailvane_has_long_line($text) {
+  for ($at = 0, $length = strlen($text); $at <= $length; $at = $end + 2) {
+    $end = strpos($text, "\r\n", $at);
+    if ($end === false) {
+      $end = $length;
+    }
+    if ($end - $at > 998) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Everything the mail is made of, decided once: the SMTP path may still
+// have to send the body quoted-printable (mailvane_message_text).
+function mailvane_message($to, $subject, $body, $name, $email, $sender, $utf8) {
+  $charset = mailvane_charset($utf8, [$subject, $body, $name, $email]);
+  if ($charset == 'UTF-8') {
+    $subject = mailvane_clean_utf8($subject);
+    $body = mailvane_clean_utf8($body);
+    $name = mailvane_clean_utf8($name);
+  }
+  $display = mailvane_header_text($name, $charset);
+  $headers = [mailvane_address_header('From', $display, $sender, $charset)];
+  if (filter_var($email, FILTER_VALIDATE_EMAIL) !== false) {
+    $headers[] = mailvane_address_header('Reply-To', $display, $email, $charset);
+  }
+  $at = strrpos($sender, '@');
+  $domain = $at === false || $at + 1 == strlen($sender) ? 'localhost' : substr($sender, $at + 1);
+  $headers[] = 'Date: ' . date('r');
+  $headers[] = 'Message-ID: <' . bin2hex(random_bytes(16)) . '@' . $domain . '>';
+  $headers[] = 'MIME-Version: 1.0';
+  $headers[] = 'Content-Type: text/plain; charset=' . $charset;
+  $body = preg_replace('/\r\n?|\n/', "\r\n", $body);
+  return [
+    'to' => $to,
+    'subject' => mailvane_text_header('Subject', mailvane_header_text($subject, $charset), $charset),
+    'headers' => implode("\r\n", $headers),
+    'body' => $body,
+    'eightbit' => preg_match('/[\x80-\xFF]/', $body) === 1,
+    'long' => mailvane_has_long_line($body),
+    'envelope' => filter_var($sender, FILTER_VALIDATE_EMAIL) !== false ? $sender : '',
+  ];
+}
+
+// The header block after To and Subject, and the body, in the encoding
+// the way out allows: quoted-printable for a line over 998 octets, and
+// for 8-bit text where the server can't take 8-bit.
+function mailvane_message_parts($message, $eightbitAllowed) {
+  $body = $message['body'];
+  $encoding = '8bit';
+  if ($message['long'] || ($message['eightbit'] && !$eightbitAllowed)) {
+    $encoding = 'quoted-printable';
+    $body = quoted_printable_encode($body);
+  }
+  return [$message['headers'] . "\r\nContent-Transfer-Encoding: " . $encoding, $body];
+}
+
+// The whole mail as one text, To and Subject first, as PHP's mail()
+// hands it to sendmail.
+function mailvane_message_text($message, $eightbitAllowed) {
+  list($headers, $body) = mailvane_message_parts($message, $eightbitAllowed);
+  return 'To: ' . $message['to'] . "\r\nSubject: " . $message['subject'] . "\r\n"
+    . $headers . "\r\n\r\n" . $body . "\r\n";
+}
+
+// One line for PHP's error log; text from a server is cut short and
+// loses its control characters.
+function mailvane_log($text) {
+  error_log('mailvane: ' . substr(preg_replace('/[\x00-\x1F\x7F]+/', ' ', $text), 0, 500));
+}
+
+// A path that starts at the root of a file system, on POSIX or Windows.
+function mailvane_is_absolute($path) {
+  return preg_match('#^(/|[A-Za-z]:[/\\\\]|\\\\\\\\)#', $path) === 1;
+}
+
+// Whether an existing file or folder lies in the web server's document
+// root, where it could be fetched. Both paths are resolved first, so a
+// link into the root counts as inside.
+function mailvane_in_document_root($path) {
+  $root = isset($_SERVER['DOCUMENT_ROOT']) && is_string($_SERVER['DOCUMENT_ROOT'])
+    && $_SERVER['DOCUMENT_ROOT'] !== '' ? @realpath($_SERVER['DOCUMENT_ROOT']) : false;
+  $path = @realpath($path);
+  if ($root === false || $path === false) {
+    return false;
+  }
+  $root = rtrim(str_replace('\\', '/', $root), '/') . '/';
+  $path = rtrim(str_replace('\\', '/', $path), '/') . '/';
+  if (DIRECTORY_SEPARATOR == '\\') {
+    return strncasecmp($path, $root, strlen($root)) === 0;
+  }
+  return strncmp($path, $root, strlen($root)) === 0;
+}
+
+// Builds and sends the mail. $options holds the build's choices:
+// 'sender' (may be empty: the mail then comes from $to), 'utf8', 'smtp'
+// (null for mail(), else the server's settings) and 'archive' (a folder,
+// or empty). Returns whether the mail went out.
+function mailvane_send($options, $to, $subject, $body, $name, $email) {
+  $sender = $options['sender'] !== '' ? $options['sender'] : $to;
+  $message = mailvane_message($to, $subject, $body, $name, $email, $sender, $options['utf8']);
+  $text = mailvane_message_text($message, true);
+  $archived = $text;
+  $kept = $options['archive'] !== '' ? mailvane_archive_keep($options['archive'], $text) : false;
+  if ($options['smtp'] !== null) {
+    $sent = mailvane_smtp_send($options['smtp'], $message, $text);
+  } elseif (!function_exists('mail')) {
+    mailvane_log('mail not sent: the mail() function is disabled on this server');
+    $sent = false;
+  } else {
+    list($headers, $content) = mailvane_message_parts($message, true);
+    $sent = $message['envelope'] !== ''
+      ? @mail($to, $message['subject'], $content, $headers, '-f' . $message['envelope'])
+      : @mail($to, $message['subject'], $content, $headers);
+    if (!$sent) {
+      mailvane_log('mail not sent: mail() failed for ' . $to);
+    }
+  }
+  if ($kept !== false) {
+    mailvane_archive_settle($kept, $text === $archived ? null : $text, $sent);
+  }
+  return $sent;
+}
+
+function mailvane_is_loopback($host) {
+  $host = trim($host, '[]');
+  return strtolower($host) == 'localhost' || $host == '::1'
+    || preg_match('/^127\.\d{1,3}\.\d{1,3}\.\d{1,3}$/D', $host) === 1;
+}
+
+// The login's password, read on the server so that it is in no file the
+// form tool wrote: the environment when the server sets it there, else
+// the first line of a file outside the document root.
+function mailvane_smtp_password($file) {
+  $password = getenv('MAILVANE_SMTP_PASSWORD');
+  if (is_string($password) && $password !== '') {
+    return $password;
+  }
+  if ($file === '' || $file[0] !== '/') {
+    mailvane_log('no SMTP password: MAILVANE_SMTP_PASSWORD is not set and no absolute password file is named');
+    return false;
+  }
+  $real = @realpath($file);
+  if ($real === false || !is_file($real)) {
+    mailvane_log('the SMTP password file ' . $file . ' does not exist');
+    return false;
+  }
+  if (mailvane_in_document_root($real)) {
+    mailvane_log('the SMTP password file ' . $file . ' is inside the document root, where it could be served; it is not read');
+    return false;
+  }
+  $handle = @fopen($real, 'rb');
+  $line = $handle === false ? false : fgets($handle, 4096);
+  if ($handle !== false) {
+    fclose($handle);
+  }
+  if ($line === false) {
+    mailvane_log('the SMTP password file ' . $file . ' cannot be read');
+    return false;
+  }
+  return rtrim($line, "\r\n");
+}
+
+// Reads one reply, however many lines it has ("250-..." up to "250 ..."),
+// within what is left of the time limit. Returns [code, text] or false.
+function mailvane_smtp_reply(&$smtp) {
+  $text = '';
+  while (true) {
+    while (($end = strpos($smtp['input'], "\n")) === false) {
+      $left = $smtp['deadline'] - microtime(true);
+      if ($left <= 0 || strlen($smtp['input']) > 65536) {
+        $smtp['error'] = $left <= 0 ? 'no answer in time' : 'a reply line without end';
+        return false;
+      }
+      stream_set_timeout($smtp['socket'], (int) $left, (int) (($left - (int) $left) * 1000000));
+      $chunk = @fread($smtp['socket'], 8192);
+      if ($chunk === false || $chunk === '') {
+        $meta = stream_get_meta_data($smtp['socket']);
+        if ($meta['timed_out'] || !$meta['eof']) {
+          continue;
+        }
+        $smtp['error'] = 'the connection was closed';
+        return false;
+      }
+      $smtp['input'] .= $chunk;
+    }
+    $line = rtrim(substr($smtp['input'], 0, $end), "\r");
+    $smtp['input'] = (string) substr($smtp['input'], $end + 1);
+    if (preg_match('/^([2-5][0-9][0-9])([ -]|$)/', $line, $part) !== 1
+        || ($text !== '' && strncmp($text, $part[1], 3) !== 0)) {
+      $smtp['error'] = 'not an SMTP reply: ' . $line;
+      return false;
+    }
+    $text .= ($text === '' ? '' : "\n") . $line;
+    if ($part[2] !== '-') {
+      return [(int) $part[1], $text];
+    }
+  }
+}
+
+// Writes all of the data within the time limit.
+function mailvane_smtp_write(&$smtp, $data) {
+  for ($at = 0, $length = strlen($data); $at < $length; $at += $written) {
+    $left = $smtp['deadline'] - microtime(true);
+    if ($left <= 0) {
+      $smtp['error'] = 'no answer in time';
+      return false;
+    }
+    stream_set_timeout($smtp['socket'], (int) $left, (int) (($left - (int) $left) * 1000000));
+    $written = @fwrite($smtp['socket'], $at == 0 ? $data : substr($data, $at, 1048576));
+    if ($written === false || $written === 0) {
+      $meta = stream_get_meta_data($smtp['socket']);
+      if ($written === 0 && $meta['timed_out'] && !$meta['eof']) {
+        continue;
+      }
+      $smtp['error'] = 'the connection was closed';
+      return false;
+    }
+  }
+  return true;
+}
+
+// Sends a command (or, with a null command, nothing: the greeting) and
+// reads the reply, which must have one of the expected codes. What was
+// sent is named by $shown, so that no password reaches the log.
+function mailvane_smtp_step(&$smtp, $command, $expected, $shown) {
+  if ($command !== null && !mailvane_smtp_write($smtp, $command . "\r\n")) {
+    return false;
+  }
+  $reply = mailvane_smtp_reply($smtp);
+  if ($reply === false) {
+    return false;
+  }
+  $smtp['reply'] = $reply[1];
+  if (!in_array($reply[0], $expected, true)) {
+    $smtp['error'] = $shown . ' refused: ' . $reply[1];
+    return false;
+  }
+  return true;
+}
+
+// The service extensions an EHLO reply names, upper case, such as
+// "STARTTLS", "8BITMIME" or "AUTH PLAIN LOGIN".
+function mailvane_smtp_extensions($reply) {
+  $lines = explode("\n", $reply);
+  array_shift($lines);
+  $names = [];
+  foreach ($lines as $line) {
+    $names[] = strtoupper(trim(substr($line, 4)));
+  }
+  return $names;
+}
+
+function mailvane_smtp_offers($extensions, $name) {
+  foreach ($extensions as $extension) {
+    if ($extension === $name || strncmp($extension, $name . ' ', strlen($name) + 1) === 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+function mailvane_smtp_auth_offers($extensions, $mechanism) {
+  foreach ($extensions as $extension) {
+    $words = preg_split('/[ =]+/', $extension);
+    if ($words[0] === 'AUTH' && in_array($mechanism, $words, true)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The name the client gives in EHLO: the site's host name when it is
+// one, else the address literal of this end of the connection.
+function mailvane_smtp_client_name($socket) {
+  $name = isset($_SERVER['SERVER_NAME']) && is_string($_SERVER['SERVER_NAME'])
+    ? $_SERVER['SERVER_NAME'] : '';
+  if (preg_match('/^(?=.{1,253}$)[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)+$/D', $name) === 1
+      && preg_match('/^[0-9.]+$/D', $name) !== 1) {
+    return $name;
+  }
+  $local = (string) @stream_socket_get_name($socket, false);
+  $colon = strrpos($local, ':');
+  $address = trim($colon === false ? $local : substr($local, 0, $colon), '[]');
+  if (filter_var($address, FILTER_VALIDATE_IP, FILTER_FLAG_IPV4) !== false) {
+    return '[' . $address . ']';
+  }
+  if (filter_var($address, FILTER_VALIDATE_IP, FILTER_FLAG_IPV6) !== false) {
+    return '[IPv6:' . $address . ']';
+  }
+  return '[127.0.0.1]';
+}
+
+// TLS 1.2 or later, with the certificate checked against the trusted
+// authorities (php.ini's openssl.cafile when set) and the host name.
+function mailvane_smtp_context($host) {
+  $methods = STREAM_CRYPTO_METHOD_TLSv1_2_CLIENT;
+  if (defined('STREAM_CRYPTO_METHOD_TLSv1_3_CLIENT')) {
+    $methods |= STREAM_CRYPTO_METHOD_TLSv1_3_CLIENT;
+  }
+  $ssl = [
+    'verify_peer' => true,
+    'verify_peer_name' => true,
+    'allow_self_signed' => false,
+    'peer_name' => trim($host, '[]'),
+    'SNI_enabled' => true,
+    'crypto_method' => $methods,
+  ];
+  $cafile = ini_get('openssl.cafile');
+  if (is_string($cafile) && $cafile !== '') {
+    $ssl['cafile'] = $cafile;
+  }
+  // Commands go out at once: with Nagle's algorithm a short command that
+  // follows the end of the TLS handshake waits for the server's delayed
+  // acknowledgement.
+  return stream_context_create(['ssl' => $ssl, 'socket' => ['tcp_nodelay' => true]]);
+}
+
+// TLS on the open connection. The handshake is driven without blocking,
+// since a blocking one waits as long as the connect time-out however
+// little time is left.
+function mailvane_smtp_handshake(&$smtp) {
+  $socket = $smtp['socket'];
+  stream_set_blocking($socket, false);
+  error_clear_last();
+  while (($crypto = @stream_socket_enable_crypto($socket, true)) === 0) {
+    $left = $smtp['deadline'] - microtime(true);
+    if ($left <= 0) {
+      break;
+    }
+    $read = [$socket];
+    $write = null;
+    $except = null;
+    @stream_select($read, $write, $except, 0, (int) (min($left, 0.1) * 1000000));
+  }
+  stream_set_blocking($socket, true);
+  if ($crypto !== true) {
+    $last = error_get_last();
+    $smtp['error'] = 'TLS after STARTTLS failed: '
+      . ($crypto === 0 ? 'no answer in time' : ($last === null ? 'unknown error' : $last['message']));
+  }
+  return $crypto === true;
+}
+
+// The conversation up to a logged-in session, ready for MAIL FROM.
+// Returns the extensions of the last EHLO, or false.
+function mailvane_smtp_open(&$smtp, $settings) {
+  $host = $settings['host'];
+  $address = (strpos($host, ':') !== false && $host[0] !== '[' ? '[' . $host . ']' : $host)
+    . ':' . $settings['port'];
+  $tls = $settings['security'] == 'tls';
+  $context = mailvane_smtp_context($host);
+  $left = max(1, $smtp['deadline'] - microtime(true));
+  error_clear_last();
+  $socket = @stream_socket_client(($tls ? 'ssl://' : 'tcp://') . $address, $errno, $errstr,
+    $left, STREAM_CLIENT_CONNECT, $context);
+  if ($socket === false) {
+    $last = error_get_last();
+    $smtp['error'] = 'cannot connect to ' . $address . ': '
+      . ($errstr !== '' ? $errstr : ($last === null ? 'unknown error' : $last['message']));
+    return false;
+  }
+  $smtp['socket'] = $socket;
+  $name = mailvane_smtp_client_name($socket);
+  if (!mailvane_smtp_step($smtp, null, [220], 'the connection')
+      || !mailvane_smtp_step($smtp, 'EHLO ' . $name, [250], 'EHLO')) {
+    return false;
+  }
+  $extensions = mailvane_smtp_extensions($smtp['reply']);
+  if ($settings['security'] == 'starttls') {
+    if (!mailvane_smtp_offers($extensions, 'STARTTLS')) {
+      $smtp['error'] = 'the server offers no STARTTLS';
+      return false;
+    }
+    if (!mailvane_smtp_step($smtp, 'STARTTLS', [220], 'STARTTLS')) {
+      return false;
+    }
+    $smtp['input'] = '';
+    if (!mailvane_smtp_handshake($smtp)) {
+      return false;
+    }
+    $tls = true;
+    if (!mailvane_smtp_step($smtp, 'EHLO ' . $name, [250], 'EHLO')) {
+      return false;
+    }
+    $extensions = mailvane_smtp_extensions($smtp['reply']);
+  }
+  if ($settings['user'] === '') {
+    return $extensions;
+  }
+  if (!$tls && !mailvane_is_loopback($host)) {
+    $smtp['error'] = 'no login over a connection without TLS to ' . $host;
+    return false;
+  }
+  $password = mailvane_smtp_password($settings['password_file']);
+  if ($password === false) {
+    $smtp['error'] = 'no password for the login';
+    return false;
+  }
+  $user = $settings['user'];
+  if (mailvane_smtp_auth_offers($extensions, 'PLAIN')) {
+    $done = mailvane_smtp_step($smtp, 'AUTH PLAIN ' . base64_encode("\0" . $user . "\0" . $password),
+      [235], 'AUTH PLAIN');
+  } elseif (mailvane_smtp_auth_offers($extensions, 'LOGIN')) {
+    $done = mailvane_smtp_step($smtp, 'AUTH LOGIN', [334], 'AUTH LOGIN')
+      && mailvane_smtp_step($smtp, base64_encode($user), [334], 'the login name')
+      && mailvane_smtp_step($smtp, base64_encode($password), [235], 'the password');
+  } else {
+    $smtp['error'] = 'the server offers neither AUTH PLAIN nor AUTH LOGIN';
+    $done = false;
+  }
+  $password = null;
+  return $done ? $extensions : false;
+}
+
+// Sends the message to one recipient. $text is set to the message as it
+// went to DATA, or as it would have gone where the server took no 8-bit,
+// for the archive. Returns whether the server took it; why not goes to the
+// error log.
+function mailvane_smtp_send($settings, $message, &$text) {
+  $text = mailvane_message_text($message, true);
+  $smtp = ['deadline' => microtime(true) + 20, 'socket' => null, 'input' => '',
+    'reply' => '', 'error' => ''];
+  $server = $settings['host'] . ':' . $settings['port'];
+  $extensions = mailvane_smtp_open($smtp, $settings);
+  $sent = false;
+  if ($extensions !== false) {
+    $eightbit = $message['eightbit'] && mailvane_smtp_offers($extensions, '8BITMIME');
+    $text = mailvane_message_text($message, $eightbit);
+    // Dot-stuffing: a line that starts with "." gets a second one.
+    $data = preg_replace('/^\./m', '..', $text) . ".\r\n";
+    $sent = mailvane_smtp_step($smtp, 'MAIL FROM:<' . $message['envelope'] . '>'
+        . ($eightbit && !$message['long'] ? ' BODY=8BITMIME' : ''), [250], 'MAIL FROM')
+      && mailvane_smtp_step($smtp, 'RCPT TO:<' . $message['to'] . '>', [250, 251], 'RCPT TO')
+      && mailvane_smtp_step($smtp, 'DATA', [354], 'DATA')
+      && mailvane_smtp_write($smtp, $data)
+      && mailvane_smtp_step($smtp, null, [250], 'the message');
+    $data = null;
+  }
+  if ($smtp['socket'] !== null) {
+    if ($sent) {
+      mailvane_smtp_step($smtp, 'QUIT', [221], 'QUIT');
+    }
+    @fclose($smtp['socket']);
+  }
+  if (!$sent) {
+    mailvane_log('mail not sent through ' . $server . ': ' . $smtp['error']);
+  }
+  return $sent;
+}
+
+// Writes a new file in the folder, created exclusively with mode 0600,
+// named from the UTC time and a random part. Returns its path or false.
+function mailvane_archive_write($folder, $text, $ending) {
+  $path = rtrim($folder, '/\\') . '/' . gmdate('Ymd\THis\Z') . '-' . bin2hex(random_bytes(8)) . $ending;
+  $mask = umask(0077);
+  $handle = @fopen($path, 'x');
+  umask($mask);
+  if ($handle === false) {
+    return false;
+  }
+  @chmod($path, 0600);
+  $written = @fwrite($handle, $text);
+  $closed = @fclose($handle);
+  if ($written !== strlen($text) || !$closed) {
+    @unlink($path);
+    return false;
+  }
+  return $path;
+}
+
+// Keeps the mail before it is sent. Returns the file's path, or false
+// after one error-log line saying why there is none.
+function mailvane_archive_keep($folder, $text) {
+  if (!mailvane_is_absolute($folder)) {
+    mailvane_log('the archive folder ' . $folder . ' is not an absolute path; the mail is not kept');
+    return false;
+  }
+  if (!@is_dir($folder)) {
+    mailvane_log('the archive folder ' . $folder . ' does not exist; the mail is not kept');
+    return false;
+  }
+  if (mailvane_in_document_root($folder)) {
+    mailvane_log('the archive folder ' . $folder . ' is inside the document root, where it could be served; the mail is not kept');
+    return false;
+  }
+  $path = @is_writable($folder) ? mailvane_archive_write($folder, $text, '.eml') : false;
+  if ($path === false) {
+    mailvane_log('the archive folder ' . $folder . ' is not writable; the mail is not kept');
+  }
+  return $path;
+}
+
+// After delivery: a file whose mail went out in another form (the SMTP
+// path may have had to send it quoted-printable) is written again as it
+// went, given as $changed; a mail that did not go out is renamed to end
+// in ".failed.eml".
+function mailvane_archive_settle($path, $changed, $sent) {
+  $ending = $sent ? '.eml' : '.failed.eml';
+  if ($changed !== null) {
+    $replaced = mailvane_archive_write(dirname($path), $changed, $ending);
+    if ($replaced !== false) {
+      @unlink($path);
+      return;
+    }
+  }
+  if (!$sent && !@rename($path, substr($path, 0, -4) . $ending)) {
+    mailvane_log('the archived mail ' . $path . ' could not be marked as not sent');
+  }
+}
+?>
