@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Baseline for the start-up probe that builds what the program builds, in
-// plain Qt: the main window with its three pages, the same controls,
-// captions and layouts, the banner and the link below the pages, the hidden
-// recipient window, and the same theme icons on the buttons and windows
-// (taken from the theme alone: this baseline has no pictures of its own).
+// plain Qt: the main window with its three pages in a scroll area, the same
+// controls, captions and layouts (the snippet view in the fixed-width font,
+// the hidden line for the saved script's path), the banner and the link
+// below the pages, the hidden recipient and robot windows, and the same
+// theme icons on the buttons and windows (taken from the theme alone: this
+// baseline has no pictures of its own).
 // What the program does beyond it (its own file's branding, the built-in
 // pictures, the design scale) is what the comparison measures.
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QDialog>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
@@ -20,7 +24,9 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
+#include <QTextOption>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
@@ -204,10 +210,15 @@ QWidget* CodePage(const Scale& d) {
                               "but be sure not to edit to much as you may break the form and "
                               "script.",
                               d(337), instructions));
+    QLabel* saved = Wrapped("", d(337), instructions);
+    saved->setVisible(false);
+    column->addWidget(saved);
     content->addWidget(instructions);
     QGroupBox* code = Group("Form html code", page);
     column = Column(code, d, 5);
     auto* view = new QPlainTextEdit(code);
+    view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    view->setWordWrapMode(QTextOption::WordWrap);
     view->setMinimumSize(d(353), d(150));
     column->addWidget(view, 1);
     QToolButton* copy = Button("Select all and copy", "edit-copy", code);
@@ -245,8 +256,71 @@ QWidget* DeliveryPage(const Scale& d) {
     }
     content->addWidget(options);
     field("Thank you page", "Page", "Page shown after sending, instead of the normal one.");
+    QGroupBox* robots = Group("Robots", page);
+    column = Column(robots, d, 4);
+    column->addLayout(
+        Row(d(8),
+            {Button("Robot checks", "document-edit", robots),
+             new QLabel(QStringLiteral("Time on the page, links, emails an hour, sites."), robots)},
+            d(10)));
+    content->addWidget(robots);
     content->addStretch(1);
     return page;
+}
+
+// The hidden window of the robot settings, opened from the Delivery page.
+void BuildRobotsWindow(QWidget* window, const Scale& d) {
+    auto* page = new QWidget(window);
+    QVBoxLayout* content = Page(page, d(8), d(7));
+    QGroupBox* checks = Group("Robot checks", page);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(d(10));
+    const char* const rows[][2] = {{"Seconds", "least time on the page (needs JavaScript)"},
+                                   {"Links", "most links in a message"},
+                                   {"Per hour", "most emails from one visitor"}};
+    int row = 0;
+    for (const auto& [caption, help] : rows) {
+        auto* edit = new QLineEdit(checks);
+        edit->setFixedWidth(d(60));
+        grid->addWidget(Coloured(new QLabel(QString::fromLatin1(caption), checks)), row, 0);
+        grid->addWidget(edit, row, 1);
+        grid->addWidget(new QLabel(QString::fromLatin1(help), checks), row, 2);
+        ++row;
+    }
+    grid->setColumnStretch(2, 1);
+    Column(checks, d, 4)->addLayout(grid);
+    content->addWidget(checks);
+    const char* const fields[][3] = {
+        {"Counters folder", "Folder", "Server folder for the hourly counts, outside the web root."},
+        {"Allowed sites", "Sites", "Sites the form may be sent from, a space between them."}};
+    for (const auto& [title, caption, help] : fields) {
+        QGroupBox* group = Group(title, page);
+        QVBoxLayout* column = Column(group, d, 4);
+        auto* edit = new QLineEdit(group);
+        edit->setMinimumWidth(d(265));
+        column->addLayout(
+            Row(d(8), {Coloured(new QLabel(QString::fromLatin1(caption), group)), edit}, d(10)));
+        column->addLayout(Row(d(16), {Wrapped(help, d(321), group)}, 0));
+        content->addWidget(group);
+    }
+    QGroupBox* confirmation = Group("Confirmation page", page);
+    QVBoxLayout* column = Column(confirmation, d, 4);
+    column->addLayout(
+        Row(d(8), {Coloured(new QCheckBox(QStringLiteral("Hide the address"), confirmation))}, 0));
+    column->addLayout(Row(
+        d(16),
+        {Wrapped("Shows the recipient's name, never an email address.", d(321), confirmation)}, 0));
+    content->addWidget(confirmation);
+    auto* frame = new QVBoxLayout(window);
+    frame->setContentsMargins(d(8), d(8), d(8), d(8));
+    frame->setSpacing(d(7));
+    frame->addWidget(page);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button("Close", "window-close", window));
+    frame->addLayout(buttons);
+    frame->setSizeConstraint(QLayout::SetFixedSize);
+    window->setWindowTitle(QStringLiteral("Robots"));
 }
 
 void BuildRecipientWindow(QWidget* window) {
@@ -294,10 +368,15 @@ int main(int argc, char** argv) {
     QWidget window;
     window.setWindowTitle(QStringLiteral("Mailvane"));
     const Scale d(window.font());
-    auto* pages = new QTabWidget(&window);
+    auto* pages = new QTabWidget;
     pages->addTab(SetupPage(d), QStringLiteral("Form setup"));
     pages->addTab(CodePage(d), QStringLiteral("Form code"));
     pages->addTab(DeliveryPage(d), QStringLiteral("Delivery"));
+    auto* scroll = new QScrollArea(&window);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(pages);
+    pages->resize(pages->sizeHint());
+    scroll->setFixedSize(pages->size());
     auto* banner = new QLabel(&window);
     banner->setScaledContents(true);
     banner->setMinimumWidth(d(393));
@@ -309,12 +388,13 @@ int main(int argc, char** argv) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setContentsMargins(d(8), d(8), d(8), d(2));
     layout->setSpacing(d(7));
-    layout->addWidget(pages);
+    layout->addWidget(scroll);
     layout->addWidget(banner);
     layout->addWidget(link);
 
     auto* recipients = new QWidget(&window, Qt::Tool);
     BuildRecipientWindow(recipients);
+    BuildRobotsWindow(new QDialog(&window), d);
 
     if (QScreen* screen = window.screen()) {
         window.adjustSize();

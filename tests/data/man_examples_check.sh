@@ -67,6 +67,15 @@ CheckExample() {
             Has contact.php '$trap'
             Has contact.php /thanks.html
             ;;
+        mailvane-gen:4)
+            Has stdout 'name="mailvane-token"'
+            Has stdout 'tabindex="-1"'
+            Has contact.php '$mailvane_secret, time(), 10)'
+            Has contact.php '$message)) > 2)'
+            Has contact.php ', 5, time())'
+            Has contact.php /var/lib/mailvane
+            Has contact.php https://www.example.com
+            ;;
         mailvane-brand:1)
             if [ -x "$dir/my-mailvane" ]; then
                 "$usr/bin/mailvane-brand" show "$dir/my-mailvane" >"$dir/show" 2>&1
@@ -82,7 +91,7 @@ CheckExample() {
     esac
 }
 
-for case in mailvane-gen:3 mailvane-brand:1; do
+for case in mailvane-gen:4 mailvane-brand:1; do
     page=${case%%:*}
     want=${case#*:}
     Examples "$page" >"$work/$page.examples"
