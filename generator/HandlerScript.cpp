@@ -170,13 +170,20 @@ void AppendMessage(StringList& s, const BuildInputs& in) {
 }
 
 // Where the script decides on robots, the honeypot is one of its layers
-// rather than a trap of the sending lines.
+// rather than a trap of the sending lines. A robot's post kept in the
+// archive needs the delivery choices before the decision.
 void AppendMailSending(StringList& s, const BuildInputs& in) {
-    AppendRobotGateOpening(s, in);
     DeliveryOptions delivery = in.Delivery;
     if (RobotVerdictOn(in))
         delivery.Honeypot = false;
-    AppendSending(s, delivery);
+    const bool optionsFirst = RobotVerdictOn(in) && !delivery.ArchiveDir.empty();
+    if (optionsFirst)
+        AppendDeliveryOptions(s, delivery);
+    AppendRobotGateOpening(s, in);
+    if (optionsFirst)
+        AppendSendCall(s, delivery);
+    else
+        AppendSending(s, delivery);
     AppendRobotGateClosing(s, in);
 }
 
@@ -218,8 +225,8 @@ std::string ConfirmationLine(const BuildInputs& in) {
 const char* const kModernPageStyle[] = {
     "<style>",
     "body { background-color: #ffffff; color: #666666; }",
-    "main { box-sizing: border-box; max-width: 400px; margin: 1em auto; padding: 3px; border: "
-    "1px solid #919191; background-color: #e6e6e6; }",
+    ("main { box-sizing: border-box; max-width: 400px; margin: 1em auto; padding: 3px; border: "
+     "1px solid #919191; background-color: #e6e6e6; }"),
     "h1 { margin: 0 0 1em; font-size: 1em; text-align: center; color: #000000; }",
     ".mailvane-error { color: #c00000; }",
     "</style>",

@@ -30,7 +30,7 @@ template <std::size_t N> void AppendFragment(StringList& s, const char* const (&
 
 } // namespace
 
-void AppendSending(StringList& s, const DeliveryOptions& d) {
+void AppendDeliveryOptions(StringList& s, const DeliveryOptions& d) {
     s.push_back("$delivery = [");
     s.push_back("  'sender' => " + PhpString(d.SenderAddress) + ",");
     s.push_back(std::string("  'utf8' => ") + (d.Utf8 ? "true" : "false") + ",");
@@ -48,6 +48,9 @@ void AppendSending(StringList& s, const DeliveryOptions& d) {
     }
     s.push_back("  'archive' => " + PhpString(d.ArchiveDir) + ",");
     s.push_back("];");
+}
+
+void AppendSendCall(StringList& s, const DeliveryOptions& d) {
     std::string send = "$sent = ";
     if (d.Honeypot) {
         // A robot that filled the trap is told the mail went out.
@@ -56,6 +59,11 @@ void AppendSending(StringList& s, const DeliveryOptions& d) {
         send += "$trap ? true : ";
     }
     s.push_back(send + "mailvane_send($delivery, $to, $subject, $body, $name, $email);");
+}
+
+void AppendSending(StringList& s, const DeliveryOptions& d) {
+    AppendDeliveryOptions(s, d);
+    AppendSendCall(s, d);
 }
 
 void AppendMailFunctions(StringList& s, const DeliveryOptions& d) {

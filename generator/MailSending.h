@@ -9,7 +9,14 @@
 
 namespace mailvane {
 
-// Appends the lines that build and send the mail and set $sent.
+// Appends $delivery, the build's delivery choices as one PHP array.
+void AppendDeliveryOptions(StringList& script, const DeliveryOptions& delivery);
+
+// Appends the line that builds and sends the mail from $delivery and sets
+// $sent.
+void AppendSendCall(StringList& script, const DeliveryOptions& delivery);
+
+// Both of the above, in that order.
 void AppendSending(StringList& script, const DeliveryOptions& delivery);
 
 // Appends the PHP functions those lines call: the fragments every build

@@ -52,8 +52,8 @@ const char* const kTokenScript[] = {
     "    fetch(\"@ACTION@?mailvane-token\", {cache: \"no-store\", credentials: \"same-origin\"})",
     "      .then(function (answer) { return answer.ok ? answer.text() : \"\"; })",
     "      .then(function (token) {",
-    "        if (/^[0-9]+\\.[0-9a-f]{64}$/.test(token)) { field.value = token; send.disabled = "
-    "false; }",
+    ("        if (/^[0-9]+\\.[0-9a-f]{64}$/.test(token)) { field.value = token; send.disabled = "
+     "false; }"),
     "      });",
     "  }",
     "  load();",
@@ -120,7 +120,8 @@ std::optional<std::string> NormaliseSite(const std::string& site) {
 }
 
 bool RobotVerdictOn(const BuildInputs& in) {
-    return in.Robots.AnyRobotLayer() || (in.Delivery.Honeypot && RateLimitOn(in));
+    return in.Robots.AnyRobotLayer() ||
+           (in.Delivery.Honeypot && (RateLimitOn(in) || !in.Delivery.ArchiveDir.empty()));
 }
 
 void AppendRobotPreamble(StringList& s, const BuildInputs& in) {
@@ -208,6 +209,9 @@ void AppendRobotGateOpening(StringList& s, const BuildInputs& in) {
     const bool limit = RateLimitOn(in);
     if (verdict)
         s.push_back("if ($robot !== \"\") {");
+    if (verdict && !in.Delivery.ArchiveDir.empty())
+        s.push_back("  mailvane_archive_spam($delivery, $robot, $to, $subject, $body, $name, "
+                    "$email);");
     if (verdict)
         s.push_back("  $sent = true;");
     if (limit)

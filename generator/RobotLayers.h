@@ -18,7 +18,8 @@ namespace mailvane {
 std::optional<std::string> NormaliseSite(const std::string& site);
 
 // The script decides whether a post is a robot's: a layer beyond the
-// honeypot is on, or the honeypot must be told apart from the hourly limit.
+// honeypot is on, or the honeypot must be told apart from the hourly limit
+// or its catch kept in the archive.
 bool RobotVerdictOn(const BuildInputs& in);
 
 // Right after the script's opening tag: the secret, the layers' functions
@@ -32,7 +33,9 @@ void AppendRobotPreamble(StringList& script, const BuildInputs& in);
 void AppendRobotChecks(StringList& script, const BuildInputs& in);
 
 // The sending lines between these two run only for a post that is neither
-// a robot's nor over the limit; a robot's counts as sent.
+// a robot's nor over the limit; a robot's counts as sent, and goes into
+// the archive's spam folder when there is an archive ($delivery is then
+// set before the opening).
 void AppendRobotGateOpening(StringList& script, const BuildInputs& in);
 void AppendRobotGateClosing(StringList& script, const BuildInputs& in);
 

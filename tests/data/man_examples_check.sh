@@ -76,6 +76,14 @@ CheckExample() {
             Has contact.php /var/lib/mailvane
             Has contact.php https://www.example.com
             ;;
+        mailvane-gen:5)
+            Has contact.php "'host' => \"smtp.example.com\""
+            Has contact.php "'port' => 587"
+            Has contact.php "'security' => 'starttls'"
+            Has contact.php "'user' => \"forms@example.com\""
+            Has contact.php /home/site/smtp-password
+            Has contact.php "'archive' => \"/home/site/mail-archive\""
+            ;;
         mailvane-brand:1)
             if [ -x "$dir/my-mailvane" ]; then
                 "$usr/bin/mailvane-brand" show "$dir/my-mailvane" >"$dir/show" 2>&1
@@ -91,7 +99,7 @@ CheckExample() {
     esac
 }
 
-for case in mailvane-gen:4 mailvane-brand:1; do
+for case in mailvane-gen:5 mailvane-brand:1; do
     page=${case%%:*}
     want=${case#*:}
     Examples "$page" >"$work/$page.examples"

@@ -15,6 +15,8 @@ mailvane-gen or PHP is missing.
 
 import argparse
 import concurrent.futures
+import email
+import email.policy
 import os
 import shutil
 import stat
@@ -164,6 +166,48 @@ class Cases:
         self.Expect(site, site.Post("trap filled", extra={"website": "x"}), "trap filled", False)
         self.Expect(site, site.Post("trap empty", extra={"website": ""}), "trap empty", True)
 
+    def SpamArchive(self):
+        # [build options, post, the layer named in the kept file or None]
+        table = [
+            (["--honeypot"], ("trap only, filled", {"website": "x"}), "honeypot"),
+            (["--honeypot"], ("trap only, empty", {"website": ""}), None),
+            (["--honeypot", "--max-links", "1"], ("trap with links, filled", {"website": "x"}),
+             "honeypot"),
+            (["--honeypot", "--max-links", "1"],
+             ("two links http://a.example http://b.example", {}), "links"),
+            (["--honeypot", "--max-links", "1"], ("one link http://a.example", {}), None),
+        ]
+        for options in sorted({tuple(row[0]) for row in table}):
+            folder = os.path.join(self.scratch, "cases", "archive-" + "-".join(options).strip("-"))
+            shutil.rmtree(folder, ignore_errors=True)
+            os.makedirs(folder)
+            site = self.Site(os.path.basename(folder), list(options) + ["--archive", folder])
+            caught = {}
+            for row_options, (subject, extra), layer in table:
+                if tuple(row_options) != options:
+                    continue
+                self.Expect(site, site.Post(subject, extra=extra), subject, layer is None)
+                if layer is not None:
+                    caught[subject] = layer
+            spam = os.path.join(folder, "spam")
+            Check(stat.S_IMODE(os.stat(spam).st_mode) == 0o700,
+                  f"spam folder mode {oct(os.stat(spam).st_mode)}")
+            kept = {}
+            for entry in os.listdir(spam):
+                path = os.path.join(spam, entry)
+                Check(entry.endswith(".eml") and stat.S_IMODE(os.stat(path).st_mode) == 0o600,
+                      f"spam file {entry} mode {oct(os.stat(path).st_mode)}")
+                with open(path, "rb") as f:
+                    first, rest = f.read().split(b"\r\n", 1)
+                subject = str(email.message_from_bytes(rest, policy=email.policy.default)["Subject"])
+                kept[subject.replace("[webform] ", "", 1)] = first.decode()
+            Check(kept == {s: "X-Mailvane-Robot: " + layer for s, layer in caught.items()},
+                  f"spam folder holds {kept}, expected the layers of {caught}")
+            # The visitors' mail is kept as ever, outside spam/.
+            mails = [e for e in os.listdir(folder) if e.endswith(".eml")]
+            visitors = len([row for row in table if tuple(row[0]) == options and row[2] is None])
+            Check(len(mails) == visitors, f"{len(mails)} mails kept, expected {visitors}")
+
     def StateFolder(self):
         temp = os.path.join(self.scratch, "cases", "state-temp")
         shutil.rmtree(temp, ignore_errors=True)
@@ -233,8 +277,8 @@ class Cases:
         answer = shown.Post("address shown")
         Check(answer.Says(f"{SENT} to: owner@example.com"), "without the option the address shows")
 
-    CASES = ("Links", "RateLimit", "TimeOnPage", "Sites", "Honeypot", "StateFolder",
-             "HideAddress")
+    CASES = ("Links", "RateLimit", "TimeOnPage", "Sites", "Honeypot", "SpamArchive",
+             "StateFolder", "HideAddress")
 
 
 def main():

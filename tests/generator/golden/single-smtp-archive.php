@@ -732,9 +732,10 @@ function mailvane_archive_write($folder, $text, $ending) {
   return $path;
 }
 
-// Keeps the mail before it is sent. Returns the file's path, or false
-// after one error-log line saying why there is none.
-function mailvane_archive_keep($folder, $text) {
+// Whether the folder may take mail: an absolute path to an existing
+// folder outside the document root. When it may not, one error-log line
+// says why.
+function mailvane_archive_usable($folder) {
   if (!mailvane_is_absolute($folder)) {
     mailvane_log('the archive folder ' . $folder . ' is not an absolute path; the mail is not kept');
     return false;
@@ -747,11 +748,40 @@ function mailvane_archive_keep($folder, $text) {
     mailvane_log('the archive folder ' . $folder . ' is inside the document root, where it could be served; the mail is not kept');
     return false;
   }
+  return true;
+}
+
+// Writes the text into the folder as a new .eml file, or logs why not.
+function mailvane_archive_into($folder, $text) {
   $path = @is_writable($folder) ? mailvane_archive_write($folder, $text, '.eml') : false;
   if ($path === false) {
     mailvane_log('the archive folder ' . $folder . ' is not writable; the mail is not kept');
   }
   return $path;
+}
+
+// Keeps the mail before it is sent. Returns the file's path, or false
+// after one error-log line saying why there is none.
+function mailvane_archive_keep($folder, $text) {
+  return mailvane_archive_usable($folder) ? mailvane_archive_into($folder, $text) : false;
+}
+
+// Keeps a post taken for a robot's, never sent, in the folder's spam/
+// (made with mode 0700 when missing), as the mail it would have been with
+// a first header naming the layer that caught it.
+function mailvane_archive_spam($options, $layer, $to, $subject, $body, $name, $email) {
+  $folder = $options['archive'];
+  if (!mailvane_archive_usable($folder)) {
+    return;
+  }
+  $spam = rtrim($folder, '/\\') . '/spam';
+  if (!@is_dir($spam) && !@mkdir($spam, 0700) && !@is_dir($spam)) {
+    mailvane_log('the archive folder ' . $spam . ' could not be made; the robot\'s post is not kept');
+    return;
+  }
+  $sender = $options['sender'] !== '' ? $options['sender'] : $to;
+  $message = mailvane_message($to, $subject, $body, $name, $email, $sender, $options['utf8']);
+  mailvane_archive_into($spam, 'X-Mailvane-Robot: ' . $layer . "\r\n" . mailvane_message_text($message, true));
 }
 
 // After delivery: a file whose mail went out in another form (the SMTP
