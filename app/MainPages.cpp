@@ -10,6 +10,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFont>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
@@ -256,7 +257,14 @@ void TForm1::CreateCodePage(const DesignScale& d) {
     Memo1 = Named(new QPlainTextEdit(GroupBox5), "Memo1");
     // Code reads best in the system's fixed-width font, its lines broken
     // only where they have a blank, never inside a tag's name or value.
-    Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The common fixed-width families follow the system's own, for a system
+    // that names one it lacks (Wine's has no Courier New).
+    QFont code = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    code.setFamilies({code.family(), QStringLiteral("Consolas"), QStringLiteral("Courier New"),
+                      QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                      QStringLiteral("Noto Sans Mono"), QStringLiteral("Courier")});
+    code.setStyleHint(QFont::TypeWriter);
+    Memo1->setFont(code);
     Memo1->setWordWrapMode(QTextOption::WordWrap);
     WrapOnlyAtBlanks(Memo1);
     // Tab moves on as in every other field; a tab typed into the snippet

@@ -208,10 +208,20 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ProcessOp
     std::wstring environment = EnvironmentBlock(options);
     const std::wstring folder = Utf16(options.WorkingDirectory);
     PROCESS_INFORMATION started{};
-    const BOOL ok = ::CreateProcessW(Utf16(argv.at(0)).c_str(), line.data(), nullptr, nullptr, TRUE,
-                                     CREATE_UNICODE_ENVIRONMENT, environment.data(),
-                                     folder.empty() ? nullptr : folder.c_str(), &startup, &started);
-    const DWORD error = ::GetLastError();
+    BOOL ok = FALSE;
+    DWORD error = 0;
+    // Wine now and then fails a start with ERROR_INTERNAL_ERROR while other
+    // programs start beside it (seen under ctest -j2); the next try works.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt > 0)
+            ::Sleep(200);
+        ok = ::CreateProcessW(Utf16(argv.at(0)).c_str(), line.data(), nullptr, nullptr, TRUE,
+                              CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                              folder.empty() ? nullptr : folder.c_str(), &startup, &started);
+        error = ::GetLastError();
+        if (ok || error != ERROR_INTERNAL_ERROR)
+            break;
+    }
     for (HANDLE handle : {in, out, err})
         if (handle != nullptr)
             ::CloseHandle(handle);

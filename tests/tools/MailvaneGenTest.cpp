@@ -254,6 +254,12 @@ class MailvaneGenRefusalTest : public MailvaneGenTest,
                                public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(MailvaneGenRefusalTest, PrintsMessageWritesNothingExitsTwo) {
+#ifdef _WIN32
+    // Windows hands a program its arguments as UTF-16, so bytes that are
+    // not UTF-8 can't reach it: the start turns them into U+FFFD.
+    if (std::string(GetParam().Label) == "Latin1NameUnderUtf8")
+        GTEST_SKIP() << "a Windows command line can't carry Latin-1 bytes";
+#endif
     for (const bool existing : {false, true}) {
         SCOPED_TRACE(existing ? "file exists" : "no file");
         const std::string old = "previous script\r\n";
