@@ -99,6 +99,33 @@ def FreeLoopbackPort():
         return s.getsockname()[1]
 
 
+def StartPhpServer(log_path, command, env=None):
+    """Starts PHP's built-in server, command(port) on a free loopback port,
+    its output in log_path; returns the process, the port and the open log
+    once the server says it listens, trying three ports, else Skipped."""
+    last = ""
+    for _ in range(3):
+        port = FreeLoopbackPort()
+        log = open(log_path, "wb")
+        proc = subprocess.Popen(command(port), stdin=subprocess.DEVNULL, stdout=log,
+                                stderr=subprocess.STDOUT, start_new_session=True, env=env)
+        # Up once it says it listens on this port: a connection alone
+        # could reach another program that took the port meanwhile.
+        ready = f"(http://127.0.0.1:{port}) started".encode()
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and proc.poll() is None:
+            with open(log_path, "rb") as f:
+                if ready in f.read():
+                    return proc, port, log
+            time.sleep(0.05)
+        KillGroupAndWait(proc, "php -S")
+        log.close()
+        with open(log_path, "rb") as f:
+            last = f.read().decode("latin-1", "replace").strip()
+    raise Skipped(f"PHP's built-in web server did not start: {last}")
+
+
+
 # --------------------------------------------------------------------------
 # The site: a folder with the generated files, served by PHP.
 
@@ -173,35 +200,16 @@ class Site:
         self.server_log = None
 
     def Start(self):
-        last = ""
-        for _ in range(3):
-            self.port = FreeLoopbackPort()
-            log_path = os.path.join(self.root, "php-server.log")
-            self.server_log = open(log_path, "wb")
-            self.proc = subprocess.Popen(
-                [PHP, "-S", f"127.0.0.1:{self.port}", "-t", self.docroot,
-                 "-d", "sendmail_path=" + shlex.quote(self.sink),
-                 "-d", "date.timezone=UTC",
-                 "-d", "error_reporting=-1",
-                 "-d", "display_errors=0",
-                 "-d", "log_errors=1",
-                 "-d", "error_log=" + self.error_log]
-                + [a for key, value in self.ini for a in ("-d", f"{key}={value}")],
-                stdin=subprocess.DEVNULL, stdout=self.server_log,
-                stderr=subprocess.STDOUT, start_new_session=True)
-            # Up once it says it listens on this port: a connection alone
-            # could reach another program that took the port meanwhile.
-            ready = f"(http://127.0.0.1:{self.port}) started".encode()
-            deadline = time.monotonic() + 30
-            while time.monotonic() < deadline and self.proc.poll() is None:
-                with open(log_path, "rb") as f:
-                    if ready in f.read():
-                        return
-                time.sleep(0.05)
-            self.Stop()
-            with open(log_path, "rb") as f:
-                last = f.read().decode("latin-1", "replace").strip()
-        raise Skipped(f"PHP's built-in web server did not start: {last}")
+        self.proc, self.port, self.server_log = StartPhpServer(
+            os.path.join(self.root, "php-server.log"),
+            lambda port: [PHP, "-S", f"127.0.0.1:{port}", "-t", self.docroot,
+                          "-d", "sendmail_path=" + shlex.quote(self.sink),
+                          "-d", "date.timezone=UTC",
+                          "-d", "error_reporting=-1",
+                          "-d", "display_errors=0",
+                          "-d", "log_errors=1",
+                          "-d", "error_log=" + self.error_log]
+            + [a for key, value in self.ini for a in ("-d", f"{key}={value}")])
 
     def Stop(self):
         KillGroupAndWait(self.proc, "php -S")

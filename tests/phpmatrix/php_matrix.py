@@ -51,8 +51,8 @@ import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-from e2e_browser import (PHP, SKIP_EXIT, CaseFailed, FreeLoopbackPort,  # noqa: E402
-                         KillGroupAndWait, Skipped)
+from e2e_browser import (PHP, SKIP_EXIT, CaseFailed, KillGroupAndWait,  # noqa: E402
+                         Skipped, StartPhpServer)
 from delivery_mail import (NON_ASCII, ODD_SENDER, OWNER, SENDER,  # noqa: E402
                            THANKS, TRICKY_NAME, VISITOR)
 
@@ -483,29 +483,13 @@ class DebianServer:
         self.log_offset = 0
 
     def Start(self):
-        last = ""
         env = {k: v for k, v in os.environ.items()
                if k not in ("PHPRC", "PHP_INI_SCAN_DIR", "PHP_CLI_SERVER_WORKERS")}
-        for _ in range(3):
-            self.port = FreeLoopbackPort()
-            log_path = os.path.join(self.root, "php-server.log")
-            with open(log_path, "wb") as log:
-                self.proc = subprocess.Popen(
-                    [PHP, "-S", f"127.0.0.1:{self.port}", "-t", self.docroot]
-                    + [a for k, v in self.settings.items() for a in ("-d", f"{k}={v}")],
-                    stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                    start_new_session=True, env=env)
-            ready = f"(http://127.0.0.1:{self.port}) started".encode()
-            deadline = time.monotonic() + 30
-            while time.monotonic() < deadline and self.proc.poll() is None:
-                with open(log_path, "rb") as f:
-                    if ready in f.read():
-                        return
-                time.sleep(0.05)
-            self.Stop()
-            with open(log_path, "rb") as f:
-                last = f.read().decode("latin-1", "replace").strip()
-        raise Skipped(f"PHP's built-in web server did not start: {last}")
+        self.proc, self.port, log = StartPhpServer(
+            os.path.join(self.root, "php-server.log"),
+            lambda port: [PHP, "-S", f"127.0.0.1:{port}", "-t", self.docroot]
+            + [a for k, v in self.settings.items() for a in ("-d", f"{k}={v}")], env=env)
+        log.close()
 
     def Stop(self):
         KillGroupAndWait(self.proc, "php -S")
