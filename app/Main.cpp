@@ -242,7 +242,7 @@ void TForm1::SpeedButton2Click() {
 
 void TForm1::ShowSavedScript(const QString& path) {
     lblScriptSaved->setText(path.isEmpty() ? QString()
-                                    : QStringLiteral("The script was saved as ") + path);
+                                           : QStringLiteral("The script was saved as ") + path);
     lblScriptSaved->setVisible(!path.isEmpty());
     // The snippet view gives the line its room (a long path takes several),
     // so the page keeps its size.
@@ -279,6 +279,11 @@ constexpr RefusedSettingPlace kRefusedSettingPlaces[] = {
     {InputField::SmtpUser, [](TForm1& f) -> QWidget* { return f.Edit13; }, true},
     {InputField::SmtpPasswordFile, [](TForm1& f) -> QWidget* { return f.Edit14; }, true},
     {InputField::ArchiveFolder, [](TForm1& f) -> QWidget* { return f.Edit15; }, true},
+    {InputField::MinSeconds, [](TForm1& f) -> QWidget* { return f.Edit6; }, true},
+    {InputField::MaxLinks, [](TForm1& f) -> QWidget* { return f.Edit7; }, true},
+    {InputField::RateLimit, [](TForm1& f) -> QWidget* { return f.Edit8; }, true},
+    {InputField::StateFolder, [](TForm1& f) -> QWidget* { return f.Edit9; }, true},
+    {InputField::AllowedSites, [](TForm1& f) -> QWidget* { return f.Edit10; }, true},
 };
 
 } // namespace
@@ -288,9 +293,13 @@ void TForm1::ShowRefusedSetting(InputField field) {
         if (place.Field != field)
             continue;
         QWidget* control = place.Control(*this);
-        // The sending settings have a window of their own, opened on them.
-        if (SendingWindow->isAncestorOf(control)) {
-            SpeedButton8Click();
+        // The sending and the robot settings have windows of their own,
+        // opened on the field.
+        if (SendingWindow->isAncestorOf(control) || RobotsWindow->isAncestorOf(control)) {
+            if (SendingWindow->isAncestorOf(control))
+                SpeedButton8Click();
+            else
+                SpeedButton6Click();
             control->setFocus(Qt::OtherFocusReason);
             return;
         }

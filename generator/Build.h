@@ -64,7 +64,12 @@ enum class InputField {
     SmtpSecurity,
     SmtpUser,
     SmtpPasswordFile,
-    ArchiveFolder
+    ArchiveFolder,
+    MinSeconds,
+    MaxLinks,
+    RateLimit,
+    StateFolder,
+    AllowedSites
 };
 
 struct BuildResult {

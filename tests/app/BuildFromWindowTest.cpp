@@ -176,7 +176,7 @@ private slots:
 
         mailvane::BuildInputs expected;
         expected.SingleAddress = mailvane::kSampleAddress;
-        expected.Delivery = {"forms@example.com", true, true, true, "/thanks.html"};
+        expected.Delivery = {"forms@example.com", true, true, true, "/thanks.html", {}, {}};
         QCOMPARE(f.Memo1->toPlainText(),
                  Joined(mailvane::BuildFormSnippet(expected, "contact.php")));
         QCOMPARE(mailvane::test::ReadFile(dir.File("contact.php")),
@@ -302,6 +302,39 @@ private slots:
         QWidget* control = f.SendingWindow->findChild<QWidget*>(field);
         QVERIFY(control != nullptr);
         QTRY_COMPARE(f.SendingWindow->focusWidget(), control);
+    }
+
+    void robotRefusalsOpenTheirWindow_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        const auto row = [](const char* field, const char* value, const std::string& message) {
+            QTest::newRow(field) << QString::fromLatin1(field) << QString::fromLatin1(value)
+                                 << FromBytes(message);
+        };
+        row("Edit6", "90000", mailvane::MinSecondsMessage("90000"));
+        row("Edit7", "two", mailvane::MaxLinksMessage("two"));
+        row("Edit8", "-3", mailvane::RateLimitMessage("-3"));
+        row("Edit9", "counters", mailvane::StateDirMessage("counters"));
+        row("Edit10", "www.example.com", mailvane::SiteMessage("www.example.com"));
+    }
+
+    void robotRefusalsOpenTheirWindow() {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        TForm1& f = *form1_;
+        auto* control = f.RobotsWindow->findChild<QLineEdit*>(field);
+        QVERIFY(control != nullptr);
+        control->setText(value);
+        QVERIFY(!f.RobotsWindow->isVisible());
+        MessageBoxSeen seen;
+        ModalDriver driver{ModalDriver::PressOk(&seen)};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        QCOMPARE(seen.Text, message);
+        QVERIFY(f.Memo1->toPlainText().isEmpty());
+        QVERIFY(f.RobotsWindow->isVisible());
+        QTRY_COMPARE(f.RobotsWindow->focusWidget(), control);
     }
 
     void robotOptionsStartOffAndReachTheBuild() {

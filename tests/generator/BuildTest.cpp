@@ -330,6 +330,11 @@ TEST_F(BuildTest, RefusalsNameTheSettingTheyAreAbout) {
     };
     BuildInputs noFlags = SingleTo("owner@example.com");
     noFlags.Require = {false, false, false, false};
+    const auto withRobots = [](std::string RobotOptions::*option, const char* value) {
+        BuildInputs in = SingleTo("owner@example.com");
+        in.Robots.*option = value;
+        return in;
+    };
     const struct {
         const char* Label;
         BuildInputs Inputs;
@@ -348,6 +353,10 @@ TEST_F(BuildTest, RefusalsNameTheSettingTheyAreAbout) {
         {"thank-you page", withDelivery("", "thanks html"), InputField::ThankYouUrl},
         {"sender before thank-you page", withDelivery("no address", "thanks html"),
          InputField::SenderAddress},
+        {"least seconds", withRobots(&RobotOptions::MinSeconds, "a day"), InputField::MinSeconds},
+        {"most links", withRobots(&RobotOptions::MaxLinks, "-1"), InputField::MaxLinks},
+        {"hourly limit", withRobots(&RobotOptions::RateLimit, "5x"), InputField::RateLimit},
+        {"counters folder", withRobots(&RobotOptions::StateDir, "state"), InputField::StateFolder},
         {"built", SingleTo("owner@example.com"), InputField::None},
     };
     for (const auto& c : cases) {
