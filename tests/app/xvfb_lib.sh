@@ -66,9 +66,21 @@ RunInsideXvfb() {
 }
 
 # WaitForWindow TITLE [SECONDS]: prints the id of the visible window with
-# exactly that title, or nothing after 30 seconds (or SECONDS).
+# exactly that title, or nothing after 30 seconds (or SECONDS). Searched
+# afresh until then: a search gives up at once when a window it looks at
+# goes away meanwhile (Wine makes and drops several at start-up), so one
+# long --sync search can end early with nothing.
 WaitForWindow() {
-    timeout "${2:-30}" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+    wait_until=$(($(date +%s) + ${2:-30}))
+    while :; do
+        found=$(timeout 10 xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+        if [ -n "$found" ]; then
+            echo "$found"
+            return 0
+        fi
+        [ "$(date +%s)" -ge "$wait_until" ] && return 1
+        sleep 0.2
+    done
 }
 
 # ShootWindow TITLE SECONDS PID LOG SHOT MIN-COLOURS: waits for the window,
