@@ -19,4 +19,10 @@ QIcon ThemeIcon(const char* name);
 // The program's icon, from the theme when installed, else built in.
 QIcon ApplicationIcon();
 
+// The built-in pictures alone: those of the button icon `name` (16 and 32
+// pixels) and the program's icon (48, 128 and 256). A picture file is read
+// when the icon is first drawn at a size it serves, never before.
+QIcon BuiltInButtonIcon(const char* name);
+QIcon BuiltInApplicationIcon();
+
 } // namespace mailvane

@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "selfimage/ExeMod.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -33,11 +35,15 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
+#include <QWindow>
 #include <algorithm>
 #include <sstream>
 #include <vector>
@@ -56,6 +62,31 @@ QString ViewText(const QPlainTextEdit* view) {
     return text;
 }
 
+// The frame the window manager puts around `window`: known at once on some
+// platforms, on others only once the window is shown; until then it is
+// taken as a title bar and borders the way the style draws them for a
+// window inside a window.
+QMargins FrameAround(QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    const QMargins known = handle != nullptr ? handle->frameMargins() : QMargins();
+    if (!known.isNull())
+        return known;
+    const QStyle* style = window->style();
+    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return {border, title + border, border, border};
+}
+
+void LayOutInnermostFirst(QWidget* widget) {
+    for (QObject* child : widget->children())
+        if (child->isWidgetType() && !static_cast<QWidget*>(child)->isWindow())
+            LayOutInnermostFirst(static_cast<QWidget*>(child));
+    if (QLayout* layout = widget->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -67,8 +98,25 @@ TForm1::TForm1(QWidget* parent)
     setWindowIcon(ApplicationIcon());
     CreateControls();
     ApplyDefaults();
+    // The first control of the first page has the focus when the window
+    // opens.
+    RadioButton1->setFocus(Qt::OtherFocusReason);
+    // Where the pages scroll, the control that takes the focus (by Tab, a
+    // click or a refusal) is scrolled into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && PageControl1->isAncestorOf(now))
+            ScrollBox1->ensureWidgetVisible(now);
+    });
     CenterOnScreen();
     RunGuarded(this, [this] { FormCreate(); });
+    // A skin changes the controls' sizes: fitted and centred again. It
+    // restyles every control at once, but a layout learns the new sizes of
+    // its controls only when laid out again, which the pages not in front
+    // would not be until shown: all are laid out first, innermost first.
+    if (sd1.Active()) {
+        LayOutInnermostFirst(PageControl1);
+        CenterOnScreen();
+    }
 }
 
 TForm1::~TForm1() = default;
@@ -86,25 +134,74 @@ TForm2* TForm1::RecipientWindow() const {
     return form2_;
 }
 
-void TForm1::CenterOnScreen() {
-    // Polish first so that showing the window does not lay it out again.
+void TForm1::FitToScreen() {
     ensurePolished();
+    const QSize pages = PageControl1->sizeHint().expandedTo(PageControl1->minimumSizeHint());
+    PageControl1->resize(pages);
+    ScrollBox1->setFixedSize(pages);
+    imgSBIMG->setMinimumWidth(bannerWidth_);
     layout()->activate();
     QScreen* screen = this->screen();
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return;
-    const QRect area = screen->availableGeometry();
-    // move() places the frame, so the frame is what is centred. Its size is
-    // known once the window exists (on systems whose window manager adds
-    // the frame later, it is the window's own size).
+    const QMargins frame = FrameAround(this);
+    const QSize room = screen->availableGeometry().size() -
+                       QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    // Room for the pages: the screen's, less the window's margins, the
+    // banner and the link.
+    const QSize limit = room - (sizeHint() - pages);
+    const int bar =
+        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ScrollBox1->verticalScrollBar());
+    bool vertical = pages.height() > limit.height();
+    const bool horizontal = pages.width() + (vertical ? bar : 0) > limit.width();
+    if (horizontal && !vertical)
+        vertical = pages.height() + bar > limit.height();
+    if (!vertical && !horizontal)
+        return;
+    // Scroll bars go beside the pages where there is room for them.
+    const QSize box(std::min(pages.width() + (vertical ? bar : 0), limit.width()),
+                    std::min(pages.height() + (horizontal ? bar : 0), limit.height()));
+    const QSize smallest(4 * bar, 4 * bar);
+    ScrollBox1->setFixedSize(box.expandedTo(smallest));
+    // The banner stretches to the pages' width; on a screen too narrow for
+    // its drawn width it narrows with them.
+    if (horizontal)
+        imgSBIMG->setMinimumWidth(std::min(bannerWidth_, ScrollBox1->width()));
+    layout()->activate();
+}
+
+void TForm1::CenterOnScreen() {
+    // The window exists from here on, so its frame is known where the
+    // platform knows it before the window is shown.
     (void)winId();
-    const QSize outer = frameGeometry().size();
+    if (!screenWatched_ && windowHandle() != nullptr) {
+        screenWatched_ = true;
+        connect(windowHandle(), &QWindow::screenChanged, this, [this] { FitToScreen(); });
+    }
+    // Fitting polishes and lays out, so showing the window does not lay it
+    // out again.
+    FitToScreen();
+    QScreen* screen = this->screen();
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame is what is centred, and its top left corner is kept on the
+    // screen. Where the window manager adds the frame only once the window
+    // is shown, the frame is taken as FitToScreen reckons it, and move(),
+    // knowing of no frame yet, places the window's own area: that goes
+    // inside the reckoned frame.
+    const QWindow* handle = windowHandle();
+    const bool frameKnown = handle != nullptr && !handle->frameMargins().isNull();
+    const QMargins frame = FrameAround(this);
+    const QSize outer = size().grownBy(frame);
     QPoint topLeft = area.center() - QPoint(outer.width() / 2, outer.height() / 2);
     topLeft.setX(std::max(area.left(), topLeft.x()));
     topLeft.setY(std::max(area.top(), topLeft.y()));
-    move(topLeft);
+    move(frameKnown ? topLeft : topLeft + QPoint(frame.left(), frame.top()));
 }
 
 void TForm1::RadioButton1Click() {
@@ -132,9 +229,75 @@ void TForm1::SpeedButton2Click() {
         // Appending scrolled the view to the last line; show the snippet
         // from its first one.
         Memo1->moveCursor(QTextCursor::Start);
+        ShowSavedScript(result.Outcome == BuildOutcome::Built
+                            ? QDir::toNativeSeparators(
+                                  QFile::decodeName(QByteArray::fromStdString(result.ScriptPath)))
+                            : QString());
         if (result.Outcome == BuildOutcome::FileError)
             ShowError(result.ErrorMessage);
+        if (result.Refused())
+            ShowRefusedSetting(result.Field);
     });
+}
+
+void TForm1::ShowSavedScript(const QString& path) {
+    Label14->setText(path.isEmpty() ? QString()
+                                    : QStringLiteral("The script was saved as ") + path);
+    Label14->setVisible(!path.isEmpty());
+    // The snippet view gives the line its room (a long path takes several),
+    // so the page keeps its size.
+    const int taken =
+        path.isEmpty() ? 0 : Label14->sizeHint().height() + GroupBox4->layout()->spacing();
+    Memo1->setMinimumHeight(std::max(memoFloor_ / 3, memoFloor_ - taken));
+}
+
+namespace {
+
+// Where each setting a refusal names is edited, and whether its page comes
+// to the front. The refusals about the two first pages' settings leave the
+// page in front as it is (the list's and the check boxes' refusals always
+// have); the pages added after them come to the front, as nothing else
+// shows the setting the message names. A page added later adds its rows.
+struct RefusedSettingPlace {
+    InputField Field;
+    QWidget* (*Control)(TForm1&);
+    bool BringsPageToFront;
+};
+
+constexpr RefusedSettingPlace kRefusedSettingPlaces[] = {
+    {InputField::RecipientList, [](TForm1& f) -> QWidget* { return f.SpeedButton1; }, false},
+    {InputField::RequiredFields, [](TForm1& f) -> QWidget* { return f.CheckBox2; }, false},
+    {InputField::SingleAddress, [](TForm1& f) -> QWidget* { return f.Edit1; }, false},
+    {InputField::RecipientAddress, [](TForm1& f) -> QWidget* { return f.SpeedButton1; }, false},
+    {InputField::SubjectPrefix, [](TForm1& f) -> QWidget* { return f.Edit3; }, false},
+    {InputField::RecipientName, [](TForm1& f) -> QWidget* { return f.SpeedButton1; }, false},
+    {InputField::SenderAddress, [](TForm1& f) -> QWidget* { return f.Edit4; }, true},
+    {InputField::ThankYouUrl, [](TForm1& f) -> QWidget* { return f.Edit5; }, true},
+};
+
+} // namespace
+
+void TForm1::ShowRefusedSetting(InputField field) {
+    for (const RefusedSettingPlace& place : kRefusedSettingPlaces) {
+        if (place.Field != field)
+            continue;
+        QWidget* control = place.Control(*this);
+        QWidget* page = nullptr;
+        for (int i = 0; i < PageControl1->count() && page == nullptr; ++i)
+            if (PageControl1->widget(i)->isAncestorOf(control))
+                page = PageControl1->widget(i);
+        if (page == nullptr)
+            return;
+        if (place.BringsPageToFront)
+            PageControl1->setCurrentWidget(page);
+        if (PageControl1->currentWidget() != page || !control->isEnabled())
+            return;
+        control->setFocus(Qt::OtherFocusReason);
+        ScrollBox1->ensureWidgetVisible(control);
+        // The error box is gone; the field is typed into at once.
+        activateWindow();
+        return;
+    }
 }
 
 void TForm1::SpeedButton3Click() {

@@ -29,6 +29,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
+class QScrollArea;
 class QTabWidget;
 class QTimer;
 class QToolButton;
@@ -58,6 +59,9 @@ public:
 
     // Controls; Qt's parent chain owns them. Named as in the window's
     // drawing; each also carries its name as objectName.
+    // The pages, in a scroll area that is as large as they are wherever
+    // the window fits the screen's free area.
+    QScrollArea* ScrollBox1 = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
     QFrame* Bevel1 = nullptr;
@@ -86,6 +90,8 @@ public:
     QGroupBox* GroupBox4 = nullptr;
     QLabel* Label5 = nullptr;
     QLabel* Label6 = nullptr;
+    // "The script was saved as PATH" after a build that saved it.
+    QLabel* Label14 = nullptr;
     QGroupBox* GroupBox5 = nullptr;
     // The snippet view: plain text, so the HTML is shown and never rendered.
     QPlainTextEdit* Memo1 = nullptr;
@@ -193,7 +199,20 @@ private:
     // puts back (the recipient list, the page shown and the script name
     // offered next stay as they are).
     void ApplyDefaults();
+    // Sizes the pages' scroll area: the pages' own size where the whole
+    // window (with the frame the window manager adds) fits the free area of
+    // its screen, else as much of it as fits, with scroll bars.
+    void FitToScreen();
+    // Fits the window to its screen and centres it there, title bar and
+    // all on the screen.
     void CenterOnScreen();
+    // Shows where the script was saved under the instructions; an empty
+    // path hides the line.
+    void ShowSavedScript(const QString& path);
+    // After the error box of a refusal: the page with the setting it names
+    // comes to the front where the table in Main.cpp says so, and the
+    // setting takes the focus when its page is in front.
+    void ShowRefusedSetting(InputField field);
     // The three steps of FormCreate. ShowBanner returns false after an
     // error, which the skin step must not follow.
     void ApplyTrailer();
@@ -203,6 +222,11 @@ private:
     // What the save dialog offers next: the name chosen last.
     QString scriptFileName_ = QString::fromLatin1(kInitialScriptName);
     QPointer<TForm2> form2_;
+    // The banner's drawn width, and whether a change of screen refits.
+    int bannerWidth_ = 0;
+    // The snippet view's drawn minimum height.
+    int memoFloor_ = 0;
+    bool screenWatched_ = false;
     // The extracted skin file as created, so that closing removes that file
     // and never one that took its name later.
     std::optional<platform::EntryId> skinTempId_;

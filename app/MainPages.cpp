@@ -3,12 +3,14 @@
 // them, the window's layout, and the state the window opens with and
 // "Reset" puts back.
 #include "app/Main.h"
+#include "app/SnippetView.h"
 #include "app/WindowParts.h"
 #include "brandedexe/BrandedImage.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -16,6 +18,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextOption>
 #include <QTimer>
 #include <QToolButton>
 #include <initializer_list>
@@ -228,23 +233,37 @@ void TForm1::CreateCodePage(const DesignScale& d) {
                                       "the form and script."),
                        d(337), GroupBox4),
                    "Label6");
+    // Where the last build saved the script, in a line of its own under the
+    // instructions; hidden until a build saves one.
+    Label14 = Named(new WrappedLabel(QString(), d(337), GroupBox4), "Label14");
+    // A path is shown as it is, never as markup, and can be copied.
+    Label14->setTextFormat(Qt::PlainText);
+    Label14->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Label14->setVisible(false);
     {
         auto* box = new QVBoxLayout(GroupBox4);
         box->setContentsMargins(d(16), d(6), d(16), d(8));
         box->setSpacing(d(4));
         box->addWidget(Label5);
         box->addWidget(Label6);
+        box->addWidget(Label14);
     }
     page2->addWidget(GroupBox4);
 
     GroupBox5 = Named(new QGroupBox(QStringLiteral("Form html code"), TabSheet2), "GroupBox5");
     Memo1 = Named(new QPlainTextEdit(GroupBox5), "Memo1");
+    // Code reads best in the system's fixed-width font, its lines broken
+    // only where they have a blank, never inside a tag's name or value.
+    Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Memo1->setWordWrapMode(QTextOption::WordWrap);
+    WrapOnlyAtBlanks(Memo1);
     // Tab moves on as in every other field; a tab typed into the snippet
     // would be copied with it.
     Memo1->setTabChangesFocus(true);
     UseClearScrollHandles(Memo1);
     // Its height follows the taller first page; this is only the floor.
-    Memo1->setMinimumSize(d(353), d(150));
+    memoFloor_ = d(150);
+    Memo1->setMinimumSize(d(353), memoFloor_);
     SpeedButton5 = Named(FlatButton(QStringLiteral("Select all and copy"), "edit-copy", GroupBox5),
                          "SpeedButton5");
     SpeedButton5->setFont(BoldFont(font(), 8));
@@ -496,7 +515,8 @@ void TForm1::CreatePageControl(const DesignScale& d) {
 void TForm1::CreateFooter(const DesignScale& d) {
     imgSBIMG = Named(new QLabel(this), "imgSBIMG");
     imgSBIMG->setScaledContents(true);
-    imgSBIMG->setMinimumWidth(d(393));
+    bannerWidth_ = d(393);
+    imgSBIMG->setMinimumWidth(bannerWidth_);
     imgSBIMG->setFixedHeight(d(57));
     imgSBIMG->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
@@ -513,6 +533,26 @@ void TForm1::CreateFooter(const DesignScale& d) {
 }
 
 void TForm1::LayOutWindow(const DesignScale& d) {
+    // The pages sit in a scroll area that is exactly as large as they are
+    // wherever the window fits the screen, and smaller, with scroll bars,
+    // where it does not (FitToScreen).
+    ScrollBox1 = Named(new QScrollArea(this), "ScrollBox1");
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setWidgetResizable(false);
+    ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ScrollBox1->setWidget(PageControl1);
+    // setWidget makes the pages fill their background, which would hide
+    // what a skin paints behind them.
+    PageControl1->setAutoFillBackground(false);
+    ScrollBox1->viewport()->setObjectName(QStringLiteral("ScrollBox1Viewport"));
+    // The window's own background shows through, as it did behind the
+    // pages before.
+    ScrollBox1->viewport()->setAutoFillBackground(false);
+    ScrollBox1->setAutoFillBackground(false);
+    ScrollBox1->horizontalScrollBar()->setObjectName(QStringLiteral("ScrollBox1HorizontalBar"));
+    ScrollBox1->verticalScrollBar()->setObjectName(QStringLiteral("ScrollBox1VerticalBar"));
+
     auto* window = new QVBoxLayout(this);
     window->setSizeConstraint(QLayout::SetFixedSize);
     window->setContentsMargins(0, d(8), 0, d(2));
@@ -520,7 +560,7 @@ void TForm1::LayOutWindow(const DesignScale& d) {
     auto* body = new QVBoxLayout;
     body->setContentsMargins(d(8), 0, d(8), 0);
     body->setSpacing(d(7));
-    body->addWidget(PageControl1);
+    body->addWidget(ScrollBox1);
     body->addWidget(imgSBIMG);
     window->addLayout(body);
     window->addSpacing(d(5));
@@ -542,6 +582,7 @@ void TForm1::ConnectHandlers() {
 
 void TForm1::ApplyDefaults() {
     Memo1->clear();
+    ShowSavedScript(QString());
     Edit1->setText(QString::fromLatin1(kSampleAddress));
     ShowFromStart(Edit2, QString::fromLatin1(kSampleSummary));
     for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4})

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -39,6 +40,9 @@ public:
 QString OptionText(const QString& typed) {
     return ToQt(NormaliseOptionText(FromQt(typed)));
 }
+
+// The name an entry was last given, which a rename to nothing gives back.
+constexpr int kAcceptedNameRole = Qt::UserRole;
 
 } // namespace
 
@@ -77,6 +81,7 @@ void TForm2::CreateControls() {
                                QAbstractItemView::EditKeyPressed);
     ListView1->setItemDelegateForColumn(1, new NoEditorDelegate(ListView1));
     ListView1->setAccessibleName(windowTitle());
+    ListView1->installEventFilter(this);
     UseClearScrollHandles(ListView1);
     QHeaderView* header = ListView1->header();
     header->setSectionsMovable(false);
@@ -116,6 +121,7 @@ void TForm2::CreateControls() {
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm2::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm2::SpeedButton2Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &TForm2::SpeedButton3Click);
+    connect(ListView1, &QTreeWidget::itemChanged, this, &TForm2::ListView1Edited);
 }
 
 void TForm2::PlaceOnScreen() {
@@ -147,22 +153,48 @@ std::vector<Recipient> TForm2::Recipients() const {
 }
 
 void TForm2::SpeedButton1Click() {
-    RunGuarded(this, [this] {
-        // A cancelled prompt returns a null text, which counts as empty.
-        const QString typedName = AskText(this, QStringLiteral("Adding new email 1/2"),
-                                          QStringLiteral("Name/Description"));
-        const QString address =
-            AskText(this, QStringLiteral("Adding new email 2/2"), QStringLiteral("Email address"));
-        // Kept as the browser will post it from the form's option, so the
-        // list, the summary and the script all show the same name; a name
-        // of blanks alone is no name.
-        const QString name = OptionText(typedName);
-        if (name.isEmpty() || address.isEmpty()) {
-            ShowErrorBox(this, QString::fromLatin1(kBlankFieldMessage));
-            return;
-        }
-        auto* item = new QTreeWidgetItem(ListView1, {name, address});
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    RunGuarded(this, [this] { AddEmail(); });
+    // Whatever came of it, this window has the focus again: once the
+    // prompts are gone some window managers bring the main window to the
+    // front instead.
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
+}
+
+void TForm2::AddEmail() {
+    // A cancelled prompt returns a null text, which counts as empty.
+    const QString typedName =
+        AskText(this, QStringLiteral("Adding new email 1/2"), QStringLiteral("Name/Description"));
+    const QString address =
+        AskText(this, QStringLiteral("Adding new email 2/2"), QStringLiteral("Email address"));
+    // Kept as the browser will post it from the form's option, so the
+    // list, the summary and the script all show the same name; a name of
+    // blanks alone is no name.
+    const QString name = OptionText(typedName);
+    if (name.isEmpty() || address.isEmpty()) {
+        ShowErrorBox(this, QString::fromLatin1(kBlankFieldMessage));
+        return;
+    }
+    auto* item = new QTreeWidgetItem({name, address});
+    item->setData(0, kAcceptedNameRole, name);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    ListView1->addTopLevelItem(item);
+}
+
+void TForm2::ListView1Edited(QTreeWidgetItem* item, int column) {
+    if (column != 0 || renaming_)
+        return;
+    RunGuarded(this, [this, item] {
+        const QString typed = item->text(0);
+        QString name = OptionText(typed);
+        if (name.isEmpty())
+            name = item->data(0, kAcceptedNameRole).toString();
+        renaming_ = true;
+        item->setText(0, name);
+        item->setData(0, kAcceptedNameRole, name);
+        renaming_ = false;
     });
 }
 
@@ -192,6 +224,28 @@ void TForm2::FormClose() {
     if (ListView1->topLevelItemCount() == 0)
         return;
     emit SummaryChanged(Summary());
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        SpeedButton3Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+    // Keys reach the list only while no name is being edited (the editor
+    // takes them then).
+    if (watched == ListView1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            SpeedButton2Click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {

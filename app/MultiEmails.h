@@ -12,8 +12,10 @@
 
 class QCloseEvent;
 class QFrame;
+class QKeyEvent;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace mailvane {
 
@@ -47,6 +49,9 @@ public:
     void SpeedButton2Click();
     void SpeedButton3Click();
     void FormClose();
+    // A name renamed in place: kept as an added one is (see
+    // NormaliseOptionText); renamed to nothing, it keeps its old name.
+    void ListView1Edited(QTreeWidgetItem* item, int column);
 
 signals:
     // Sent as the window closes with entries in its list (closing it with
@@ -55,10 +60,18 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Escape closes the window, as "Close" does.
+    void keyPressEvent(QKeyEvent* event) override;
+    // Delete in the list deletes the chosen entry, as "Delete email" does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
     void PlaceOnScreen();
+    // Adds one entry from the two prompts of "Add email".
+    void AddEmail();
+
+    bool renaming_ = false;
 };
 
 } // namespace mailvane

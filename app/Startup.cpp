@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QSettings>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,21 @@ bool AnswerInformationOption(int argc, char** argv) {
     }
     return false;
 }
+
+// Qt's file dialog keeps its history, sidebar and view in the settings of
+// "QtProject" when it closes (~/.config/QtProject.conf), and the program
+// writes nothing but the scripts, the skin file and its own copies. On
+// Linux those settings are files in the folder QSettings is given here:
+// inside the null device, which is never a folder, so QSettings can't make
+// the folder and gives up before it writes anything. The dialog reads
+// nothing from there either and starts from what the program sets. (On
+// Windows these settings are in the registry, which this does not move.)
+void KeepQtSettingsUnwritten() {
+#ifndef _WIN32
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+#endif
+}
 } // namespace
 
 int RunMailvane(int argc, char** argv, const StartupHooks& hooks) {
@@ -63,6 +79,7 @@ int RunMailvane(int argc, char** argv, const StartupHooks& hooks) {
         std::fprintf(stderr, "%s: %s\n", kProgramName, startup.ErrorMessage().c_str());
 
     QApplication app(argc, argv);
+    KeepQtSettingsUnwritten();
     QApplication::setApplicationName(QString::fromLatin1(kProgramName));
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProgramName));
     QApplication::setApplicationVersion(QString::fromLatin1(kVersion));

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFont>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
@@ -21,8 +22,31 @@
 
 namespace mailvane {
 
+namespace {
+
+// Qt's tool buttons answer Space only; a button with the focus should
+// answer Enter too, as push buttons do.
+class FlatToolButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->accept();
+            if (!event->isAutoRepeat())
+                click();
+            return;
+        }
+        QToolButton::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
 QToolButton* FlatButton(const QString& caption, const char* icon, QWidget* parent) {
-    auto* button = new QToolButton(parent);
+    auto* button = new FlatToolButton(parent);
     button->setText(caption);
     button->setIcon(ThemeIcon(icon));
     button->setAutoRaise(true);

@@ -25,7 +25,8 @@ class QWidget;
 namespace mailvane {
 
 // A flat button that shows the desktop theme's picture `icon` (with the
-// built-in fallback) beside its caption.
+// built-in fallback) beside its caption. With the focus, Enter presses it
+// as Space does.
 QToolButton* FlatButton(const QString& caption, const char* icon, QWidget* parent);
 
 // Title of every error box the program shows.

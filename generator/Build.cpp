@@ -23,6 +23,7 @@ BuildResult Build(BuildHost& host) {
     if (const std::optional<Refusal> refusal = FirstRefusal(inputs)) {
         host.ShowError(refusal->Message);
         result.Outcome = refusal->Outcome;
+        result.Field = refusal->Field;
         return result;
     }
 

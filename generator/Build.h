@@ -45,8 +45,24 @@ enum class BuildOutcome {
 
 bool IsRefusal(BuildOutcome outcome);
 
+// The setting a refusal is about, so that a window can show it: each
+// refusal names one.
+enum class InputField {
+    None,
+    RecipientList,
+    RequiredFields,
+    SingleAddress,
+    RecipientAddress,
+    SubjectPrefix,
+    RecipientName,
+    SenderAddress,
+    ThankYouUrl
+};
+
 struct BuildResult {
     BuildOutcome Outcome = BuildOutcome::Built;
+    // For a refusal: the setting it is about.
+    InputField Field = InputField::None;
     // For FileError: the message, naming the file. The caller shows it.
     std::string ErrorMessage;
     std::string ScriptPath;

@@ -51,12 +51,15 @@ Message SingleAddressEmpty(const BuildInputs& in) {
 }
 
 // The address in use: the single one, or every recipient's.
-Message AddressHoldsControl(const BuildInputs& in) {
-    if (in.Mode == RecipientMode::Single) {
-        if (HoldsControl(in.SingleAddress))
-            return ControlCharacterMessage("The single address", in.SingleAddress);
+Message SingleAddressHoldsControl(const BuildInputs& in) {
+    if (in.Mode == RecipientMode::Single && HoldsControl(in.SingleAddress))
+        return ControlCharacterMessage("The single address", in.SingleAddress);
+    return std::nullopt;
+}
+
+Message RecipientAddressHoldsControl(const BuildInputs& in) {
+    if (in.Mode != RecipientMode::Choice)
         return std::nullopt;
-    }
     for (const Recipient& r : in.Recipients) {
         if (HoldsControl(r.Address))
             return ControlCharacterMessage("The recipient email address", r.Address);
@@ -200,32 +203,37 @@ Message SiteUnusable(const BuildInputs& in) {
     return std::nullopt;
 }
 
-// One check: its refusal text when the inputs fail it, nothing otherwise.
+// One check: its refusal text when the inputs fail it, nothing otherwise,
+// and the setting it is about.
 struct InputCheck {
     BuildOutcome Outcome;
+    InputField Field;
     Message (*Refuse)(const BuildInputs&);
 };
 
-// In the order the user is told: a new refusal is one entry here.
+// In the order the user is told: a new refusal is one entry here. (At most
+// one of the two address checks applies: one mode each.)
 constexpr InputCheck kInputChecks[] = {
-    {BuildOutcome::RefusedNoRecipients, RecipientListEmpty},
-    {BuildOutcome::RefusedNoValidation, NoFieldRequired},
-    {BuildOutcome::RefusedEmptyAddress, SingleAddressEmpty},
-    {BuildOutcome::RefusedControlCharacter, AddressHoldsControl},
-    {BuildOutcome::RefusedControlCharacter, PrefixHoldsControl},
-    {BuildOutcome::RefusedControlCharacter, RecipientNameHoldsControl},
-    {BuildOutcome::RefusedRecipient, RecipientNameBlank},
-    {BuildOutcome::RefusedRecipient, RecipientAddressEmpty},
-    {BuildOutcome::RefusedRecipient, RecipientNamesEqual},
-    {BuildOutcome::RefusedNotUtf8, OwnerValueNotUtf8},
-    {BuildOutcome::RefusedThankYouUrl, ThankYouLeavesSite},
-    {BuildOutcome::RefusedSenderAddress, SenderAddressNotPlain},
-    {BuildOutcome::RefusedThankYouUrl, ThankYouPageUnusable},
-    {BuildOutcome::RefusedRobotOption, MinSecondsUnusable},
-    {BuildOutcome::RefusedRobotOption, MaxLinksUnusable},
-    {BuildOutcome::RefusedRobotOption, RateLimitUnusable},
-    {BuildOutcome::RefusedRobotOption, StateDirUnusable},
-    {BuildOutcome::RefusedRobotOption, SiteUnusable},
+    {BuildOutcome::RefusedNoRecipients, InputField::RecipientList, RecipientListEmpty},
+    {BuildOutcome::RefusedNoValidation, InputField::RequiredFields, NoFieldRequired},
+    {BuildOutcome::RefusedEmptyAddress, InputField::SingleAddress, SingleAddressEmpty},
+    {BuildOutcome::RefusedControlCharacter, InputField::SingleAddress, SingleAddressHoldsControl},
+    {BuildOutcome::RefusedControlCharacter, InputField::RecipientAddress,
+     RecipientAddressHoldsControl},
+    {BuildOutcome::RefusedControlCharacter, InputField::SubjectPrefix, PrefixHoldsControl},
+    {BuildOutcome::RefusedControlCharacter, InputField::RecipientName, RecipientNameHoldsControl},
+    {BuildOutcome::RefusedRecipient, InputField::RecipientName, RecipientNameBlank},
+    {BuildOutcome::RefusedRecipient, InputField::RecipientAddress, RecipientAddressEmpty},
+    {BuildOutcome::RefusedRecipient, InputField::RecipientName, RecipientNamesEqual},
+    {BuildOutcome::RefusedNotUtf8, InputField::None, OwnerValueNotUtf8},
+    {BuildOutcome::RefusedThankYouUrl, InputField::ThankYouUrl, ThankYouLeavesSite},
+    {BuildOutcome::RefusedSenderAddress, InputField::SenderAddress, SenderAddressNotPlain},
+    {BuildOutcome::RefusedThankYouUrl, InputField::ThankYouUrl, ThankYouPageUnusable},
+    {BuildOutcome::RefusedRobotOption, InputField::None, MinSecondsUnusable},
+    {BuildOutcome::RefusedRobotOption, InputField::None, MaxLinksUnusable},
+    {BuildOutcome::RefusedRobotOption, InputField::None, RateLimitUnusable},
+    {BuildOutcome::RefusedRobotOption, InputField::None, StateDirUnusable},
+    {BuildOutcome::RefusedRobotOption, InputField::None, SiteUnusable},
 };
 
 } // namespace
@@ -233,7 +241,7 @@ constexpr InputCheck kInputChecks[] = {
 std::optional<Refusal> FirstRefusal(const BuildInputs& inputs) {
     for (const InputCheck& check : kInputChecks) {
         if (Message message = check.Refuse(inputs))
-            return Refusal{check.Outcome, std::move(*message)};
+            return Refusal{check.Outcome, std::move(*message), check.Field};
     }
     return std::nullopt;
 }

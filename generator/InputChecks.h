@@ -70,6 +70,7 @@ bool IsThankYouUrl(const std::string& url);
 struct Refusal {
     BuildOutcome Outcome;
     std::string Message;
+    InputField Field = InputField::None;
 };
 
 // The first check the inputs fail, in a fixed order: the recipient list,

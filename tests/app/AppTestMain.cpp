@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     const std::unique_ptr<QObject> tests[] = {
         mailvane::test::MakeMainWindowTest(), mailvane::test::MakeBuildFromWindowTest(),
-        mailvane::test::MakeRecipientWindowTest(), mailvane::test::MakeProgramStartTest()};
+        mailvane::test::MakeRecipientWindowTest(), mailvane::test::MakeProgramStartTest(),
+        mailvane::test::MakeIconsTest()};
     std::vector<QObject*> objects;
     for (const std::unique_ptr<QObject>& test : tests)
         objects.push_back(test.get());
@@ -104,6 +105,8 @@ int main(int argc, char** argv) {
     // processes under Wine (tests/app/windows); elsewhere its tests run here.
     const std::unique_ptr<QObject> branded = mailvane::test::MakeBrandedProgramTest();
     objects.push_back(branded.get());
+    const std::unique_ptr<QObject> files = mailvane::test::MakeProgramFilesTest();
+    objects.push_back(files.get());
 #endif
     return mailvane::test::RunTestObjects(objects, argc, argv);
 }

@@ -14,6 +14,13 @@
 //                     opens in (save_dialog_folder=PATH), cancel it, close
 //   open-link         as report, but click the link first (the desktop's
 //                     browser is asked to open it) and print link_clicked=1
+//   pages             as report, and once the window has settled the size
+//                     of its pages and the size they ask for
+//                     (pages=WxH, pages_needed=WxH)
+//   build-twice       press "Build" twice, answering the save dialog with
+//                     first.php and then second.php in the folder named by
+//                     MAILVANE_PROBE_SAVE_FOLDER, then press "Quit" (the
+//                     program ends as it does when the user quits)
 // An error box that appears is printed (error_box=TEXT) and dismissed.
 #include "app/Main.h"
 #include "app/Startup.h"
@@ -25,13 +32,16 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 
 namespace {
@@ -105,6 +115,27 @@ void ClickLink(mailvane::TForm1& form) {
     Print("link_clicked", true);
 }
 
+// The paths the next save dialogs are answered with; with none left a save
+// dialog is cancelled.
+std::deque<QString> g_saveAs;
+
+void AnswerSaveDialog(QFileDialog* dialog) {
+    Print("save_dialog_folder", Bytes(dialog->directory().absolutePath()));
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (g_saveAs.empty() || field == nullptr) {
+        dialog->reject();
+        return;
+    }
+    // As typing does: the name goes into the field, and the file the
+    // dialog offered (the last one saved) is no longer chosen in its list.
+    dialog->selectFile(g_saveAs.front());
+    Print("save_as", Bytes(g_saveAs.front()));
+    g_saveAs.pop_front();
+    // The dialog's Save button (QFileDialog::accept is reached through
+    // QDialog's public slot).
+    static_cast<QDialog*>(dialog)->accept();
+}
+
 void CloseAndTell(mailvane::TForm1& form) {
     form.close();
     Print("closed_skin_active", form.sd1.Active());
@@ -115,6 +146,8 @@ void CloseAndTell(mailvane::TForm1& form) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The dialogs answered here are Qt's own, never a desktop's.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     const char* modeValue = std::getenv("MAILVANE_PROBE_MODE");
     const std::string mode = modeValue != nullptr ? modeValue : "report";
     const char* releaseValue = std::getenv("MAILVANE_PROBE_RELEASE");
@@ -133,8 +166,7 @@ int main(int argc, char** argv) {
                 Print("error_box", Bytes(box->text()));
                 box->done(QMessageBox::Ok);
             } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-                Print("save_dialog_folder", Bytes(dialog->directory().absolutePath()));
-                dialog->reject();
+                AnswerSaveDialog(dialog);
             }
         });
         watch->start();
@@ -148,6 +180,18 @@ int main(int argc, char** argv) {
                 form.tmSBIMG->start();
             return;
         }
+        if (mode == "build-twice") {
+            const char* folder = std::getenv("MAILVANE_PROBE_SAVE_FOLDER");
+            const QString base = QString::fromLocal8Bit(folder != nullptr ? folder : ".");
+            g_saveAs = {base + QStringLiteral("/first.php"), base + QStringLiteral("/second.php")};
+            QTimer::singleShot(0, &form, [&form] {
+                form.SpeedButton2->click();
+                form.SpeedButton2->click();
+                Print("builds", true);
+                form.SpeedButton4->click();
+            });
+            return;
+        }
         if (mode == "save-dialog") {
             QTimer::singleShot(0, &form, [&form] {
                 form.SpeedButton2->click();
@@ -156,6 +200,18 @@ int main(int argc, char** argv) {
             return;
         }
         Report(form);
+        if (mode == "pages") {
+            QTimer::singleShot(300, &form, [&form] {
+                const QSize size = form.PageControl1->size();
+                const QSize needed =
+                    form.PageControl1->sizeHint().expandedTo(form.PageControl1->minimumSizeHint());
+                Print("pages", std::to_string(size.width()) + "x" + std::to_string(size.height()));
+                Print("pages_needed",
+                      std::to_string(needed.width()) + "x" + std::to_string(needed.height()));
+                CloseAndTell(form);
+            });
+            return;
+        }
         if (mode == "open-link")
             ClickLink(form);
         if (mode == "hold") {

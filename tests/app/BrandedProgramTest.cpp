@@ -19,13 +19,19 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -380,6 +386,30 @@ private slots:
         QCOMPARE(Value(report, "skin_active"), std::string("0"));
         QCOMPARE(Value(report, "app_sheet"), std::string("0"));
         QVERIFY(scene.TempEntries().empty());
+    }
+
+    // The pages get the room the skin's larger controls ask for (the skin
+    // comes on after the controls exist), as the unskinned ones get theirs.
+    void brandedSkinnedPagesGetTheRoomTheyNeed() {
+        Scene scene;
+        mailvane::test::EndProcessesOnExit cleanup{{scene.Folder()}};
+        TempDir files;
+        WriteFile(files.File("skin.qss"), HarbourSkin());
+        QVERIFY(scene.Brand("plain", {"--title", "Plain"}).empty());
+        QVERIFY(scene.Brand("skinned", {"--title", "Skinned", "--skin", files.File("skin.qss")})
+                    .empty());
+        const ProcessOptions pages = scene.Options("pages");
+        std::map<std::string, Report> reports;
+        for (const char* name : {"plain", "skinned"}) {
+            const RunResult run = scene.RunReport(name, &pages);
+            QVERIFY2(run.ExitCode == 0, run.Stderr.c_str());
+            reports[name] = ParseReport(run.Stdout);
+            QVERIFY2(reports[name].count("error_box") == 0, run.Stdout.c_str());
+            QCOMPARE(Value(reports[name], "pages"), Value(reports[name], "pages_needed"));
+        }
+        QCOMPARE(Value(reports["skinned"], "skin_active"), std::string("1"));
+        // The skin does change what the pages need.
+        QVERIFY(Value(reports["skinned"], "pages") != Value(reports["plain"], "pages"));
     }
 
     // The skin file exists, private, while the window is open; a second
@@ -850,6 +880,79 @@ private slots:
         QVERIFY(LookOf(label) == labelBefore);
         QVERIFY(LookOf(latePlain) == plainBefore);
         QVERIFY(LookOf(kept) == keptBefore);
+    }
+
+    // Under the example skin a ticked box and a chosen button carry a mark
+    // inside their indicator, which an empty one doesn't: light on the
+    // dark fill, not only the fill's own shading.
+    void brandedExampleSkinMarksTickedBoxesAndChosenButtons_data() {
+        QTest::addColumn<bool>("radio");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("ticked check box") << false << true;
+        QTest::newRow("empty check box") << false << false;
+        QTest::newRow("chosen radio button") << true << true;
+        QTest::newRow("radio button not chosen") << true << false;
+    }
+
+    void brandedExampleSkinMarksTickedBoxesAndChosenButtons() {
+        QFETCH(bool, radio);
+        QFETCH(bool, on);
+        TempDir dir;
+        WriteFile(dir.File("skin.qss"), HarbourSkin());
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        QAbstractButton* button = nullptr;
+        if (radio)
+            button = new QRadioButton(QStringLiteral("Single address"));
+        else
+            button = new QCheckBox(QStringLiteral("Their name"));
+        layout->addWidget(button);
+        // A second one, so that the radio button under test may be off.
+        auto* other = new QRadioButton(QStringLiteral("Other"));
+        layout->addWidget(other);
+        (on ? button : static_cast<QAbstractButton*>(other))->setChecked(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        mailvane::TSkinData skin;
+        skin.SetSkinFile(Q(dir.File("skin.qss")));
+        QVERIFY(skin.SetActive(true).Ok());
+        QCoreApplication::processEvents();
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        option.state |= button->isChecked() ? QStyle::State_On : QStyle::State_Off;
+        const QStyle::SubElement element =
+            radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator;
+        const QRect indicator = button->style()->subElementRect(element, &option, button);
+        const QImage picture = button->grab().toImage();
+        QVERIFY(skin.SetActive(false).Ok());
+        QVERIFY(indicator.width() >= 8 && indicator.height() >= 8);
+
+        // The middle of the indicator, clear of its frame (round or
+        // square), in device pixels.
+        const qreal ratio = picture.devicePixelRatio();
+        const QPointF centre = QRectF(indicator).center() * ratio;
+        const qreal half = indicator.width() / 4.0 * ratio;
+        const QRect inside(
+            QPoint(int(std::ceil(centre.x() - half)), int(std::ceil(centre.y() - half))),
+            QPoint(int(centre.x() + half), int(centre.y() + half)));
+        int darkest = 255;
+        int lightest = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const int lightness = picture.pixelColor(x, y).lightness();
+                darkest = std::min(darkest, lightness);
+                lightest = std::max(lightest, lightness);
+            }
+        const QByteArray seen = QByteArray::number(darkest) + " to " + QByteArray::number(lightest);
+        if (on) {
+            // The fill is dark, the mark on it light.
+            QVERIFY2(darkest < 140, seen.constData());
+            QVERIFY2(lightest - darkest > 100, seen.constData());
+        } else {
+            QVERIFY2(darkest > 200, seen.constData());
+        }
     }
 
     void brandedSkinThatCantBeReadChangesNothing() {

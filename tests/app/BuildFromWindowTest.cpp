@@ -5,14 +5,18 @@
 #include "WindowFixture.h"
 #include "WindowTests.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -22,6 +26,9 @@
 #include <QStyleOptionSlider>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -358,6 +365,174 @@ private slots:
         QCOMPARE(f.PageControl1->currentIndex(), page);
         QVERIFY(f.Memo1->toPlainText().isEmpty());
         QVERIFY(QDir(QString::fromStdString(dir.Path())).isEmpty());
+    }
+
+    // After the error box, a refusal about a setting of the Delivery page
+    // brings that page to the front with the setting focused; one about a
+    // setting of "Form setup" leaves the page in front as it is and focuses
+    // the setting when its page is the one in front.
+    void refusalShowsTheSettingItNamesAfterTheBox_data() {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("thankYou");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("startPage");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("focused");
+        const QString owner = QStringLiteral("owner@example.com");
+        const QString badSender = QStringLiteral("forms@localhost");
+        const QString badPage = QStringLiteral("thanks.html");
+        QTest::newRow("sender, from Form setup") << badSender << "" << owner << 0 << 2 << "Edit4";
+        QTest::newRow("sender, from Form code") << badSender << "" << owner << 1 << 2 << "Edit4";
+        QTest::newRow("thank-you page, from Form setup")
+            << "" << badPage << owner << 0 << 2 << "Edit5";
+        QTest::newRow("thank-you page, on Delivery") << "" << badPage << owner << 2 << 2 << "Edit5";
+        QTest::newRow("both, the sender first")
+            << badSender << badPage << owner << 1 << 2 << "Edit4";
+        QTest::newRow("empty address, on Form setup") << ""
+                                                      << ""
+                                                      << "" << 0 << 0 << "Edit1";
+        QTest::newRow("empty address, from Form code") << ""
+                                                       << ""
+                                                       << "" << 1 << 1 << "";
+    }
+
+    void refusalShowsTheSettingItNamesAfterTheBox() {
+        QFETCH(QString, sender);
+        QFETCH(QString, thankYou);
+        QFETCH(QString, address);
+        QFETCH(int, startPage);
+        QFETCH(int, page);
+        QFETCH(QString, focused);
+        TForm1& f = *form1_;
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.Edit1->setText(address);
+        f.Edit4->setText(sender);
+        f.Edit5->setText(thankYou);
+        f.PageControl1->setCurrentIndex(startPage);
+        f.SpeedButton2->setFocus(Qt::OtherFocusReason);
+        int pageDuringBox = -1;
+        MessageBoxSeen seen;
+        const ModalDriver::Step pressOk = ModalDriver::PressOk(&seen);
+        ModalDriver driver{[&](QWidget* box) {
+            pageDuringBox = f.PageControl1->currentIndex();
+            pressOk(box);
+        }};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        QVERIFY(!seen.Text.isEmpty());
+        QCOMPARE(pageDuringBox, startPage);
+        QCOMPARE(f.PageControl1->currentIndex(), page);
+        if (focused.isEmpty()) {
+            // The page in front does not hold the setting: nothing moves.
+            QVERIFY(!f.Edit1->hasFocus());
+        } else {
+            QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&f));
+            QVERIFY(f.focusWidget() != nullptr);
+            QCOMPARE(f.focusWidget()->objectName(), focused);
+            QVERIFY(f.focusWidget()->hasFocus());
+        }
+    }
+
+    // After a build that saved the script, the Form code page says where,
+    // in a line of its own under the instructions; Reset, a refusal and a
+    // build that saved nothing take the line away.
+    void buildSaysWhereTheScriptWasSaved() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        QLabel* line = f.findChild<QLabel*>(QStringLiteral("Label14"));
+        QVERIFY(line != nullptr);
+        QVERIFY(!line->isVisible());
+        const auto saved = [&f, line](const QString& path) {
+            f.PageControl1->setCurrentWidget(f.TabSheet2);
+            QCoreApplication::processEvents();
+            return line->isVisible() && line->text() == QStringLiteral("The script was saved as ") +
+                                                            QDir::toNativeSeparators(path);
+        };
+        const QString first = Path(dir, "contact.php");
+        ModalDriver build{ModalDriver::SaveAs(first)};
+        QVERIFY2(PressBuild(build), qPrintable(build.Report()));
+        QVERIFY2(saved(first), qPrintable(line->text()));
+        QCOMPARE(line->parentWidget(), static_cast<QWidget*>(f.GroupBox4));
+        QVERIFY(line->geometry().top() > f.Label6->geometry().bottom());
+
+        f.SpeedButton3->click();
+        QVERIFY(!line->isVisible());
+
+        // A long path wraps, and the page still has room for all of it.
+        const char* const folders =
+            "a folder with a rather long name/and another one/and a third one named as long";
+        QVERIFY(QDir().mkpath(Path(dir, folders)));
+        const QString deep = Path(dir, folders) + QStringLiteral("/contact-form-handler.php");
+        ModalDriver again{ModalDriver::SaveAs(deep)};
+        QVERIFY2(PressBuild(again), qPrintable(again.Report()));
+        QVERIFY2(saved(deep), qPrintable(line->text()));
+        QVERIFY(line->height() >= 3 * line->fontMetrics().lineSpacing());
+        // Once laid out again.
+        QTRY_VERIFY(f.TabSheet2->layout()->minimumSize().height() <= f.TabSheet2->height());
+        QVERIFY(f.GroupBox4->rect().contains(line->geometry()));
+        QVERIFY(line->height() >= line->heightForWidth(line->width()));
+
+        f.Edit1->clear();
+        ModalDriver refused{ModalDriver::PressOk()};
+        QVERIFY2(PressBuild(refused), qPrintable(refused.Report()));
+        QVERIFY(!line->isVisible());
+
+        f.Edit1->setText(QStringLiteral("owner@example.com"));
+        ModalDriver third{ModalDriver::SaveAs(first)};
+        QVERIFY2(PressBuild(third), qPrintable(third.Report()));
+        QVERIFY(saved(first));
+        ModalDriver cancelled{ModalDriver::CancelSave()};
+        QVERIFY2(PressBuild(cancelled), qPrintable(cancelled.Report()));
+        QVERIFY(!line->isVisible());
+
+        ModalDriver failing{ModalDriver::SaveAs(Path(dir, "no-such-folder/contact.php")),
+                            ModalDriver::PressOk()};
+        QVERIFY2(PressBuild(failing), qPrintable(failing.Report()));
+        f.PageControl1->setCurrentWidget(f.TabSheet2);
+        QVERIFY(!line->isVisible());
+    }
+
+    // The snippet shows in the system's fixed-width font, each long line
+    // broken only after a blank, whatever else Unicode would break at; the
+    // text stays exactly the snippet.
+    void snippetViewBreaksLinesOnlyAfterBlanks_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("modern");
+        QTest::newRow("plain name") << "contact.php" << false;
+        QTest::newRow("hyphens in the name") << "my-contact-form-handler.php" << false;
+        QTest::newRow("modern html") << "contact-form.php" << true;
+    }
+
+    void snippetViewBreaksLinesOnlyAfterBlanks() {
+        QFETCH(QString, file);
+        QFETCH(bool, modern);
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        QCOMPARE(f.Memo1->font().family(),
+                 QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+        QVERIFY(QFontInfo(f.Memo1->font()).fixedPitch());
+        f.CheckBox7->setChecked(modern);
+        f.Edit5->setText(
+            QStringLiteral("https://www.example.com/contact/thank-you-for-writing.html"));
+        ModalDriver driver{ModalDriver::SaveAs(Path(dir, file.toLatin1().constData()))};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        QCoreApplication::processEvents();
+        QTextDocument* document = f.Memo1->document();
+        int wrapped = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            (void)f.Memo1->document()->documentLayout()->blockBoundingRect(block);
+            const QTextLayout* layout = block.layout();
+            const QString text = block.text();
+            for (int i = 1; i < layout->lineCount(); ++i) {
+                ++wrapped;
+                const int start = layout->lineAt(i).textStart();
+                const QString before = text.left(start);
+                QVERIFY2(before.endsWith(QLatin1Char(' ')) || before.endsWith(QLatin1Char('\t')),
+                         qPrintable(before + QStringLiteral("|") + text.mid(start)));
+            }
+        }
+        // The view is narrower than the snippet's long lines.
+        QVERIFY(wrapped > 0);
     }
 
     void cancelledSaveLeavesTheViewEmptyOnFormCode() {

@@ -24,6 +24,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -32,6 +34,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -675,6 +678,121 @@ private slots:
                             modifiers);
             QVERIFY2(!f.Memo1->hasFocus(), modifiers == Qt::NoModifier ? "Tab" : "Shift+Tab");
             QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("<p>"));
+        }
+    }
+
+    // With the focus, a flat button answers Enter (the main keys and the
+    // keypad's) as it answers Space; Enter with a modifier is no press.
+    void enterAndSpacePressAFocusedFlatButton_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("presses");
+        const int none = Qt::NoModifier;
+        QTest::newRow("Reset, Return") << "SpeedButton3" << int(Qt::Key_Return) << none << 1;
+        QTest::newRow("Reset, keypad Enter")
+            << "SpeedButton3" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+        QTest::newRow("Reset, Space") << "SpeedButton3" << int(Qt::Key_Space) << none << 1;
+        QTest::newRow("Reset, Ctrl+Return")
+            << "SpeedButton3" << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
+        QTest::newRow("copy, Return") << "SpeedButton5" << int(Qt::Key_Return) << none << 1;
+        QTest::newRow("Delete email, Return")
+            << "Form2/SpeedButton2" << int(Qt::Key_Return) << none << 1;
+        QTest::newRow("Delete email, Space")
+            << "Form2/SpeedButton2" << int(Qt::Key_Space) << none << 1;
+    }
+
+    void enterAndSpacePressAFocusedFlatButton() {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, presses);
+        QWidget* window = form1_.get();
+        if (button.startsWith(QLatin1String("Form2/"))) {
+            window = form2_;
+            button = button.mid(6);
+            form2_->show();
+        } else if (button == QLatin1String("SpeedButton5")) {
+            form1_->PageControl1->setCurrentWidget(form1_->TabSheet2);
+        }
+        window->activateWindow();
+        // A tool window counts as active with its parent; it must be the
+        // active window itself to take the focus.
+        QTRY_COMPARE(QApplication::activeWindow(), window);
+        auto* target = window->findChild<QToolButton*>(button);
+        QVERIFY(target != nullptr);
+        target->setFocus(Qt::TabFocusReason);
+        QVERIFY(target->hasFocus());
+        int pressed = 0;
+        connect(target, &QToolButton::clicked, this, [&pressed] { ++pressed; });
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(pressed, presses);
+    }
+
+    // The first control of the first page has the focus as the window
+    // opens, and keeps it once the window is active.
+    void firstControlOfTheFirstPageHasTheFocusAtStart() {
+        TForm1& f = *form1_;
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.RadioButton1));
+        // A window made while another one is active gets it as well.
+        TForm1 second;
+        QCOMPARE(second.focusWidget(), static_cast<QWidget*>(second.RadioButton1));
+    }
+
+    // --- fit: run again on small screens at scales 1, 1.5 and 2 ------------
+
+    // Each window lies whole, frame and all, in its screen's free area; the
+    // main window's pages keep their size and, where the window would not
+    // fit, scroll within it, every part of them in reach; the banner and
+    // the link stay in view. MAILVANE_EXPECT_SCROLL (set for the small
+    // screens) says whether the pages must scroll (1) or must not (0).
+    void fitWindowsStayWholeOnTheirScreen() {
+        TForm1& f = *form1_;
+        QCoreApplication::processEvents();
+        const QRect area = f.screen()->availableGeometry();
+        qInfo("screen area %dx%d, window %dx%d, pages %dx%d", area.width(), area.height(),
+              f.frameGeometry().width(), f.frameGeometry().height(), f.PageControl1->width(),
+              f.PageControl1->height());
+        QVERIFY2(area.contains(f.frameGeometry()),
+                 qPrintable(QDebug::toString(f.frameGeometry()) + QStringLiteral(" outside ") +
+                            QDebug::toString(area)));
+        QCOMPARE(f.PageControl1->size(),
+                 f.PageControl1->sizeHint().expandedTo(f.PageControl1->minimumSizeHint()));
+        QScrollArea* box = f.ScrollBox1;
+        const QSize view = box->viewport()->size();
+        QScrollBar* across = box->horizontalScrollBar();
+        QScrollBar* down = box->verticalScrollBar();
+        const bool scrolls = across->isVisible() || down->isVisible();
+        // Whatever does not fit in the view is reached with the bars.
+        QCOMPARE(std::max(0, f.PageControl1->width() - view.width()), across->maximum());
+        QCOMPARE(std::max(0, f.PageControl1->height() - view.height()), down->maximum());
+        QCOMPARE(across->isVisible(), across->maximum() > 0);
+        QCOMPARE(down->isVisible(), down->maximum() > 0);
+        for (QWidget* below : std::initializer_list<QWidget*>{f.imgSBIMG, f.lblTextLink})
+            QVERIFY2(f.rect().contains(below->geometry()), qPrintable(below->objectName()));
+        if (!scrolls)
+            QCOMPARE(view, f.PageControl1->size());
+        const QByteArray expected = qgetenv("MAILVANE_EXPECT_SCROLL");
+        if (!expected.isEmpty())
+            QCOMPARE(scrolls, expected == "1");
+
+        form2_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form2_));
+        QVERIFY2(area.contains(form2_->frameGeometry()),
+                 qPrintable(QDebug::toString(form2_->frameGeometry())));
+        // The last field of a page below the view is scrolled into view
+        // when it takes the focus.
+        if (scrolls) {
+            f.PageControl1->setCurrentWidget(f.TabSheet3);
+            f.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&f));
+            f.Edit5->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            const QRect field(f.Edit5->mapTo(box->viewport(), QPoint(0, 0)), f.Edit5->size());
+            QVERIFY2(box->viewport()->rect().intersects(field),
+                     qPrintable(QDebug::toString(field)));
         }
     }
 

@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -184,6 +185,12 @@ ModalDriver::Step ModalDriver::SaveAs(const QString& path, SaveDialogSeen* seen)
             return;
         }
         RecordSaveDialog(dialog, seen);
+        // As typing a name does: the file the dialog offered (the one saved
+        // last) is no longer chosen in its list, which would win over the
+        // typed name (the dialog drops the choice on typing only when its
+        // field has the focus, which an offscreen dialog need not give it).
+        if (auto* list = dialog->findChild<QListView*>(QStringLiteral("listView")))
+            list->clearSelection();
         field->setText(path);
         // What the Save button does (QFileDialog::accept is protected; the
         // call dispatches to it through QDialog's public slot).

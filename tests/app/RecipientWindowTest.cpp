@@ -259,6 +259,133 @@ private slots:
         QVERIFY(!script.contains(QStringLiteral("case $sendto === \"Sales\":")));
     }
 
+    // A name renamed in place is kept as an added one is; renamed to
+    // nothing (or to blanks alone) it keeps the name it had.
+    void renamedNamesAreKeptAsAddedOnesAre_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("plain") << "Billing"
+                               << "Billing";
+        QTest::newRow("blanks around") << "  Billing \t"
+                                       << "Billing";
+        QTest::newRow("runs inside") << "Sales   and \t service"
+                                     << "Sales and service";
+        QTest::newRow("no-break space is no blank") << "Sales\u00a0 team"
+                                                    << "Sales\u00a0 team";
+        QTest::newRow("nothing") << ""
+                                 << "Old name";
+        QTest::newRow("blanks alone") << " \t  "
+                                      << "Old name";
+    }
+
+    void renamedNamesAreKeptAsAddedOnesAre() {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        TForm1& f = *form1_;
+        f.RadioButton2->click();
+        f.SpeedButton1->click();
+        QVERIFY(QTest::qWaitForWindowExposed(form2_));
+        AddRecipient(QStringLiteral("Old name"), QStringLiteral("old@example.com"));
+        QTreeWidget* list = form2_->ListView1;
+        list->editItem(list->topLevelItem(0), 0);
+        QLineEdit* field = nullptr;
+        QTRY_VERIFY((field = list->viewport()->findChild<QLineEdit*>()) != nullptr);
+        field->setText(typed);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_VERIFY(list->viewport()->findChild<QLineEdit*>() == nullptr ||
+                    !list->viewport()->findChild<QLineEdit*>()->isVisible());
+        QCOMPARE(ListNames(), QStringList{kept});
+        QCOMPARE(form2_->Summary(), kept + QStringLiteral("<old@example.com> "));
+        // A later rename to nothing gives back this name, not the first.
+        list->topLevelItem(0)->setText(0, QString());
+        QCOMPARE(ListNames(), QStringList{kept});
+    }
+
+    // Delete in the list deletes the chosen entry as "Delete email" does;
+    // Escape closes the window as "Close" does, and only cancels a rename
+    // while one is open.
+    void deleteAndEscapeKeysInTheList() {
+        TForm1& f = *form1_;
+        f.RadioButton2->click();
+        f.SpeedButton1->click();
+        QVERIFY(QTest::qWaitForWindowExposed(form2_));
+        AddRecipient(QStringLiteral("A"), QStringLiteral("a@example.com"));
+        AddRecipient(QStringLiteral("B"), QStringLiteral("b@example.com"));
+        AddRecipient(QStringLiteral("C"), QStringLiteral("c@example.com"));
+        QTreeWidget* list = form2_->ListView1;
+        list->setFocus(Qt::OtherFocusReason);
+        list->setCurrentItem(list->topLevelItem(1));
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(ListNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+        // Nothing chosen: nothing deleted.
+        list->clearSelection();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(ListNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+
+        list->editItem(list->topLevelItem(0), 0);
+        QLineEdit* field = nullptr;
+        QTRY_VERIFY((field = list->viewport()->findChild<QLineEdit*>()) != nullptr);
+        field->setText(QStringLiteral("Renamed"));
+        // Delete and Escape belong to the editor while it is open.
+        QTest::keyClick(field, Qt::Key_Delete);
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(form2_->isVisible());
+        QCOMPARE(ListNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+
+        list->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(list, Qt::Key_Escape);
+        QVERIFY(!form2_->isVisible());
+        QCOMPARE(f.Edit2->text(), QStringLiteral("A<a@example.com> C<c@example.com> "));
+        // From a button of the window too.
+        f.SpeedButton1->click();
+        QVERIFY(QTest::qWaitForWindowExposed(form2_));
+        QTest::keyClick(form2_->SpeedButton2, Qt::Key_Escape);
+        QVERIFY(!form2_->isVisible());
+    }
+
+    // The recipient window has the focus again after "Add email", whatever
+    // came of it, also where the window manager put the main window in
+    // front as the last prompt closed.
+    void addEmailGivesTheFocusBackToTheRecipientWindow_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("errorBox");
+        QTest::newRow("added") << "Sales"
+                               << "sales@example.com" << false;
+        QTest::newRow("address left empty") << "Sales" << QString() << true;
+        QTest::newRow("name of blanks") << "   "
+                                        << "sales@example.com" << true;
+    }
+
+    void addEmailGivesTheFocusBackToTheRecipientWindow() {
+        QFETCH(QString, name);
+        QFETCH(QString, address);
+        QFETCH(bool, errorBox);
+        TForm1& f = *form1_;
+        f.RadioButton2->click();
+        f.SpeedButton1->click();
+        QVERIFY(QTest::qWaitForWindowActive(form2_));
+        // As some window managers do: the main window comes to the front
+        // as soon as the last dialog has gone.
+        const auto mainWindowToFront = [&f](ModalDriver::Step answer) {
+            return [&f, answer](QWidget* dialog) {
+                answer(dialog);
+                f.activateWindow();
+                QCoreApplication::processEvents();
+            };
+        };
+        ModalDriver driver{ModalDriver::AnswerPrompt(name),
+                           errorBox ? ModalDriver::AnswerPrompt(address)
+                                    : mainWindowToFront(ModalDriver::AnswerPrompt(address))};
+        if (errorBox)
+            driver.Add(mainWindowToFront(ModalDriver::PressOk()));
+        form2_->SpeedButton1->click();
+        QVERIFY2(driver.Done(), qPrintable(driver.Report()));
+        QCOMPARE(form2_->ListView1->topLevelItemCount(), errorBox ? 0 : 1);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(form2_));
+    }
+
     void recipientsAddedInSingleModeServeTheChoiceLater() {
         mailvane::test::TempDir dir;
         TForm1& f = *form1_;

@@ -15,7 +15,8 @@ RequireXTools() {
 }
 
 # RunInsideXvfb SCRIPT ARGS...: runs "sh SCRIPT --inside ARGS..." under a
-# fresh virtual X server and exits with its status. The server chooses its
+# fresh virtual X server (of the size MAILVANE_XVFB_SCREEN gives, else
+# 1280x1024x24) and exits with its status. The server chooses its
 # own display number (-displayfd): it takes the first one whose lock it can
 # create and reports it once it accepts connections, so checks running at
 # the same time (in this build or any other) never race for a display. The
@@ -29,7 +30,8 @@ RunInsideXvfb() {
     # Made before the server starts, so the wait below never looks for a
     # file the background job has not opened yet.
     : >"$xwork/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xwork/display" \
+    Xvfb -displayfd 3 -screen 0 "${MAILVANE_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp \
+        3>"$xwork/display" \
         >"$xwork/xvfb.log" 2>&1 &
     xpid=$!
     trap 'kill "$xpid" 2>/dev/null; rm -rf "$xwork"; exit 143' TERM INT

@@ -317,6 +317,45 @@ TEST_F(BuildTest, SettingsRefusalsComeBeforeOwnerValues) {
                                          "clear", std::string("error:") + kNoRecipientsMessage));
 }
 
+// Each refusal names the setting it is about, so the window can show it;
+// a build that goes through names none.
+TEST_F(BuildTest, RefusalsNameTheSettingTheyAreAbout) {
+    const auto withDelivery = [](const char* sender, const char* page) {
+        BuildInputs in = SingleTo("owner@example.com");
+        in.Delivery.SenderAddress = sender;
+        in.Delivery.ThankYouUrl = page;
+        return in;
+    };
+    BuildInputs noFlags = SingleTo("owner@example.com");
+    noFlags.Require = {false, false, false, false};
+    const struct {
+        const char* Label;
+        BuildInputs Inputs;
+        InputField Field;
+    } cases[] = {
+        {"empty list", ChoiceOf({}), InputField::RecipientList},
+        {"no field required", noFlags, InputField::RequiredFields},
+        {"empty single address", SingleTo(""), InputField::SingleAddress},
+        {"control in single address", SingleTo("a\nb@example.com"), InputField::SingleAddress},
+        {"control in recipient address", ChoiceOf({{"Sales", "s\t@example.com"}}),
+         InputField::RecipientAddress},
+        {"control in prefix", SingleTo("owner@example.com", "[a\nb]"), InputField::SubjectPrefix},
+        {"control in recipient name", ChoiceOf({{"Sa\x01les", "s@example.com"}}),
+         InputField::RecipientName},
+        {"sender address", withDelivery("no address", ""), InputField::SenderAddress},
+        {"thank-you page", withDelivery("", "thanks html"), InputField::ThankYouUrl},
+        {"sender before thank-you page", withDelivery("no address", "thanks html"),
+         InputField::SenderAddress},
+        {"built", SingleTo("owner@example.com"), InputField::None},
+    };
+    for (const auto& c : cases) {
+        host.Inputs = c.Inputs;
+        const BuildResult result = Build(host);
+        EXPECT_EQ(result.Field, c.Field) << c.Label;
+        EXPECT_EQ(result.Refused(), c.Field != InputField::None) << c.Label;
+    }
+}
+
 // Ways for the script file to fail to be written, each with an existing
 // file of that name where one can exist.
 enum class WriteFailure { MissingFolder, ReadOnlyFolder, FileSizeLimit };
