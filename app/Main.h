@@ -117,7 +117,7 @@ public:
     QLabel* Label13 = nullptr;
     QGroupBox* GroupBox13 = nullptr;
     QToolButton* SpeedButton6 = nullptr; // opens the robot settings
-    QLabel* Label25 = nullptr;
+    QLabel* Label26 = nullptr;
     // The window "Robots": the layers that keep robots' posts from becoming
     // mail, and the address kept off the confirmation page. Its page is
     // TabSheet4; the window keeps the settings while it is closed.
@@ -126,26 +126,26 @@ public:
     QWidget* TabSheet4 = nullptr;
     QFrame* Bevel4 = nullptr;
     QGroupBox* GroupBox9 = nullptr;
-    QLabel* Label14 = nullptr;
-    QLineEdit* Edit6 = nullptr; // least seconds on the page
     QLabel* Label15 = nullptr;
+    QLineEdit* Edit6 = nullptr; // least seconds on the page
     QLabel* Label16 = nullptr;
-    QLineEdit* Edit7 = nullptr; // most links
     QLabel* Label17 = nullptr;
+    QLineEdit* Edit7 = nullptr; // most links
     QLabel* Label18 = nullptr;
-    QLineEdit* Edit8 = nullptr; // most emails an hour
     QLabel* Label19 = nullptr;
-    QGroupBox* GroupBox10 = nullptr;
+    QLineEdit* Edit8 = nullptr; // most emails an hour
     QLabel* Label20 = nullptr;
-    QLineEdit* Edit9 = nullptr; // counters folder
+    QGroupBox* GroupBox10 = nullptr;
     QLabel* Label21 = nullptr;
-    QGroupBox* GroupBox11 = nullptr;
+    QLineEdit* Edit9 = nullptr; // counters folder
     QLabel* Label22 = nullptr;
-    QLineEdit* Edit10 = nullptr; // allowed sites, separated by spaces
+    QGroupBox* GroupBox11 = nullptr;
     QLabel* Label23 = nullptr;
+    QLineEdit* Edit10 = nullptr; // allowed sites, separated by spaces
+    QLabel* Label24 = nullptr;
     QGroupBox* GroupBox12 = nullptr;
     QCheckBox* CheckBox8 = nullptr; // hide the address
-    QLabel* Label24 = nullptr;
+    QLabel* Label25 = nullptr;
     QLabel* imgSBIMG = nullptr;
     QLabel* lblTextLink = nullptr;
     QTimer* tmSBIMG = nullptr;

@@ -354,10 +354,10 @@ void TForm1::CreateDeliveryPage(const DesignScale& d) {
     GroupBox13 = Named(new QGroupBox(QStringLiteral("Robots"), TabSheet3), "GroupBox13");
     SpeedButton6 = Named(FlatButton(QStringLiteral("Robot checks"), "document-edit", GroupBox13),
                          "SpeedButton6");
-    Label25 = Named(
+    Label26 = Named(
         new QLabel(QStringLiteral("Time on the page, links, emails an hour, sites."), GroupBox13),
-        "Label25");
-    addRow(groupColumn(GroupBox13, 4), 8, {SpeedButton6, Label25});
+        "Label26");
+    addRow(groupColumn(GroupBox13, 4), 8, {SpeedButton6, Label26});
     page->addWidget(GroupBox13);
     page->addStretch(1);
 }
@@ -396,24 +396,24 @@ void TForm1::CreateRobotsPage(const DesignScale& d) {
             const char* Names[3];
         };
         const NumberRow rows[] = {
-            {Label14,
+            {Label15,
              Edit6,
-             Label15,
+             Label16,
              "Seconds",
              "least time on the page (needs JavaScript)",
-             {"Label14", "Edit6", "Label15"}},
-            {Label16,
+             {"Label15", "Edit6", "Label16"}},
+            {Label17,
              Edit7,
-             Label17,
+             Label18,
              "Links",
              "most links in a message",
-             {"Label16", "Edit7", "Label17"}},
-            {Label18,
+             {"Label17", "Edit7", "Label18"}},
+            {Label19,
              Edit8,
-             Label19,
+             Label20,
              "Per hour",
              "most emails from one visitor",
-             {"Label18", "Edit8", "Label19"}},
+             {"Label19", "Edit8", "Label20"}},
         };
         int row = 0;
         for (const NumberRow& r : rows) {
@@ -444,21 +444,21 @@ void TForm1::CreateRobotsPage(const DesignScale& d) {
     };
     const FieldGroup groups[] = {
         {GroupBox10,
-         Label20,
-         Edit9,
          Label21,
+         Edit9,
+         Label22,
          "Counters folder",
          "Folder",
          "Server folder for the hourly counts, outside the web root.",
-         {"GroupBox10", "Label20", "Edit9", "Label21"}},
+         {"GroupBox10", "Label21", "Edit9", "Label22"}},
         {GroupBox11,
-         Label22,
-         Edit10,
          Label23,
+         Edit10,
+         Label24,
          "Allowed sites",
          "Sites",
          "Sites the form may be sent from, a space between them.",
-         {"GroupBox11", "Label22", "Edit10", "Label23"}},
+         {"GroupBox11", "Label23", "Edit10", "Label24"}},
     };
     for (const FieldGroup& g : groups) {
         g.Box = Named(new QGroupBox(QString::fromLatin1(g.Title), TabSheet4), g.Names[0]);
@@ -476,14 +476,14 @@ void TForm1::CreateRobotsPage(const DesignScale& d) {
     GroupBox12 = Named(new QGroupBox(QStringLiteral("Confirmation page"), TabSheet4), "GroupBox12");
     CheckBox8 = Named(new QCheckBox(QStringLiteral("Hide the address"), GroupBox12), "CheckBox8");
     SetTextColor(CheckBox8, kNavy);
-    Label24 = Named(new WrappedLabel(QStringLiteral("Shows the recipient's name, never an email "
+    Label25 = Named(new WrappedLabel(QStringLiteral("Shows the recipient's name, never an email "
                                                     "address."),
                                      d(321), GroupBox12),
-                    "Label24");
+                    "Label25");
     {
         QVBoxLayout* column = groupColumn(GroupBox12);
         AddRow(column, d(8), d(10), {CheckBox8});
-        AddRow(column, d(16), d(10), {Label24});
+        AddRow(column, d(16), d(10), {Label25});
     }
     page->addWidget(GroupBox12);
 

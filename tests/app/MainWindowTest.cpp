@@ -187,17 +187,19 @@ private:
                 QStringLiteral("GroupBox8"),    QStringLiteral("Label12"),
                 QStringLiteral("Edit5"),        QStringLiteral("Label13"),
                 QStringLiteral("TabSheet4"),    QStringLiteral("Bevel4"),
-                QStringLiteral("GroupBox9"),    QStringLiteral("Label14"),
-                QStringLiteral("Edit6"),        QStringLiteral("Label15"),
-                QStringLiteral("Label16"),      QStringLiteral("Edit7"),
-                QStringLiteral("Label17"),      QStringLiteral("Label18"),
-                QStringLiteral("Edit8"),        QStringLiteral("Label19"),
-                QStringLiteral("GroupBox10"),   QStringLiteral("Label20"),
-                QStringLiteral("Edit9"),        QStringLiteral("Label21"),
-                QStringLiteral("GroupBox11"),   QStringLiteral("Label22"),
-                QStringLiteral("Edit10"),       QStringLiteral("Label23"),
+                QStringLiteral("GroupBox9"),    QStringLiteral("Label15"),
+                QStringLiteral("Edit6"),        QStringLiteral("Label16"),
+                QStringLiteral("Label17"),      QStringLiteral("Edit7"),
+                QStringLiteral("Label18"),      QStringLiteral("Label19"),
+                QStringLiteral("Edit8"),        QStringLiteral("Label20"),
+                QStringLiteral("GroupBox10"),   QStringLiteral("Label21"),
+                QStringLiteral("Edit9"),        QStringLiteral("Label22"),
+                QStringLiteral("GroupBox11"),   QStringLiteral("Label23"),
+                QStringLiteral("Edit10"),       QStringLiteral("Label24"),
                 QStringLiteral("GroupBox12"),   QStringLiteral("CheckBox8"),
-                QStringLiteral("Label24"),      QStringLiteral("imgSBIMG"),
+                QStringLiteral("Label25"),      QStringLiteral("SpeedButton7"),
+                QStringLiteral("GroupBox13"),   QStringLiteral("SpeedButton6"),
+                QStringLiteral("Label26"),      QStringLiteral("imgSBIMG"),
                 QStringLiteral("lblTextLink")};
     }
 
@@ -299,32 +301,32 @@ private slots:
         row("Label13", "QLabel", "Page shown after sending, instead of the normal one.");
         row("GroupBox13", "QGroupBox", "Robots");
         row("SpeedButton6", "QToolButton", "Robot checks");
-        row("Label25", "QLabel", "Time on the page, links, emails an hour, sites.");
+        row("Label26", "QLabel", "Time on the page, links, emails an hour, sites.");
         row("RobotsWindow", "QDialog", "");
         row("SpeedButton7", "QToolButton", "Close");
         row("TabSheet4", "QWidget", "");
         row("Bevel4", "QFrame", "");
         row("GroupBox9", "QGroupBox", "Robot checks");
-        row("Label14", "QLabel", "Seconds");
+        row("Label15", "QLabel", "Seconds");
         row("Edit6", "QLineEdit", "");
-        row("Label15", "QLabel", "least time on the page (needs JavaScript)");
-        row("Label16", "QLabel", "Links");
+        row("Label16", "QLabel", "least time on the page (needs JavaScript)");
+        row("Label17", "QLabel", "Links");
         row("Edit7", "QLineEdit", "");
-        row("Label17", "QLabel", "most links in a message");
-        row("Label18", "QLabel", "Per hour");
+        row("Label18", "QLabel", "most links in a message");
+        row("Label19", "QLabel", "Per hour");
         row("Edit8", "QLineEdit", "");
-        row("Label19", "QLabel", "most emails from one visitor");
+        row("Label20", "QLabel", "most emails from one visitor");
         row("GroupBox10", "QGroupBox", "Counters folder");
-        row("Label20", "QLabel", "Folder");
+        row("Label21", "QLabel", "Folder");
         row("Edit9", "QLineEdit", "");
-        row("Label21", "QLabel", "Server folder for the hourly counts, outside the web root.");
+        row("Label22", "QLabel", "Server folder for the hourly counts, outside the web root.");
         row("GroupBox11", "QGroupBox", "Allowed sites");
-        row("Label22", "QLabel", "Sites");
+        row("Label23", "QLabel", "Sites");
         row("Edit10", "QLineEdit", "");
-        row("Label23", "QLabel", "Sites the form may be sent from, a space between them.");
+        row("Label24", "QLabel", "Sites the form may be sent from, a space between them.");
         row("GroupBox12", "QGroupBox", "Confirmation page");
         row("CheckBox8", "QCheckBox", "Hide the address");
-        row("Label24", "QLabel", "Shows the recipient's name, never an email address.");
+        row("Label25", "QLabel", "Shows the recipient's name, never an email address.");
         row("imgSBIMG", "QLabel", "");
         row("lblTextLink", "QLabel", "Vist my website");
         row("ListView1", "QTreeWidget", "");
@@ -515,8 +517,8 @@ private slots:
         QVERIFY(f.GroupBox7->geometry().bottom() < f.GroupBox8->geometry().top());
         QVERIFY(f.GroupBox8->geometry().bottom() < f.GroupBox13->geometry().top());
         // The robots button with its help beside it, on one line.
-        QVERIFY(f.SpeedButton6->geometry().right() < f.Label25->geometry().left());
-        QVERIFY(f.Label25->height() < 2 * QFontMetrics(f.Label25->font()).lineSpacing());
+        QVERIFY(f.SpeedButton6->geometry().right() < f.Label26->geometry().left());
+        QVERIFY(f.Label26->height() < 2 * QFontMetrics(f.Label26->font()).lineSpacing());
         const std::pair<QWidget*, QLabel*> pairs[] = {{f.Edit4, f.Label8},
                                                       {f.CheckBox5, f.Label9},
                                                       {f.CheckBox6, f.Label10},
@@ -561,18 +563,18 @@ private slots:
         // The numbers' help beside the field, the others' under it, each on
         // one line.
         const std::pair<QWidget*, QLabel*> beside[] = {
-            {f.Edit6, f.Label15}, {f.Edit7, f.Label17}, {f.Edit8, f.Label19}};
+            {f.Edit6, f.Label16}, {f.Edit7, f.Label18}, {f.Edit8, f.Label20}};
         for (const auto& [field, help] : beside) {
             QVERIFY2(field->geometry().right() < help->geometry().left(),
                      qPrintable(help->objectName()));
             QVERIFY(field->geometry().bottom() >= help->geometry().top());
         }
         const std::pair<QWidget*, QLabel*> under[] = {
-            {f.Edit9, f.Label21}, {f.Edit10, f.Label23}, {f.CheckBox8, f.Label24}};
+            {f.Edit9, f.Label22}, {f.Edit10, f.Label24}, {f.CheckBox8, f.Label25}};
         for (const auto& [control, help] : under)
             QVERIFY2(control->geometry().bottom() < help->geometry().top(),
                      qPrintable(help->objectName()));
-        for (QLabel* help : {f.Label15, f.Label17, f.Label19, f.Label21, f.Label23, f.Label24})
+        for (QLabel* help : {f.Label16, f.Label18, f.Label20, f.Label22, f.Label24, f.Label25})
             QVERIFY2(help->height() < 2 * QFontMetrics(help->font()).lineSpacing(),
                      qPrintable(help->objectName() + QStringLiteral(" takes more than a line")));
         // Closing keeps what was typed.
