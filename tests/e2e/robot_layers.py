@@ -105,7 +105,7 @@ class Cases:
         now = time.time()
         # [what, token field or None, delivered]
         table = [
-            (f"{least - 1} s on the page", site.Token(now - (least - 1)), False),
+            (f"{least - 2} s on the page", site.Token(now - (least - 2)), False),
             (f"{least + 1} s on the page", site.Token(now - (least + 1)), True),
             ("23 hours on the page", site.Token(now - 23 * 3600), True),
             ("25 hours on the page", site.Token(now - 25 * 3600), False),
@@ -119,6 +119,14 @@ class Cases:
         for what, token, delivered in table:
             extra = {TOKEN_FIELD: token} if token is not None else {}
             self.Expect(site, site.Post(what, extra=extra), what, delivered)
+        # Right at the edge, the post must reach the server in the second
+        # its token was made for: posted just after a second began.
+        for age, delivered in ((least - 1, False), (least, True)):
+            while time.time() % 1 > 0.2:
+                time.sleep(0.05)
+            what = f"exactly {age} s on the page"
+            answer = site.Post(what, extra={TOKEN_FIELD: site.Token(int(time.time()) - age)})
+            self.Expect(site, answer, what, delivered)
         # A token the script itself handed out, too young at once.
         fetched = site.FetchToken()
         self.Expect(site, site.Post("fetched and sent at once", extra={TOKEN_FIELD: fetched}),

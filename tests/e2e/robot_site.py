@@ -30,6 +30,14 @@ PHP_TROUBLE = re.compile(rb"(^|\n|>)\s*(PHP )?(Warning|Notice|Deprecated|Fatal e
                          rb"(</b>)?:", re.I)
 SECRET = re.compile(rb'\$mailvane_secret = "([0-9a-f]{64})";')
 
+# Takes sendmail's place. Posts run at once here (several server workers),
+# so every message gets a name of its own (time and process id) and appears
+# whole, through a rename.
+SINK_AT_ONCE = """#!/bin/sh
+name={spool}/mail-$(date +%s%N)$$
+cat > "$name.part" && mv "$name.part" "$name.eml"
+"""
+
 
 class Answer:
     def __init__(self, status, headers, page):
@@ -44,6 +52,8 @@ class Answer:
 class RobotSite(e2e_browser.Site):
     def __init__(self, root, gen, gen_args, script_name="contact.php", env=None):
         super().__init__(root, "keep", ini=(("display_errors", "1"), ("html_errors", "0")))
+        with open(self.sink, "w") as f:
+            f.write(SINK_AT_ONCE.format(spool=shlex.quote(self.spool)))
         self.gen = gen
         self.script_name = script_name
         self.script = os.path.join(self.docroot, script_name)
