@@ -3,7 +3,7 @@
 // plain Qt: the main window with its three pages in a scroll area, the same
 // controls, captions and layouts (the snippet view in the fixed-width font,
 // the hidden line for the saved script's path), the banner and the link
-// below the pages, the hidden recipient and robot windows, and the same
+// below the pages, the hidden recipient, robot and sending windows, and the same
 // theme icons on the buttons and windows (taken from the theme alone: this
 // baseline has no pictures of its own).
 // What the program does beyond it (its own file's branding, the built-in
@@ -12,6 +12,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
@@ -217,7 +218,12 @@ QWidget* CodePage(const Scale& d) {
     QGroupBox* code = Group("Form html code", page);
     column = Column(code, d, 5);
     auto* view = new QPlainTextEdit(code);
-    view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setFamilies({fixed.family(), QStringLiteral("Consolas"), QStringLiteral("Courier New"),
+                       QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                       QStringLiteral("Noto Sans Mono"), QStringLiteral("Courier")});
+    fixed.setStyleHint(QFont::TypeWriter);
+    view->setFont(fixed);
     view->setWordWrapMode(QTextOption::WordWrap);
     view->setMinimumSize(d(353), d(150));
     column->addWidget(view, 1);
@@ -256,14 +262,14 @@ QWidget* DeliveryPage(const Scale& d) {
     }
     content->addWidget(options);
     field("Thank you page", "Page", "Page shown after sending, instead of the normal one.");
-    QGroupBox* robots = Group("Robots", page);
-    column = Column(robots, d, 4);
-    column->addLayout(
-        Row(d(8),
-            {Button("Robot checks", "document-edit", robots),
-             new QLabel(QStringLiteral("Time on the page, links, emails an hour, sites."), robots)},
-            d(10)));
-    content->addWidget(robots);
+    QGroupBox* more = Group("More settings", page);
+    column = Column(more, d, 4);
+    QToolButton* robots = Button("Robot checks", "document-edit", more);
+    robots->setToolTip(QStringLiteral("Time on the page, links, emails an hour, sites."));
+    QToolButton* sending = Button("Server and archive", "document-edit", more);
+    sending->setToolTip(QStringLiteral("SMTP server, a copy of every email."));
+    column->addLayout(Row(d(8), {robots, sending}, d(10)));
+    content->addWidget(more);
     content->addStretch(1);
     return page;
 }
@@ -321,6 +327,73 @@ void BuildRobotsWindow(QWidget* window, const Scale& d) {
     frame->addLayout(buttons);
     frame->setSizeConstraint(QLayout::SetFixedSize);
     window->setWindowTitle(QStringLiteral("Robots"));
+}
+
+// The hidden window of the sending settings, opened from the Delivery page.
+void BuildSendingWindow(QWidget* window, const Scale& d) {
+    auto* page = new QWidget(window);
+    QVBoxLayout* content = Page(page, d(8), d(7));
+    QGroupBox* server = Group("SMTP server", page);
+    const auto caption = [server](const char* text) {
+        return Coloured(new QLabel(QString::fromLatin1(text), server));
+    };
+    auto* host = new QLineEdit(server);
+    host->setPlaceholderText(QStringLiteral("smtp.example.com"));
+    host->setMinimumWidth(d(150));
+    auto* port = new QLineEdit(server);
+    port->setFixedWidth(d(48));
+    port->setPlaceholderText(QStringLiteral("587"));
+    auto* security = new QHBoxLayout;
+    security->setSpacing(d(16));
+    for (const char* word : {"starttls", "tls", "none"})
+        security->addWidget(Coloured(new QRadioButton(QString::fromLatin1(word), server)));
+    security->addStretch(1);
+    auto* passwordFile = new QLineEdit(server);
+    passwordFile->setPlaceholderText(QStringLiteral("/home/site/smtp-password"));
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(d(10));
+    grid->setVerticalSpacing(d(4));
+    grid->addWidget(caption("Server"), 0, 0);
+    grid->addLayout(Row(0, {host, caption("Port"), port}, d(10)), 0, 1);
+    grid->addWidget(caption("Security"), 1, 0);
+    grid->addLayout(security, 1, 1);
+    grid->addWidget(caption("Login"), 2, 0);
+    grid->addWidget(new QLineEdit(server), 2, 1);
+    grid->addWidget(caption("Password file"), 3, 0);
+    grid->addWidget(passwordFile, 3, 1);
+    grid->setColumnStretch(1, 1);
+    QVBoxLayout* column = Column(server, d, 4);
+    column->addLayout(grid);
+    column->addLayout(Row(d(8),
+                          {Wrapped("Without a server the web server sends the email. The "
+                                   "password is read on the server, from this file outside the "
+                                   "web root.",
+                                   d(321), server)},
+                          0));
+    content->addWidget(server);
+    QGroupBox* archive = Group("Archive", page);
+    column = Column(archive, d, 4);
+    auto* folder = new QLineEdit(archive);
+    folder->setPlaceholderText(QStringLiteral("/home/site/mail-archive"));
+    folder->setMinimumWidth(d(265));
+    column->addLayout(
+        Row(d(8), {Coloured(new QLabel(QStringLiteral("Folder"), archive)), folder}, d(10)));
+    column->addLayout(Row(d(16),
+                          {Wrapped("Folder on the server that keeps a copy of every email, "
+                                   "outside the web root.",
+                                   d(321), archive)},
+                          0));
+    content->addWidget(archive);
+    auto* frame = new QVBoxLayout(window);
+    frame->setContentsMargins(d(8), d(8), d(8), d(8));
+    frame->setSpacing(d(7));
+    frame->addWidget(page);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button("Close", "window-close", window));
+    frame->addLayout(buttons);
+    frame->setSizeConstraint(QLayout::SetFixedSize);
+    window->setWindowTitle(QStringLiteral("Sending"));
 }
 
 void BuildRecipientWindow(QWidget* window) {
@@ -395,6 +468,7 @@ int main(int argc, char** argv) {
     auto* recipients = new QWidget(&window, Qt::Tool);
     BuildRecipientWindow(recipients);
     BuildRobotsWindow(new QDialog(&window), d);
+    BuildSendingWindow(new QDialog(&window), d);
 
     if (QScreen* screen = window.screen()) {
         window.adjustSize();
