@@ -22,3 +22,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Without -static every .exe needs libstdc++, libgcc_s and libwinpthread
 # DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Release programs are stripped. A program's branding is read from its
+# file's last four bytes; unstripped, a PE file ends in the symbol names,
+# whose last bytes can read as a trailer length (a title of noise).
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
