@@ -274,6 +274,21 @@ QWidget* DeliveryPage(const Scale& d) {
     return page;
 }
 
+// A settings window around its page: the page, a Close button under it,
+// and the size the two need.
+void FrameSettingsWindow(QWidget* window, QWidget* page, const char* title, const Scale& d) {
+    auto* frame = new QVBoxLayout(window);
+    frame->setContentsMargins(d(8), d(8), d(8), d(8));
+    frame->setSpacing(d(7));
+    frame->addWidget(page);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button("Close", "window-close", window));
+    frame->addLayout(buttons);
+    frame->setSizeConstraint(QLayout::SetFixedSize);
+    window->setWindowTitle(QString::fromLatin1(title));
+}
+
 // The hidden window of the robot settings, opened from the Delivery page.
 void BuildRobotsWindow(QWidget* window, const Scale& d) {
     auto* page = new QWidget(window);
@@ -317,16 +332,7 @@ void BuildRobotsWindow(QWidget* window, const Scale& d) {
         d(16),
         {Wrapped("Shows the recipient's name, never an email address.", d(321), confirmation)}, 0));
     content->addWidget(confirmation);
-    auto* frame = new QVBoxLayout(window);
-    frame->setContentsMargins(d(8), d(8), d(8), d(8));
-    frame->setSpacing(d(7));
-    frame->addWidget(page);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button("Close", "window-close", window));
-    frame->addLayout(buttons);
-    frame->setSizeConstraint(QLayout::SetFixedSize);
-    window->setWindowTitle(QStringLiteral("Robots"));
+    FrameSettingsWindow(window, page, "Robots", d);
 }
 
 // The hidden window of the sending settings, opened from the Delivery page.
@@ -384,16 +390,7 @@ void BuildSendingWindow(QWidget* window, const Scale& d) {
                                    d(321), archive)},
                           0));
     content->addWidget(archive);
-    auto* frame = new QVBoxLayout(window);
-    frame->setContentsMargins(d(8), d(8), d(8), d(8));
-    frame->setSpacing(d(7));
-    frame->addWidget(page);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button("Close", "window-close", window));
-    frame->addLayout(buttons);
-    frame->setSizeConstraint(QLayout::SetFixedSize);
-    window->setWindowTitle(QStringLiteral("Sending"));
+    FrameSettingsWindow(window, page, "Sending", d);
 }
 
 void BuildRecipientWindow(QWidget* window) {
