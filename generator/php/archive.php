@@ -72,8 +72,7 @@ function mailvane_archive_spam($options, $layer, $to, $subject, $body, $name, $e
     mailvane_log('the archive folder ' . $spam . ' could not be made; the robot\'s post is not kept');
     return;
   }
-  $sender = $options['sender'] !== '' ? $options['sender'] : $to;
-  $message = mailvane_message($to, $subject, $body, $name, $email, $sender, $options['utf8']);
+  $message = mailvane_compose($options, $to, $subject, $body, $name, $email);
   mailvane_archive_into($spam, 'X-Mailvane-Robot: ' . $layer . "\r\n" . mailvane_message_text($message, true));
 }
 

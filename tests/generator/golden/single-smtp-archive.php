@@ -355,13 +355,19 @@ function mailvane_in_document_root($path) {
   return strncmp($path, $root, strlen($root)) === 0;
 }
 
-// Builds and sends the mail. $options holds the build's choices:
-// 'sender' (may be empty: the mail then comes from $to), 'utf8', 'smtp'
-// (null for mail(), else the server's settings) and 'archive' (a folder,
-// or empty). Returns whether the mail went out.
-function mailvane_send($options, $to, $subject, $body, $name, $email) {
+// The mail the build's choices make of a post: from 'sender', or from $to
+// when that is empty, in UTF-8 when 'utf8' is set.
+function mailvane_compose($options, $to, $subject, $body, $name, $email) {
   $sender = $options['sender'] !== '' ? $options['sender'] : $to;
-  $message = mailvane_message($to, $subject, $body, $name, $email, $sender, $options['utf8']);
+  return mailvane_message($to, $subject, $body, $name, $email, $sender, $options['utf8']);
+}
+
+// Builds and sends the mail. $options holds the build's choices:
+// 'sender' and 'utf8' (see mailvane_compose), 'smtp' (null for mail(),
+// else the server's settings) and 'archive' (a folder, or empty). Returns
+// whether the mail went out.
+function mailvane_send($options, $to, $subject, $body, $name, $email) {
+  $message = mailvane_compose($options, $to, $subject, $body, $name, $email);
   $text = mailvane_message_text($message, true);
   $archived = $text;
   $kept = $options['archive'] !== '' ? mailvane_archive_keep($options['archive'], $text) : false;
@@ -779,8 +785,7 @@ function mailvane_archive_spam($options, $layer, $to, $subject, $body, $name, $e
     mailvane_log('the archive folder ' . $spam . ' could not be made; the robot\'s post is not kept');
     return;
   }
-  $sender = $options['sender'] !== '' ? $options['sender'] : $to;
-  $message = mailvane_message($to, $subject, $body, $name, $email, $sender, $options['utf8']);
+  $message = mailvane_compose($options, $to, $subject, $body, $name, $email);
   mailvane_archive_into($spam, 'X-Mailvane-Robot: ' . $layer . "\r\n" . mailvane_message_text($message, true));
 }
 
