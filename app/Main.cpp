@@ -295,11 +295,9 @@ void TForm1::ShowRefusedSetting(InputField field) {
         QWidget* control = place.Control(*this);
         // The sending and the robot settings have windows of their own,
         // opened on the field.
-        if (SendingWindow->isAncestorOf(control) || RobotsWindow->isAncestorOf(control)) {
-            if (SendingWindow->isAncestorOf(control))
-                SpeedButton8Click();
-            else
-                SpeedButton6Click();
+        const bool sending = SendingWindow->isAncestorOf(control);
+        if (sending || RobotsWindow->isAncestorOf(control)) {
+            sending ? SpeedButton8Click() : SpeedButton6Click();
             control->setFocus(Qt::OtherFocusReason);
             return;
         }
