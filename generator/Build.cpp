@@ -3,6 +3,7 @@
 // show the snippet and write the script.
 #include "generator/Build.h"
 
+#include "generator/FormFields.h"
 #include "generator/FormSnippet.h"
 #include "generator/HandlerScript.h"
 #include "generator/InputChecks.h"
@@ -26,6 +27,9 @@ BuildResult Build(BuildHost& host) {
         result.Field = refusal->Field;
         return result;
     }
+
+    if (FormNeedsUtf8(inputs.Form))
+        inputs.Delivery.Utf8 = true;
 
     const std::optional<std::string> path = host.AskScriptPath();
     if (!path) {

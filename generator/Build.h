@@ -41,6 +41,7 @@ enum class BuildOutcome {
     RefusedRobotOption,
     RefusedSmtpSetting,
     RefusedArchiveFolder,
+    RefusedFormSetting,
     Cancelled,
     FileError
 };
@@ -69,7 +70,12 @@ enum class InputField {
     MaxLinks,
     RateLimit,
     StateFolder,
-    AllowedSites
+    AllowedSites,
+    FormField,
+    Consent,
+    ConsentLink,
+    Language,
+    FormText
 };
 
 struct BuildResult {

@@ -3,6 +3,7 @@
 // action.
 #include "generator/FormSnippet.h"
 
+#include "generator/FormFields.h"
 #include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
 #include "platform/Platform.h"
@@ -48,7 +49,7 @@ constexpr const char* kModernFieldStyle =
 
 // A labelled control in two lines: the label, then the control.
 void AppendModernField(StringList& lines, const char* tag, const char* type, const char* field,
-                       const char* label, const char* sizeAttributes, bool required) {
+                       const std::string& label, const char* sizeAttributes, bool required) {
     const std::string id = std::string("mailvane-") + field;
     std::string control = std::string("<") + tag;
     if (type != nullptr)
@@ -67,28 +68,35 @@ void AppendModernField(StringList& lines, const char* tag, const char* type, con
 // action are the classic form's.
 StringList ModernFormSnippet(const BuildInputs& in, const std::string& action) {
     const DeliveryOptions& d = in.Delivery;
+    const FormOptions& form = in.Form;
     StringList lines;
     lines.push_back("<form method=\"post\" action=\"" + action + "\"" +
-                    (d.Utf8 ? " accept-charset=\"UTF-8\"" : "") + ">");
+                    (d.Utf8 ? " accept-charset=\"UTF-8\"" : "") + FormLanguageAttributes(form) +
+                    ">");
     if (in.Mode == RecipientMode::Choice) {
-        lines.push_back("<p><label for=\"mailvane-sendto\">Send to:</label><br>");
+        lines.push_back("<p><label for=\"mailvane-sendto\">" + HtmlText(form, "label_sendto") +
+                        "</label><br>");
         lines.push_back(std::string("<select id=\"mailvane-sendto\" name=\"sendto\" ") +
                         kModernFieldStyle + ">");
         AppendOptions(lines, in.Recipients);
         lines.push_back("</select></p>");
     }
     const RequireFlags& req = in.Require;
-    AppendModernField(lines, "input", "text", "name", "Your Name:", "size=\"26\"", req.Name);
-    AppendModernField(lines, "input", "email", "email", "Your E-mail Address:", "size=\"26\"",
-                      req.Address);
-    AppendModernField(lines, "input", "text", "subject", "Subject:", "size=\"48\"", req.Subject);
-    AppendModernField(lines, "textarea", nullptr, "message", "Message:", "cols=\"40\" rows=\"10\"",
-                      req.Message);
+    AppendModernField(lines, "input", "text", "name", HtmlText(form, "label_name"),
+                      "size=\"26\"", req.Name);
+    AppendModernField(lines, "input", "email", "email", HtmlText(form, "label_email"),
+                      "size=\"26\"", req.Address);
+    AppendModernField(lines, "input", "text", "subject", HtmlText(form, "label_subject"),
+                      "size=\"48\"", req.Subject);
+    AppendOwnFieldControls(lines, in);
+    AppendModernField(lines, "textarea", nullptr, "message", HtmlText(form, "label_message"),
+                      "cols=\"40\" rows=\"10\"", req.Message);
     if (d.Honeypot)
         lines.push_back(std::string(kHoneypotWrapper) +
                         "<label for=\"mailvane-website\">Website</label> " +
                         HoneypotInput(" id=\"mailvane-website\"") + "</div>");
-    lines.push_back("<p><input type=\"submit\" value=\"send\" style=\"font: inherit;\"></p>");
+    lines.push_back("<p><input type=\"submit\" value=\"" + HtmlText(form, "button_send") +
+                    "\" style=\"font: inherit;\"></p>");
     lines.push_back("</form>");
     return lines;
 }

@@ -11,6 +11,9 @@ namespace mailvane {
 
 StringList BuildHandlerScript(const BuildInputs& inputs);
 
+// The flags and charset of every htmlspecialchars call on the answer pages.
+std::string HtmlEscapeArguments(const DeliveryOptions& delivery);
+
 // Script lines as saved: CR LF after every line, no byte-order mark.
 std::string JoinScriptLines(const StringList& lines);
 

@@ -2,6 +2,7 @@
 // The input checks of a build, their refusal texts and validators.
 #include "generator/InputChecks.h"
 
+#include "generator/FieldChecks.h"
 #include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
 
@@ -298,6 +299,15 @@ constexpr InputCheck kInputChecks[] = {
     {BuildOutcome::RefusedSmtpSetting, InputField::SmtpPasswordFile, SmtpPasswordFileNotAbsolute},
     {BuildOutcome::RefusedSmtpSetting, InputField::SmtpSecurity, SmtpLoginInTheClear},
     {BuildOutcome::RefusedArchiveFolder, InputField::ArchiveFolder, ArchiveFolderNotAbsolute},
+    {BuildOutcome::RefusedFormSetting, InputField::FormField, FieldsWithoutModern},
+    {BuildOutcome::RefusedFormSetting, InputField::Consent, ConsentWithoutModern},
+    {BuildOutcome::RefusedFormSetting, InputField::Language, LanguageWithoutModern},
+    {BuildOutcome::RefusedFormSetting, InputField::FormText, TextsWithoutModern},
+    {BuildOutcome::RefusedFormSetting, InputField::FormField, FieldUnusable},
+    {BuildOutcome::RefusedFormSetting, InputField::Consent, ConsentUnusable},
+    {BuildOutcome::RefusedFormSetting, InputField::ConsentLink, ConsentLinkUnusable},
+    {BuildOutcome::RefusedFormSetting, InputField::Language, LanguageUnknown},
+    {BuildOutcome::RefusedFormSetting, InputField::FormText, TextUnusable},
 };
 
 } // namespace

@@ -28,6 +28,9 @@ using mailvane::tools::WriteOut;
 struct CommandLine {
     mailvane::BuildInputs Inputs;
     std::optional<std::string> ScriptPath;
+    // Names --require gives beyond the form's own four: the owner's fields,
+    // which may come later on the line.
+    std::vector<std::string> RequiredFields;
 };
 
 using Values = std::vector<std::string>;
@@ -39,7 +42,7 @@ using Answer = std::string (*)();
 
 // Where an option is listed in the usage text, each group under its own
 // heading.
-enum class Group { General, Delivery, Robots };
+enum class Group { General, Delivery, Robots, Form };
 
 struct GroupHeading {
     Group Of;
@@ -49,6 +52,7 @@ struct GroupHeading {
 const GroupHeading kGroupHeadings[] = {
     {Group::Delivery, "Delivery options (all off unless given):"},
     {Group::Robots, "Robot options (all off unless given):"},
+    {Group::Form, "The owner's own form (with --modern; all off unless given):"},
 };
 
 // How the usage line shows an option.
@@ -80,9 +84,33 @@ struct Option {
 
 std::string UsageText();
 
-// Parses "name,email,subject,message" in any order and subset. The whole
+// A choice goes to the field of that name given before it; one for no such
+// field is kept for the build to refuse.
+std::optional<std::string> AddChoice(CommandLine& c, const Values& v) {
+    mailvane::FormOptions& form = c.Inputs.Form;
+    for (auto field = form.Fields.rbegin(); field != form.Fields.rend(); ++field) {
+        if (field->Name == v[0]) {
+            field->Choices.push_back(v[1]);
+            return std::nullopt;
+        }
+    }
+    form.StrayChoices.push_back({v[0], v[1]});
+    return std::nullopt;
+}
+
+// One line per key: the key, a tab, its English text.
+std::string TextList() {
+    std::string text;
+    for (const mailvane::TextEntry& entry : mailvane::EnglishTexts())
+        text += std::string(entry.Key) + "\t" + entry.Text + "\n";
+    return text;
+}
+
+// Parses "name,email,subject,message" in any order and subset, with the
+// names of the owner's fields among them (put into `others`). The whole
 // list may be empty; a single empty item is a typo and is refused.
-std::optional<mailvane::RequireFlags> ParseRequireList(const std::string& list) {
+std::optional<mailvane::RequireFlags> ParseRequireList(const std::string& list,
+                                                       std::vector<std::string>& others) {
     mailvane::RequireFlags flags{false, false, false, false};
     if (list.empty())
         return flags;
@@ -99,6 +127,8 @@ std::optional<mailvane::RequireFlags> ParseRequireList(const std::string& list) 
             flags.Subject = true;
         else if (item == "message")
             flags.Message = true;
+        else if (mailvane::IsFieldName(item))
+            others.push_back(item);
         else
             return std::nullopt;
         if (comma == std::string::npos)
@@ -212,12 +242,16 @@ const Option kOptions[] = {
     {.Name = "--require",
      .Arguments = "LIST",
      .Needs = "a list",
-     .Help = "comma list of name,email,subject,message that must be\n"
-             "filled (default all four; an empty list means none)",
+     .Help = "comma list of name,email,subject,message (and names of\n"
+             "--field) that must be filled (default the four; an empty\n"
+             "list means none)",
      .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
-         const std::optional<mailvane::RequireFlags> flags = ParseRequireList(v[0]);
+         c.RequiredFields.clear();
+         const std::optional<mailvane::RequireFlags> flags =
+             ParseRequireList(v[0], c.RequiredFields);
          if (!flags)
-             return "--require takes a comma list of name,email,subject,message";
+             return "--require takes a comma list of name,email,subject,message and the "
+                    "names of --field";
          c.Inputs.Require = *flags;
          return kFine;
      }},
@@ -349,6 +383,75 @@ const Option kOptions[] = {
          c.Inputs.Robots.HideAddress = true;
          return kFine;
      }},
+    {.Name = "--field",
+     .In = Group::Form,
+     .Usage = Shown::Repeatable,
+     .NewUsageLine = true,
+     .Arguments = "TYPE NAME LABEL",
+     .Needs = "a type, a name and a label",
+     .Help = "a field of your own after Subject (repeatable, in order);\n"
+             "TYPE is text, email, tel, url, number, date, textarea,\n"
+             "select, radio or checkbox; NAME is [a-z][a-z0-9_]*",
+     .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
+         c.Inputs.Form.Fields.push_back({v[0], v[1], v[2], {}, false});
+         return kFine;
+     }},
+    {.Name = "--option",
+     .In = Group::Form,
+     .Usage = Shown::Repeatable,
+     .Arguments = "NAME TEXT",
+     .Needs = "a field name and a text",
+     .Help = "a choice of the select or radio field NAME (repeatable,\n"
+             "in order)",
+     .Apply = AddChoice},
+    {.Name = "--consent",
+     .In = Group::Form,
+     .NewUsageLine = true,
+     .Arguments = "TEXT",
+     .Needs = "a text",
+     .Help = "a box the visitor must tick, with this text; the mail\n"
+             "records it and the time",
+     .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
+         c.Inputs.Form.Consent = v[0];
+         return kFine;
+     }},
+    {.Name = "--consent-link",
+     .In = Group::Form,
+     .Arguments = "URL",
+     .Needs = "a URL",
+     .Help = "the privacy policy the consent box links to",
+     .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
+         c.Inputs.Form.ConsentLink = v[0];
+         return kFine;
+     },
+     .Requires = "--consent"},
+    {.Name = "--language",
+     .In = Group::Form,
+     .Arguments = "CODE",
+     .Needs = "a language code",
+     .Help = "the form, its pages and the mail's labels in this\n"
+             "language: en (default), de, fr, es, it, nl, pt, pl, ru,\n"
+             "ja, zh, ar (not English: the form speaks UTF-8)",
+     .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
+         c.Inputs.Form.Language = v[0];
+         return kFine;
+     }},
+    {.Name = "--text",
+     .In = Group::Form,
+     .Usage = Shown::Repeatable,
+     .Arguments = "KEY VALUE",
+     .Needs = "a key and a text",
+     .Help = "your own wording of one text (repeatable; the keys:\n"
+             "--list-texts)",
+     .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
+         c.Inputs.Form.Texts.push_back({v[0], v[1]});
+         return kFine;
+     }},
+    {.Name = "--list-texts",
+     .In = Group::Form,
+     .Usage = Shown::Answering,
+     .Help = "print the keys of --text with their English texts and exit",
+     .Reply = TextList},
 };
 
 // Another spelling of an option, not shown in the usage text.
@@ -514,6 +617,15 @@ int main(int argc, char** argv) {
             return UsageError(NameAndArguments(o) + " is required");
         if (o.Requires != nullptr && wasGiven(o.Name) && !wasGiven(o.Requires))
             return UsageError(std::string(o.Name) + " needs " + o.Requires);
+    }
+
+    for (const std::string& name : line.RequiredFields) {
+        bool found = false;
+        for (mailvane::FormField& field : line.Inputs.Form.Fields)
+            if (field.Name == name)
+                found = field.Required = true;
+        if (!found)
+            return UsageError("--require names '" + name + "', which is no --field");
     }
 
     CommandLineHost host(std::move(line.Inputs), *line.ScriptPath);

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+// The texts of the modern form, its pages and the mail's labels, in every
+// language the form speaks: one table per language (generator/texts), the
+// English one naming every key. A text may hold {label} (the field it is
+// about) and {max} (a limit), filled in where it is used.
+#pragma once
+
+#include "generator/FormOptions.h"
+
+#include <cstddef>
+#include <string>
+
+namespace mailvane {
+
+struct TextEntry {
+    const char* Key;
+    const char* Text;
+};
+
+struct TextTable {
+    const TextEntry* Entries;
+    std::size_t Count;
+
+    const TextEntry* begin() const { return Entries; }
+    const TextEntry* end() const { return Entries + Count; }
+};
+
+struct Language {
+    // The code of --language and of the pages' lang attribute.
+    const char* Code;
+    // The language's own name for itself, as a list shows it.
+    const char* OwnName;
+    bool RightToLeft;
+    TextTable Texts;
+};
+
+struct LanguageList {
+    const Language* Entries;
+    std::size_t Count;
+
+    const Language* begin() const { return Entries; }
+    const Language* end() const { return Entries + Count; }
+};
+
+// Every language, English first.
+LanguageList Languages();
+// The language of a code; nullptr for an unknown one.
+const Language* FindLanguage(const std::string& code);
+// The language a form speaks: its own, English when none is given (or an
+// unknown one, which the build refuses).
+const Language& FormLanguage(const FormOptions& form);
+
+// Every key with its English text, in the order --list-texts prints them.
+TextTable EnglishTexts();
+bool IsTextKey(const std::string& key);
+
+// The text the form shows for a key: the owner's wording, else the
+// language's, else the English one. Unescaped.
+std::string FormText(const FormOptions& form, const std::string& key);
+
+// A text with its {label} and {max} filled in.
+std::string WithPlaceholders(std::string text, const std::string& label,
+                             const std::string& most = "");
+
+} // namespace mailvane
