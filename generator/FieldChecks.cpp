@@ -105,6 +105,11 @@ Message TextsWithoutModern(const BuildInputs& in) {
 }
 
 Message FieldUnusable(const BuildInputs& in) {
+    // First, since a choice given before its field also leaves that field
+    // without choices.
+    for (const auto& [name, choice] : in.Form.StrayChoices)
+        return "The choice " + Quoted(choice) + " is for the field " + Quoted(name) +
+               ", but no field has that name, please add the field before its choices";
     std::set<std::string> seen;
     for (const FormField& field : in.Form.Fields) {
         if (Message refused = FieldNameUnusable(field, seen))
@@ -122,9 +127,6 @@ Message FieldUnusable(const BuildInputs& in) {
         if (Message refused = ChoicesUnusable(in, field, *type))
             return refused;
     }
-    for (const auto& [name, choice] : in.Form.StrayChoices)
-        return "The choice " + Quoted(choice) + " is for the field " + Quoted(name) +
-               ", but no field has that name, please add the field before its choices";
     return std::nullopt;
 }
 
