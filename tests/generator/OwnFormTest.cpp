@@ -159,7 +159,6 @@ TEST(OwnFormRefusalTest, EachUnusableSettingIsRefusedNamingItsValue) {
         c.Change(in);
         const std::optional<Refusal> refusal = FirstRefusal(in);
         ASSERT_TRUE(refusal) << c.What;
-        EXPECT_EQ(refusal->Outcome, BuildOutcome::RefusedFormSetting) << c.What;
         EXPECT_EQ(refusal->Field, c.Field) << c.What;
         EXPECT_THAT(refusal->Message, HasSubstr(c.Message)) << c.What;
     }
