@@ -88,8 +88,8 @@ Message ConsentWithoutModern(const BuildInputs& in) {
     const FormOptions& form = in.Form;
     if (in.Delivery.ModernHtml || (form.Consent.empty() && form.ConsentLink.empty()))
         return std::nullopt;
-    return NeedsModern("The consent box " + Quoted(form.Consent.empty() ? form.ConsentLink
-                                                                        : form.Consent));
+    return NeedsModern("The consent box " +
+                       Quoted(form.Consent.empty() ? form.ConsentLink : form.Consent));
 }
 
 Message LanguageWithoutModern(const BuildInputs& in) {

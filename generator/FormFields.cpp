@@ -63,7 +63,8 @@ std::string Required(const FormField& field) {
 }
 
 std::string LabelLine(const FormField& field) {
-    return "<p><label for=\"" + FieldId(field) + "\">" + EscapeForHtml(field.Label) + "</label><br>";
+    return "<p><label for=\"" + FieldId(field) + "\">" + EscapeForHtml(field.Label) +
+           "</label><br>";
 }
 
 // The attributes after type, id and name: size where the type takes one,
@@ -115,14 +116,14 @@ void AppendControl(StringList& lines, const FormOptions& form, const FormField& 
     if (type == "select" || type == "radio") {
         AppendChoiceControl(lines, form, field);
     } else if (type == "checkbox") {
-        lines.push_back(BoxLine(FieldId(field), field.Name, EscapeForHtml(field.Label),
-                                field.Required) +
-                        "</p>");
+        lines.push_back(
+            BoxLine(FieldId(field), field.Name, EscapeForHtml(field.Label), field.Required) +
+            "</p>");
     } else if (type == "textarea") {
         lines.push_back(LabelLine(field));
         lines.push_back("<textarea id=\"" + FieldId(field) + "\" name=\"" + field.Name +
-                        "\" cols=\"40\" rows=\"5\"" + InputAttributes(field) + " " +
-                        kControlStyle + Required(field) + "></textarea></p>");
+                        "\" cols=\"40\" rows=\"5\"" + InputAttributes(field) + " " + kControlStyle +
+                        Required(field) + "></textarea></p>");
     } else {
         lines.push_back(LabelLine(field));
         lines.push_back("<input type=\"" + type + "\" id=\"" + FieldId(field) + "\" name=\"" +
@@ -148,12 +149,10 @@ std::string FieldEntry(const FormOptions& form, const FormField& field) {
     std::string choices;
     for (const std::string& choice : field.Choices)
         choices += (choices.empty() ? "" : ", ") + PhpString(choice);
-    return "  ['name' => '" + field.Name + "', 'type' => '" + field.Type +
-           "', 'label' => " + PhpString(field.Label) +
-           ", 'required' => " + (field.Required ? "true" : "false") + ", 'choices' => [" +
-           choices + "], 'most' => " + std::to_string(most) +
-           ", 'empty' => " + PhpFieldText(form, "field_empty", field.Label) +
-           ", 'wrong' => " +
+    return "  ['name' => '" + field.Name + "', 'type' => '" + field.Type + "', 'label' => " +
+           PhpString(field.Label) + ", 'required' => " + (field.Required ? "true" : "false") +
+           ", 'choices' => [" + choices + "], 'most' => " + std::to_string(most) + ", 'empty' => " +
+           PhpFieldText(form, "field_empty", field.Label) + ", 'wrong' => " +
            (row != nullptr && row->WrongKey != nullptr
                 ? PhpFieldText(form, row->WrongKey, field.Label)
                 : std::string("\"\"")) +
@@ -248,11 +247,12 @@ void AppendOwnFieldChecks(StringList& s, const BuildInputs& in) {
         s.push_back(FieldEntry(form, field));
     s.push_back("];");
     s.push_back("$mailvane_values = mailvane_field_values($mailvane_fields);");
-    s.push_back("$mailvane_problems = mailvane_field_problems($mailvane_fields, $mailvane_values);");
+    s.push_back(
+        "$mailvane_problems = mailvane_field_problems($mailvane_fields, $mailvane_values);");
     if (form.Consent.empty())
         return;
-    s.push_back(std::string("$mailvane_consent = isset($_POST['") + kConsentField + "']) && $_POST['" +
-                kConsentField + "'] === \"yes\";");
+    s.push_back(std::string("$mailvane_consent = isset($_POST['") + kConsentField +
+                "']) && $_POST['" + kConsentField + "'] === \"yes\";");
     s.push_back("if (!$mailvane_consent) { $mailvane_problems[] = " +
                 PhpFieldText(form, "consent_missing", form.Consent) + "; }");
 }
@@ -265,9 +265,9 @@ void AppendOwnFormMessage(StringList& s, const BuildInputs& in) {
     const FormOptions& form = in.Form;
     const bool own = HasOwnChecks(form);
     if (own) {
-        s.push_back("$mailvane_lines = mailvane_field_lines($mailvane_fields, $mailvane_values, \"" +
-                    PhpMailText(form, "mail_yes") + "\", \"" + PhpMailText(form, "mail_no") +
-                    "\");");
+        s.push_back(
+            "$mailvane_lines = mailvane_field_lines($mailvane_fields, $mailvane_values, \"" +
+            PhpMailText(form, "mail_yes") + "\", \"" + PhpMailText(form, "mail_no") + "\");");
         if (!form.Consent.empty())
             s.push_back("$mailvane_lines .= \"" + PhpMailText(form, "mail_consent") + " " +
                         EscapeForPhpString(form.Consent) + "\\n" +
@@ -293,8 +293,8 @@ void AppendOwnFieldsConfirmation(StringList& s, const BuildInputs& in) {
     if (form.Fields.empty())
         return;
     s.push_back("<?php echo mailvane_field_page($mailvane_fields, $mailvane_values, \"" +
-                PhpMailText(form, "mail_yes") + "\", \"" + PhpMailText(form, "mail_no") +
-                "\", " + (in.Delivery.Utf8 ? "true" : "false") + "); ?>");
+                PhpMailText(form, "mail_yes") + "\", \"" + PhpMailText(form, "mail_no") + "\", " +
+                (in.Delivery.Utf8 ? "true" : "false") + "); ?>");
 }
 
 void AppendOwnFieldProblems(StringList& s, const BuildInputs& in) {

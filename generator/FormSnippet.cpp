@@ -82,8 +82,8 @@ StringList ModernFormSnippet(const BuildInputs& in, const std::string& action) {
         lines.push_back("</select></p>");
     }
     const RequireFlags& req = in.Require;
-    AppendModernField(lines, "input", "text", "name", HtmlText(form, "label_name"),
-                      "size=\"26\"", req.Name);
+    AppendModernField(lines, "input", "text", "name", HtmlText(form, "label_name"), "size=\"26\"",
+                      req.Name);
     AppendModernField(lines, "input", "email", "email", HtmlText(form, "label_email"),
                       "size=\"26\"", req.Address);
     AppendModernField(lines, "input", "text", "subject", HtmlText(form, "label_subject"),

@@ -65,7 +65,7 @@ struct RequiredField {
     const char* Variable;
     const char* EmptyTest;
     const char* EmptyReport;
-    const char* After; // the line after the report; nullptr: none
+    const char* After;   // the line after the report; nullptr: none
     const char* TextKey; // the modern page's text for it
 };
 
@@ -218,8 +218,7 @@ std::string ConfirmationLine(const BuildInputs& in) {
     std::string sent = sentTo + "htmlspecialchars($to, " + HtmlEscapeArguments(in.Delivery) + ");";
     if (in.Robots.HideAddress)
         sent = in.Mode == RecipientMode::Choice
-                   ? sentTo + "htmlspecialchars($toname, " + HtmlEscapeArguments(in.Delivery) +
-                         ");"
+                   ? sentTo + "htmlspecialchars($toname, " + HtmlEscapeArguments(in.Delivery) + ");"
                    : "echo \"" + PhpHtmlText(in.Form, "sent") + "\";";
     return "<?php if ($sent) { " + sent + " } else { echo \"" + PhpHtmlText(in.Form, "not_sent") +
            "\"; } ?>";
@@ -406,20 +405,13 @@ void Section(StringList& s, const BuildInputs& in, const RobotNumbers&) {
 
 // The script in the order it runs; a new part of it is one entry here.
 constexpr ScriptSection kScriptSections[] = {
-    Section<AppendOpening>,
-    Section<AppendRobotPreamble>,
-    Section<AppendFieldReads>,
-    Section<AppendOwnFieldChecks>,
-    Section<AppendRequiredTest>,
-    AppendRobotChecks,
-    Section<AppendVisitorDetails>,
-    Section<AppendRecipient>,
-    Section<AppendMessage>,
-    Section<AppendMailSending>,
-    Section<AppendThankYouRedirect>,
-    Section<AppendConfirmationPage>,
-    Section<AppendErrorPage>,
-    Section<AppendMailFunctionSection>,
+    Section<AppendOpening>,          Section<AppendRobotPreamble>,
+    Section<AppendFieldReads>,       Section<AppendOwnFieldChecks>,
+    Section<AppendRequiredTest>,     AppendRobotChecks,
+    Section<AppendVisitorDetails>,   Section<AppendRecipient>,
+    Section<AppendMessage>,          Section<AppendMailSending>,
+    Section<AppendThankYouRedirect>, Section<AppendConfirmationPage>,
+    Section<AppendErrorPage>,        Section<AppendMailFunctionSection>,
 };
 
 } // namespace

@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     const std::unique_ptr<QObject> tests[] = {
         mailvane::test::MakeMainWindowTest(), mailvane::test::MakeBuildFromWindowTest(),
-        mailvane::test::MakeRecipientWindowTest(), mailvane::test::MakeProgramStartTest(),
-        mailvane::test::MakeIconsTest()};
+        mailvane::test::MakeRecipientWindowTest(), mailvane::test::MakeFieldsWindowTest(),
+        mailvane::test::MakeProgramStartTest(), mailvane::test::MakeIconsTest()};
     std::vector<QObject*> objects;
     for (const std::unique_ptr<QObject>& test : tests)
         objects.push_back(test.get());

@@ -50,13 +50,20 @@ BuildInputs EveryFieldType() {
 }
 
 Fields ValidPost() {
-    return {{"name", "Ann"},         {"email", "ann@example.net"},
-            {"subject", "Hi"},       {"message", "Body"},
-            {"order_no", "A-1234"},  {"contact", ""},
-            {"phone", ""},           {"site", ""},
-            {"qty", ""},             {"day", ""},
-            {"notes", ""},           {"topic", "Return & refund"},
-            {"way", ""},             {"news", ""},
+    return {{"name", "Ann"},
+            {"email", "ann@example.net"},
+            {"subject", "Hi"},
+            {"message", "Body"},
+            {"order_no", "A-1234"},
+            {"contact", ""},
+            {"phone", ""},
+            {"site", ""},
+            {"qty", ""},
+            {"day", ""},
+            {"notes", ""},
+            {"topic", "Return & refund"},
+            {"way", ""},
+            {"news", ""},
             {"mailvane-consent", "yes"}};
 }
 
@@ -119,38 +126,43 @@ TEST(OwnFormRefusalTest, EachUnusableSettingIsRefusedNamingItsValue) {
          InputField::FormField, "Two fields are named 'contact'"},
         {"an unknown type", [](BuildInputs& in) { in.Form.Fields[2].Type = "phone"; },
          InputField::FormField, "has the type 'phone', which is none of text, email"},
-        {"no label", [](BuildInputs& in) { in.Form.Fields[2].Label = ""; },
-         InputField::FormField, "The field 'phone' has no label"},
-        {"a label with a line break",
-         [](BuildInputs& in) { in.Form.Fields[2].Label = "Ph\none"; }, InputField::FormField,
-         "Ph\\none"},
+        {"no label", [](BuildInputs& in) { in.Form.Fields[2].Label = ""; }, InputField::FormField,
+         "The field 'phone' has no label"},
+        {"a label with a line break", [](BuildInputs& in) { in.Form.Fields[2].Label = "Ph\none"; },
+         InputField::FormField, "Ph\\none"},
         {"a select without choices", [](BuildInputs& in) { in.Form.Fields[7].Choices.clear(); },
          InputField::FormField, "The select field 'topic' has no choices"},
         {"a radio without choices", [](BuildInputs& in) { in.Form.Fields[8].Choices.clear(); },
          InputField::FormField, "The radio field 'way' has no choices"},
-        {"a choice for a text field",
-         [](BuildInputs& in) { in.Form.Fields[0].Choices = {"A"}; }, InputField::FormField,
-         "The text field 'order_no' can't have choices such as 'A'"},
+        {"a choice for a text field", [](BuildInputs& in) { in.Form.Fields[0].Choices = {"A"}; },
+         InputField::FormField, "The text field 'order_no' can't have choices such as 'A'"},
         {"an empty choice", [](BuildInputs& in) { in.Form.Fields[8].Choices.push_back(""); },
          InputField::FormField, "A choice of the field 'way' is empty"},
         {"a choice for no field",
-         [](BuildInputs& in) { in.Form.StrayChoices = {{"colour", "Red"}}; },
+         [](BuildInputs& in) {
+             in.Form.StrayChoices = {{"colour", "Red"}};
+         },
          InputField::FormField, "The choice 'Red' is for the field 'colour', but no field"},
-        {"a label that isn't UTF-8",
-         [](BuildInputs& in) { in.Form.Fields[3].Label = "Caf\xE9"; }, InputField::FormField,
-         "Caf\\xE9"},
-        {"a link without consent",
-         [](BuildInputs& in) { in.Form.Consent.clear(); }, InputField::ConsentLink,
+        {"a label that isn't UTF-8", [](BuildInputs& in) { in.Form.Fields[3].Label = "Caf\xE9"; },
+         InputField::FormField, "Caf\\xE9"},
+        {"a link without consent", [](BuildInputs& in) { in.Form.Consent.clear(); },
+         InputField::ConsentLink,
          "The privacy policy link '/privacy.html?a=1&b=2' belongs to a consent box"},
         {"a script link", [](BuildInputs& in) { in.Form.ConsentLink = "javascript:alert(1)"; },
          InputField::ConsentLink, "The privacy policy link 'javascript:alert(1)' must be"},
         {"an unknown language", [](BuildInputs& in) { in.Form.Language = "xx"; },
-         InputField::Language, "The language 'xx' is not one the form speaks, please choose one "
-                               "of en, de, fr, es, it, nl, pt, pl, ru, ja, zh, ar"},
-        {"an unknown text key", [](BuildInputs& in) { in.Form.Texts = {{"button", "Go"}}; },
+         InputField::Language,
+         "The language 'xx' is not one the form speaks, please choose one "
+         "of en, de, fr, es, it, nl, pt, pl, ru, ja, zh, ar"},
+        {"an unknown text key",
+         [](BuildInputs& in) {
+             in.Form.Texts = {{"button", "Go"}};
+         },
          InputField::FormText, "There is no text 'button' to replace"},
         {"a text with a control character",
-         [](BuildInputs& in) { in.Form.Texts = {{"button_send", "G\x01o"}}; },
+         [](BuildInputs& in) {
+             in.Form.Texts = {{"button_send", "G\x01o"}};
+         },
          InputField::FormText, "G\\x01o"},
     };
     ASSERT_FALSE(FirstRefusal(EveryFieldType()));
@@ -184,9 +196,9 @@ TEST(OwnFormSnippetTest, FieldsStandBetweenSubjectAndMessageWithTheirTypesAndCho
           "<input type=\"tel\" id=\"mailvane-field-phone\"",
           "<input type=\"url\" id=\"mailvane-field-site\"",
           "<input type=\"number\" id=\"mailvane-field-qty\" name=\"qty\" step=\"any\"",
-          "<input type=\"date\" id=\"mailvane-field-day\"",
-          "<textarea id=\"mailvane-field-notes\"", "<select id=\"mailvane-field-topic\"",
-          "<legend>Delivery</legend>", "<input type=\"checkbox\" id=\"mailvane-field-news\"",
+          "<input type=\"date\" id=\"mailvane-field-day\"", "<textarea id=\"mailvane-field-notes\"",
+          "<select id=\"mailvane-field-topic\"", "<legend>Delivery</legend>",
+          "<input type=\"checkbox\" id=\"mailvane-field-news\"",
           "name=\"mailvane-consent\" value=\"yes\" required>"}) {
         const std::size_t at = snippet.find(control);
         ASSERT_NE(at, std::string::npos) << control;
@@ -279,12 +291,12 @@ protected:
         german.Form.Language = "de";
         Write("german.php", german);
 
-        test::PhpServer started = test::StartPhpServer(
-            php.Stdout.substr(0, php.Stdout.find('\n')),
-            {"-d", "sendmail_path=" + capture, "-d", "display_errors=1", "-d",
-             "error_reporting=E_ALL", "-d", "html_errors=0", "-d", "log_errors=1", "-d",
-             "error_log=" + errorLog},
-            www);
+        test::PhpServer started =
+            test::StartPhpServer(php.Stdout.substr(0, php.Stdout.find('\n')),
+                                 {"-d", "sendmail_path=" + capture, "-d", "display_errors=1", "-d",
+                                  "error_reporting=E_ALL", "-d", "html_errors=0", "-d",
+                                  "log_errors=1", "-d", "error_log=" + errorLog},
+                                 www);
         ASSERT_TRUE(started.Process) << started.Failure;
         server = std::move(started.Process);
         port = started.Port;
@@ -378,8 +390,9 @@ TEST_F(OwnFormServerTest, EveryTypeRefusesWhatABrowserWouldLetThroughAndTakesThe
         {"way", "Pick-up", ""},
         {"news", "no", "Newsletter: this box can only be ticked or left empty."},
         {"news", "yes", ""},
-        {"mailvane-consent", "", "Please tick the box to agree: I agree &lt;b&gt;&amp; "
-                                 "&quot;sign&quot;&lt;/b&gt;"},
+        {"mailvane-consent", "",
+         "Please tick the box to agree: I agree &lt;b&gt;&amp; "
+         "&quot;sign&quot;&lt;/b&gt;"},
         {"mailvane-consent", "on", "Please tick the box to agree"},
     };
     for (const ServerCase& c : cases) {
@@ -391,7 +404,8 @@ TEST_F(OwnFormServerTest, EveryTypeRefusesWhatABrowserWouldLetThroughAndTakesThe
             EXPECT_EQ(mails.size(), 1u) << c.Field << "=" << c.Value.substr(0, 40);
         } else {
             EXPECT_THAT(page, HasSubstr(c.Refusal + (c.Refusal.back() == '.' ? "<br>" : "")))
-                << c.Field << "=" << c.Value.substr(0, 40) << "\n" << page;
+                << c.Field << "=" << c.Value.substr(0, 40) << "\n"
+                << page;
             EXPECT_THAT(page, HasSubstr("<p>Email message wasn't sent</p>"));
             EXPECT_TRUE(mails.empty()) << c.Field << "=" << c.Value.substr(0, 40);
         }
@@ -427,9 +441,10 @@ TEST_F(OwnFormServerTest, TheMailHoldsEveryValueInFormOrderAndTheConsent) {
                                     "Newsletter: yes\n"
                                     "Consent: I agree <b>& \"sign\"</b>\n"
                                     "Consent given: "));
-    EXPECT_THAT(mails[0], ::testing::ContainsRegex("Consent given: [A-Z][a-z][a-z], [0-9]+ "
-                                                   "[A-Z][a-z][a-z] [0-9]{4} [0-9:]{8} [-+][0-9]{4}\n"
-                                                   "\nMessage: \nBody\n"));
+    EXPECT_THAT(mails[0],
+                ::testing::ContainsRegex("Consent given: [A-Z][a-z][a-z], [0-9]+ "
+                                         "[A-Z][a-z][a-z] [0-9]{4} [0-9:]{8} [-+][0-9]{4}\n"
+                                         "\nMessage: \nBody\n"));
 }
 
 TEST_F(OwnFormServerTest, AGermanFormAnswersAndMailsInGerman) {
