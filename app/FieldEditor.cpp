@@ -51,9 +51,7 @@ FieldEditor::FieldEditor(const FormField& field, QWidget* parent) : QDialog(pare
 
     auto* form = new QFormLayout;
     const auto row = [form](const QString& caption, QWidget* widget) {
-        auto* label = new QLabel(caption);
-        label->setBuddy(widget);
-        form->addRow(label, widget);
+        FieldEditor::AddRow(*form, caption, widget);
     };
     row(tr("&Type:"), typeBox);
     row(tr("&Label:"), labelEdit);
@@ -83,6 +81,12 @@ FormField FieldEditor::Field() const {
                 field.Choices.push_back(FromQt(line));
     }
     return field;
+}
+
+void FieldEditor::AddRow(QFormLayout& form, const QString& caption, QWidget* widget) {
+    auto* label = new QLabel(caption);
+    label->setBuddy(widget);
+    form.addRow(label, widget);
 }
 
 QString FieldEditor::NameFromLabel(const QString& label) {

@@ -11,6 +11,7 @@
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
+class QFormLayout;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -28,6 +29,9 @@ public:
     // every other run of characters one '_', at most 32 characters, and a
     // letter first ("Order no." gives "order_no", "2nd line" "f2nd_line").
     static QString NameFromLabel(const QString& label);
+    // A row of a form layout whose caption's mnemonic (&X) moves the focus
+    // to the widget.
+    static void AddRow(QFormLayout& form, const QString& caption, QWidget* widget);
 
     QComboBox* typeBox = nullptr;
     QLineEdit* labelEdit = nullptr;

@@ -83,9 +83,7 @@ FieldsWindow::FieldsWindow(QWidget* parent) : QDialog(parent) {
                              QString::fromLatin1(language.Code));
     auto* form = new QFormLayout;
     const auto row = [form](const QString& caption, QWidget* widget) {
-        auto* label = new QLabel(caption);
-        label->setBuddy(widget);
-        form->addRow(label, widget);
+        FieldEditor::AddRow(*form, caption, widget);
     };
     row(tr("&Consent box text:"), consentEdit);
     row(tr("&Privacy policy link:"), consentLinkEdit);
