@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What a build is made from: the recipients, the required fields, the
 // subject prefix, the delivery options, the robot layers and the owner's own
-// form, as the window
-// or the command-line tool collects them.
+// form, as the window or the command-line tool collects them.
 #pragma once
 
 #include "generator/FormOptions.h"

@@ -8,6 +8,7 @@
 #include "generator/Texts.h"
 
 #include <set>
+#include <utility>
 
 namespace mailvane {
 
@@ -70,8 +71,6 @@ Message ChoicesUnusable(const BuildInputs& in, const FormField& field, const Fie
     }
     return std::nullopt;
 }
-
-} // namespace
 
 Message FieldsWithoutModern(const BuildInputs& in) {
     const FormOptions& form = in.Form;
@@ -171,6 +170,30 @@ Message TextUnusable(const BuildInputs& in) {
                    "prints";
         if (Message refused = OwnerTextUnusable(in, "The text " + Quoted(key), text))
             return refused;
+    }
+    return std::nullopt;
+}
+
+struct FormCheck {
+    InputField Field;
+    Message (*Refuse)(const BuildInputs&);
+};
+
+// In the order the user is told.
+constexpr FormCheck kFormChecks[] = {
+    {InputField::FormField, FieldsWithoutModern},   {InputField::Consent, ConsentWithoutModern},
+    {InputField::Language, LanguageWithoutModern},  {InputField::FormText, TextsWithoutModern},
+    {InputField::FormField, FieldUnusable},         {InputField::Consent, ConsentUnusable},
+    {InputField::ConsentLink, ConsentLinkUnusable}, {InputField::Language, LanguageUnknown},
+    {InputField::FormText, TextUnusable},
+};
+
+} // namespace
+
+std::optional<Refusal> FirstFormRefusal(const BuildInputs& in) {
+    for (const FormCheck& check : kFormChecks) {
+        if (Message message = check.Refuse(in))
+            return Refusal{std::move(*message), check.Field};
     }
     return std::nullopt;
 }

@@ -297,15 +297,6 @@ constexpr InputCheck kInputChecks[] = {
     {InputField::SmtpPasswordFile, SmtpPasswordFileNotAbsolute},
     {InputField::SmtpSecurity, SmtpLoginInTheClear},
     {InputField::ArchiveFolder, ArchiveFolderNotAbsolute},
-    {InputField::FormField, FieldsWithoutModern},
-    {InputField::Consent, ConsentWithoutModern},
-    {InputField::Language, LanguageWithoutModern},
-    {InputField::FormText, TextsWithoutModern},
-    {InputField::FormField, FieldUnusable},
-    {InputField::Consent, ConsentUnusable},
-    {InputField::ConsentLink, ConsentLinkUnusable},
-    {InputField::Language, LanguageUnknown},
-    {InputField::FormText, TextUnusable},
 };
 
 } // namespace
@@ -315,7 +306,7 @@ std::optional<Refusal> FirstRefusal(const BuildInputs& inputs) {
         if (Message message = check.Refuse(inputs))
             return Refusal{std::move(*message), check.Field};
     }
-    return std::nullopt;
+    return FirstFormRefusal(inputs);
 }
 
 bool IsPlainSenderAddress(const std::string& address) {
