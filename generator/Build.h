@@ -41,6 +41,7 @@ enum class BuildOutcome {
     RefusedRobotOption,
     RefusedSmtpSetting,
     RefusedArchiveFolder,
+    RefusedAttachmentSetting,
     Cancelled,
     FileError
 };
@@ -69,7 +70,10 @@ enum class InputField {
     MaxLinks,
     RateLimit,
     StateFolder,
-    AllowedSites
+    AllowedSites,
+    Attachments,
+    AttachmentSize,
+    AttachmentTypes
 };
 
 struct BuildResult {

@@ -2,6 +2,7 @@
 // The input checks of a build, their refusal texts and validators.
 #include "generator/InputChecks.h"
 
+#include "generator/Attachments.h"
 #include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
 
@@ -298,6 +299,10 @@ constexpr InputCheck kInputChecks[] = {
     {BuildOutcome::RefusedSmtpSetting, InputField::SmtpPasswordFile, SmtpPasswordFileNotAbsolute},
     {BuildOutcome::RefusedSmtpSetting, InputField::SmtpSecurity, SmtpLoginInTheClear},
     {BuildOutcome::RefusedArchiveFolder, InputField::ArchiveFolder, ArchiveFolderNotAbsolute},
+    {BuildOutcome::RefusedAttachmentSetting, InputField::Attachments, AttachmentsWithoutModernForm},
+    {BuildOutcome::RefusedAttachmentSetting, InputField::Attachments, AttachmentCountUnusable},
+    {BuildOutcome::RefusedAttachmentSetting, InputField::AttachmentSize, AttachmentSizeUnusable},
+    {BuildOutcome::RefusedAttachmentSetting, InputField::AttachmentTypes, AttachmentTypesUnusable},
 };
 
 } // namespace
