@@ -38,12 +38,12 @@ import subprocess
 import sys
 import tempfile
 import traceback
-import uuid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "mail"))
 import e2e_browser  # noqa: E402
+from robot_site import Multipart  # noqa: E402
 from e2e_browser import CaseFailed, Check, CheckEqual, Skipped  # noqa: E402
 from mailharness import common as mail_common  # noqa: E402
 
@@ -70,23 +70,6 @@ PROGRAM = Bytes(b"MZ\x90\x00\x03\x00", 600)
 UTF8_TEXT = "Grüße, こんにちは.\r\n".encode()
 LATIN1_TEXT = "Grüße".encode("latin-1")
 NUL_TEXT = b"a line\x00with NUL\n"
-
-
-def Multipart(fields, files, field="attachments[]"):
-    """The body and content type of a form post with files, each file
-    (name as bytes or text, content)."""
-    boundary = "----mailvane-test-" + uuid.uuid4().hex
-    out = []
-    for key, value in fields.items():
-        out.append(f'--{boundary}\r\nContent-Disposition: form-data; name="{key}"\r\n\r\n'
-                   .encode() + value.encode() + b"\r\n")
-    for name, content in files:
-        raw = name.encode() if isinstance(name, str) else name
-        out.append(f'--{boundary}\r\nContent-Disposition: form-data; name="{field}"; '
-                   .encode() + b'filename="' + raw + b'"\r\n'
-                   b"Content-Type: application/octet-stream\r\n\r\n" + content + b"\r\n")
-    out.append(f"--{boundary}--\r\n".encode())
-    return b"".join(out), f"multipart/form-data; boundary={boundary}"
 
 
 class Answer:
