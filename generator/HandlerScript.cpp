@@ -50,12 +50,13 @@ void AppendOpening(StringList& s, const BuildInputs& in) {
 }
 
 // The posted fields are read before the test so that the error page can
-// tell which of them were empty.
-void AppendFieldReads(StringList& s, const BuildInputs&) {
+// tell which of them were empty; so are the files, checked.
+void AppendFieldReads(StringList& s, const BuildInputs& in) {
     s.push_back(PhpReadField("name", "name"));
     s.push_back(PhpReadField("email", "email"));
     s.push_back(PhpReadField("subject1", "subject"));
     s.push_back(PhpReadField("message", "message"));
+    AppendAttachmentChecks(s, in);
 }
 
 // The four fields the owner may require, in the order the script tests
@@ -389,10 +390,19 @@ using ScriptSection = void (*)(StringList&, const BuildInputs&);
 
 // The script in the order it runs; a new part of it is one entry here.
 constexpr ScriptSection kScriptSections[] = {
-    AppendOpening,      AppendRobotPreamble,       AppendFieldReads,       AppendAttachmentChecks,
-    AppendRequiredTest, AppendRobotChecks,         AppendVisitorDetails,   AppendRecipient,
-    AppendMessage,      AppendMailSending,         AppendThankYouRedirect, AppendConfirmationPage,
-    AppendErrorPage,    AppendMailFunctionSection,
+    AppendOpening,
+    AppendRobotPreamble,
+    AppendFieldReads,
+    AppendRequiredTest,
+    AppendRobotChecks,
+    AppendVisitorDetails,
+    AppendRecipient,
+    AppendMessage,
+    AppendMailSending,
+    AppendThankYouRedirect,
+    AppendConfirmationPage,
+    AppendErrorPage,
+    AppendMailFunctionSection,
 };
 
 } // namespace
