@@ -152,14 +152,10 @@ std::string AttachmentTypeMessage(const std::string& value) {
            "' is not one the script can check, please give a comma list of " + known;
 }
 
-std::optional<std::string> AttachmentsWithoutModernForm(const BuildInputs& in) {
-    if (in.Attachments.Enabled() && !in.Delivery.ModernHtml)
-        return AttachmentsNeedModernMessage(in.Attachments.Count);
-    return std::nullopt;
-}
-
-std::optional<std::string> AttachmentCountUnusable(const BuildInputs& in) {
+std::optional<std::string> AttachmentsUnusable(const BuildInputs& in) {
     const AttachmentOptions& a = in.Attachments;
+    if (a.Enabled() && !in.Delivery.ModernHtml)
+        return AttachmentsNeedModernMessage(a.Count);
     if (a.Enabled() && !IsCountUpTo(a.Count, kMostAttachments))
         return AttachmentCountMessage(a.Count);
     return std::nullopt;

@@ -46,9 +46,10 @@ std::string AttachmentCountMessage(const std::string& value);
 std::string AttachmentSizeMessage(const std::string& value);
 std::string AttachmentTypeMessage(const std::string& value);
 
-// The checks behind those refusals, in the build's list of checks.
-std::optional<std::string> AttachmentsWithoutModernForm(const BuildInputs& inputs);
-std::optional<std::string> AttachmentCountUnusable(const BuildInputs& inputs);
+// The checks behind those refusals, in the build's list of checks; the
+// first refuses attachments on the classic form, then a count outside 1
+// to 10.
+std::optional<std::string> AttachmentsUnusable(const BuildInputs& inputs);
 std::optional<std::string> AttachmentSizeUnusable(const BuildInputs& inputs);
 std::optional<std::string> AttachmentTypesUnusable(const BuildInputs& inputs);
 

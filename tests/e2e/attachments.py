@@ -39,13 +39,9 @@ import sys
 import tempfile
 import traceback
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(HERE, "..", "mail"))
-import e2e_browser  # noqa: E402
-from robot_site import Multipart  # noqa: E402
-from e2e_browser import CaseFailed, Check, CheckEqual, Skipped  # noqa: E402
-from mailharness import common as mail_common  # noqa: E402
+from mailvane_testing import page_checks, site
+from mailvane_testing.common import SKIP_EXIT, CaseFailed, Check, CheckEqual, Skipped
+from mailvane_testing.robot_site import PHP_TROUBLE, Multipart
 
 OWNER = "owner@example.com"
 SENDER = "forms@example.com"
@@ -89,13 +85,8 @@ def PostFiles(port, script, files, fields=None, field="attachments[]"):
         answer = Answer(r.status, r.read())
     finally:
         conn.close()
-    Check(not e2e_browser_trouble(answer.page), f"PHP printed a message:\n{answer.text[:1500]}")
+    Check(not PHP_TROUBLE.search(answer.page), f"PHP printed a message:\n{answer.text[:1500]}")
     return answer
-
-
-def e2e_browser_trouble(page):
-    return any(word in page for word in (b"Warning:", b"Notice:", b"Deprecated:",
-                                         b"Fatal error", b"Parse error", b"Uncaught"))
 
 
 def Generate(gen, script, args):
@@ -142,9 +133,10 @@ def TextPart(raw):
     return (part["Content-Type"], part["Content-Transfer-Encoding"], body)
 
 
-class PlainSite(e2e_browser.Site):
+class PlainSite(site.Site):
     """A folder served by PHP with mail() captured; uploads go to a
-    folder of the test's own so that what PHP leaves there shows."""
+    folder of the test's own so that what PHP leaves there shows. Each
+    script's snippet is on a page of its own, NAME.html for NAME.php."""
 
     def __init__(self, root, gen, scripts, ini=()):
         super().__init__(root, "keep")
@@ -153,8 +145,10 @@ class PlainSite(e2e_browser.Site):
         self.ini = [("upload_tmp_dir", self.uploads), ("display_errors", "1"),
                     ("html_errors", "0")] + list(ini)
         for name, args in scripts.items():
-            Generate(gen, os.path.join(self.docroot, name),
-                     [a.replace("@ROOT@", root) for a in args])
+            snippet = Generate(gen, os.path.join(self.docroot, name),
+                               [a.replace("@ROOT@", root) for a in args])
+            with open(os.path.join(self.docroot, name[:-4] + ".html"), "wb") as f:
+                f.write(site.CONTACT_PAGE_HEAD + snippet + site.CONTACT_PAGE_TAIL)
         self.served = sorted(os.listdir(self.docroot))
         self.seen = 0
 
@@ -341,18 +335,31 @@ def CheckCases(gen, scratch):
 
 
 def BrowserCases(gen, scratch):
-    from mailharness import exim, tlsca
-    harness = e2e_browser.Harness(gen, scratch, os.path.join(scratch, "shots"))
-    harness.CheckPhp()
+    from mailvane_testing.mail import exim, tlsca
     ca = tlsca.TestCA(os.path.join(scratch, "ca"))
     mta = exim.Exim(ca)
+    closers = [mta.Remove]
     mta.Start()
     secrets = os.path.join(scratch, "secrets")
     os.makedirs(secrets, 0o700)
     password_file = os.path.join(secrets, "smtp-password")
     with open(password_file, "w") as f:
         f.write(mta.password + "\n")
-    harness.StartBrowser()
+    smtp = ["--attachments", "2", "--sender", SENDER, "--smtp",
+            f"localhost:{mta.submission_port}", "--smtp-user", mta.user,
+            "--smtp-password-file", password_file]
+    web = PlainSite(os.path.join(scratch, "site"), gen,
+                    {"by-mail.php": ["--attachments", "2"], "by-smtp.php": smtp},
+                    ini=[("openssl.cafile", ca.cafile)])
+    closers.insert(0, web.Stop)
+    web.Start()
+    try:
+        driver, service = page_checks.StartChromium(scratch)
+    except page_checks.Missing as e:
+        raise Skipped(str(e))
+    closers.insert(0, lambda: page_checks.StopChromium(driver, service))
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import WebDriverWait
     files = {"scan.pdf": PDF, "photo.png": PNG}
     paths = []
     for name, content in files.items():
@@ -361,38 +368,35 @@ def BrowserCases(gen, scratch):
             f.write(content)
         paths.append(path)
 
-    def attach_and_send(site):
-        from selenium.webdriver.common.by import By
-        harness.OpenContactPage(site)
-        harness.Fill({k: v.replace("\r\n", "\n") for k, v in VISITOR.items()})
-        harness.driver.find_element(By.NAME, "attachments[]").send_keys("\n".join(paths))
-        return harness.Send()
+    def attach_and_send(page):
+        """Fills the form of the page as a visitor does, picks both files
+        and sends; the answer page's text."""
+        driver.get(web.Url(page))
+        for name, value in VISITOR.items():
+            driver.find_element(By.NAME, name).send_keys(value.replace("\r\n", "\n"))
+        driver.find_element(By.NAME, "attachments[]").send_keys("\n".join(paths))
+        driver.execute_script("window.mailvaneContactPage = true;")
+        driver.find_element(By.CSS_SELECTOR, 'input[type="submit"]').click()
+        WebDriverWait(driver, 30, poll_frequency=0.1).until(lambda d: d.execute_script(
+            "return document.readyState === 'complete' && !window.mailvaneContactPage;"))
+        return driver.find_element(By.TAG_NAME, "body").text
 
     def through_mail():
-        site = harness.MakeSite("browser-mail", ["--to", OWNER, "--modern", "--attachments", "2"])
-        text = attach_and_send(site)
+        text = attach_and_send("by-mail.html")
         Check(SENT + OWNER in text, f"not the confirmation page:\n{text}")
-        mails = site.Mails()
+        mails = web.NewMails()
         CheckEqual(len(mails), 1, "mails sent")
         CheckEqual([(n, c) for n, _, _, c in Attached(mails[0].raw)], list(files.items()),
                    "the files in the mail")
 
     def through_smtp():
-        site = harness.MakeSite("browser-smtp", [
-            "--to", OWNER, "--modern", "--attachments", "2", "--sender", SENDER,
-            "--smtp", f"localhost:{mta.submission_port}", "--smtp-user", mta.user,
-            "--smtp-password-file", password_file])
-        site.ini.append(("openssl.cafile", ca.cafile))
-        site.Stop()
-        site.Start()
-        text = attach_and_send(site)
+        text = attach_and_send("by-smtp.html")
         Check(SENT + OWNER in text, f"not the confirmation page:\n{text}")
         delivered = mta.WaitForMessages(1)
         CheckEqual(len(delivered), 1, "messages Exim took")
         CheckEqual([(n, c) for n, _, _, c in Attached(delivered[0].raw)], list(files.items()),
                    "the files in the mail")
 
-    closers = [harness.Close, mta.Remove]
     return [("mail(): two files from Chromium", through_mail),
             ("SMTP: two files from Chromium", through_smtp)], closers
 
@@ -401,7 +405,7 @@ def BrowserCases(gen, scratch):
 
 
 def SmtpCases(gen, scratch):
-    from mailharness import exim, php, tlsca
+    from mailvane_testing.mail import exim, php, tlsca
     php.CheckPhp()
     ca = tlsca.TestCA(os.path.join(scratch, "ca"))
     # In the system's temporary folder, where Exim's own user can reach
@@ -489,8 +493,8 @@ def main():
     try:
         if not args.gen or not os.access(args.gen, os.X_OK):
             raise Skipped(f"mailvane-gen is not built ({args.gen or 'no path given'})")
-        if not os.access(e2e_browser.PHP, os.X_OK):
-            raise Skipped(f"{e2e_browser.PHP} is not installed (Debian package php-cli)")
+        if not os.access(site.PHP, os.X_OK):
+            raise Skipped(f"{site.PHP} is not installed (Debian package php-cli)")
         if args.group == "checks":
             cases, sites = CheckCases(args.gen, scratch)
             closers = [s.Stop for s in sites]
@@ -502,7 +506,7 @@ def main():
             try:
                 case()
                 print(f"PASS  {title}")
-            except (CaseFailed, mail_common.CaseFailed) as e:
+            except CaseFailed as e:
                 failures.append(title)
                 print(f"FAIL  {title}: {e}")
             except Exception:
@@ -517,10 +521,10 @@ def main():
                                       r"exceeds the limit of 4096 bytes|Maximum number of "
                                       r"allowable file uploads has been exceeded) in Unknown "
                                       r"on line 0")
-    except (Skipped, mail_common.Skipped) as e:
+    except Skipped as e:
         print(f"SKIPPED: {e}")
-        return 77
-    except (CaseFailed, mail_common.CaseFailed) as e:
+        return SKIP_EXIT
+    except CaseFailed as e:
         failures.append(str(e))
         print(f"FAIL  {e}")
     finally:

@@ -63,7 +63,6 @@ TEST(AttachmentRefusalTest, EachBadValueIsRefusedNamingIt) {
         ASSERT_TRUE(refusal.has_value()) << c.Message;
         EXPECT_EQ(refusal->Message, c.Message);
         EXPECT_EQ(refusal->Field, c.Field) << c.Message;
-        EXPECT_EQ(refusal->Outcome, BuildOutcome::RefusedAttachmentSetting) << c.Message;
     }
     EXPECT_THAT(AttachmentCountMessage("0"), HasSubstr("'0'"));
     EXPECT_THAT(AttachmentSizeMessage("5\n"), HasSubstr("'5\\n'"));

@@ -50,11 +50,11 @@ import time
 import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-from e2e_browser import (PHP, SKIP_EXIT, CaseFailed, KillGroupAndWait,  # noqa: E402
-                         Skipped, StartPhpServer)
-from delivery_mail import (NON_ASCII, ODD_SENDER, OWNER, SENDER,  # noqa: E402
-                           THANKS, TRICKY_NAME, VISITOR)
+from mailvane_testing.common import SKIP_EXIT, CaseFailed, EndProcess, Skipped
+from mailvane_testing.form_posts import (NON_ASCII, ODD_SENDER, OWNER, SENDER, THANKS,
+                                         TRICKY_NAME, VISITOR)
+from mailvane_testing.robot_site import Multipart
+from mailvane_testing.site import PHP, StartPhpServer
 
 RUNNER = os.path.join(HERE, "php-wasm-runner.mjs")
 # Versions whose packages (the 3.0 line, the last to have them) can't hand a
@@ -320,17 +320,9 @@ def FilePosts():
     """Posts with files, as the form with --attachments 2 and 1 kB sends
     them: the visitor's fields and each (file name, content)."""
     def Files(label, files, expect="sent"):
-        boundary = "matrix-boundary-7d1f"
-        parts = [f'--{boundary}\r\nContent-Disposition: form-data; name="{k}"\r\n\r\n'
-                 .encode() + v.encode() + b"\r\n" for k, v in VISITOR.items()]
-        for name, content in files:
-            parts.append(f'--{boundary}\r\nContent-Disposition: form-data; '
-                         f'name="attachments[]"; filename="{name}"\r\n'
-                         f'Content-Type: application/octet-stream\r\n\r\n'.encode()
-                         + content + b"\r\n")
-        body = b"".join(parts) + f"--{boundary}--\r\n".encode()
-        return Post(label, body=body, expect=expect,
-                    content_type=f"multipart/form-data; boundary={boundary}")
+        # One boundary for every run, so that the batch is the same.
+        body, kind = Multipart(VISITOR, files, boundary="matrix-boundary-7d1f")
+        return Post(label, body=body, expect=expect, content_type=kind)
     pdf = b"%PDF-1.4\n" + bytes(range(256)) * 3
     return [
         Files("two files", [("Scan K\u00f6ln.pdf", pdf), ("notes.txt", "Gr\u00fc\u00dfe".encode())]),
@@ -525,7 +517,7 @@ class DebianServer:
         log.close()
 
     def Stop(self):
-        KillGroupAndWait(self.proc, "php -S")
+        EndProcess(self.proc, "php -S")
         self.proc = None
 
     def Send(self, request):
