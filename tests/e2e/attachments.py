@@ -39,7 +39,8 @@ import sys
 import tempfile
 import traceback
 
-from mailvane_testing import page_checks, site
+from mailvane_testing import page_checks
+from mailvane_testing import site as served
 from mailvane_testing.common import SKIP_EXIT, CaseFailed, Check, CheckEqual, Skipped
 from mailvane_testing.robot_site import PHP_TROUBLE, Multipart
 
@@ -133,7 +134,7 @@ def TextPart(raw):
     return (part["Content-Type"], part["Content-Transfer-Encoding"], body)
 
 
-class PlainSite(site.Site):
+class PlainSite(served.Site):
     """A folder served by PHP with mail() captured; uploads go to a
     folder of the test's own so that what PHP leaves there shows. Each
     script's snippet is on a page of its own, NAME.html for NAME.php."""
@@ -148,7 +149,7 @@ class PlainSite(site.Site):
             snippet = Generate(gen, os.path.join(self.docroot, name),
                                [a.replace("@ROOT@", root) for a in args])
             with open(os.path.join(self.docroot, name[:-4] + ".html"), "wb") as f:
-                f.write(site.CONTACT_PAGE_HEAD + snippet + site.CONTACT_PAGE_TAIL)
+                f.write(served.CONTACT_PAGE_HEAD + snippet + served.CONTACT_PAGE_TAIL)
         self.served = sorted(os.listdir(self.docroot))
         self.seen = 0
 
@@ -493,8 +494,8 @@ def main():
     try:
         if not args.gen or not os.access(args.gen, os.X_OK):
             raise Skipped(f"mailvane-gen is not built ({args.gen or 'no path given'})")
-        if not os.access(site.PHP, os.X_OK):
-            raise Skipped(f"{site.PHP} is not installed (Debian package php-cli)")
+        if not os.access(served.PHP, os.X_OK):
+            raise Skipped(f"{served.PHP} is not installed (Debian package php-cli)")
         if args.group == "checks":
             cases, sites = CheckCases(args.gen, scratch)
             closers = [s.Stop for s in sites]
