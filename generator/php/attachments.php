@@ -131,7 +131,9 @@ function mailvane_files_checked($rules, $field) {
     return 'The file "' . ($name === '' ? '(no name)' : $name) . '" ';
   };
   $length = isset($_SERVER['CONTENT_LENGTH']) ? (int) $_SERVER['CONTENT_LENGTH'] : 0;
-  if ($_POST === [] && $_FILES === [] && $length > 0) {
+  $multipart = isset($_SERVER['CONTENT_TYPE']) && is_string($_SERVER['CONTENT_TYPE'])
+    && stripos($_SERVER['CONTENT_TYPE'], 'multipart/form-data') === 0;
+  if ($_POST === [] && $_FILES === [] && $length > 0 && $multipart) {
     return ['files' => [], 'errors' => ['The files were larger than this server takes in one post'
       . ' (post_max_size = ' . ini_get('post_max_size') . '), so nothing of the form arrived;'
       . ' please send smaller files']];
