@@ -201,8 +201,14 @@ void TForm2::ListView1Edited(QTreeWidgetItem* item, int column) {
 void TForm2::SpeedButton2Click() {
     RunGuarded(this, [this] {
         const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
-        if (!selected.isEmpty())
-            delete selected.first();
+        if (selected.isEmpty())
+            return;
+        delete selected.first();
+        // The view moves the selection to the next row; left there, a
+        // second press (the focus stays on the button) would delete that
+        // one too, and so on down the list.
+        ListView1->setCurrentItem(nullptr);
+        ListView1->clearSelection();
     });
 }
 
