@@ -282,18 +282,19 @@ void TForm1::SpeedButton5Click() {
 }
 
 void TForm1::FormCreate() {
-    ApplyTrailer();
-    if (ShowBanner())
-        ExtractSkin();
+    // The three steps take the record and the blocks from the in-memory
+    // image of the program's file, read and searched once for all of them
+    // (the file is several MB).
+    const Result<Branding> branding = ReadOwnBranding();
+    ApplyTrailer(branding);
+    if (ShowBanner(branding))
+        ExtractSkin(branding);
 }
 
-void TForm1::ApplyTrailer() {
-    // Whatever goes wrong here only ends the step; what was set stays.
-    // The record is taken from the in-memory image of the program's file,
-    // which the banner and skin steps need anyway: the file (several MB)
-    // is then read once at start-up instead of twice. A file that can't be
-    // read ends this step silently; the banner step reports it.
-    const Result<Branding> branding = ReadOwnBranding();
+void TForm1::ApplyTrailer(const Result<Branding>& branding) {
+    // Whatever goes wrong here only ends the step; what was set stays. A
+    // file that can't be read ends this step silently; the banner step
+    // reports it.
     if (!branding)
         return;
     const std::vector<std::string>& fields = branding.Value().Fields;
@@ -309,8 +310,7 @@ void TForm1::ApplyTrailer() {
     LinkUrl = fields[2];
 }
 
-bool TForm1::ShowBanner() {
-    const Result<Branding> branding = ReadOwnBranding();
+bool TForm1::ShowBanner(const Result<Branding>& branding) {
     if (!branding) {
         ShowError(branding.ErrorMessage());
         return false;
@@ -329,8 +329,7 @@ bool TForm1::ShowBanner() {
     return true;
 }
 
-void TForm1::ExtractSkin() {
-    const Result<Branding> branding = ReadOwnBranding();
+void TForm1::ExtractSkin(const Result<Branding>& branding) {
     if (!branding) {
         ShowError(branding.ErrorMessage());
         return;

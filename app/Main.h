@@ -15,6 +15,7 @@
 #include "app/RobotsWindow.h"
 #include "app/SendingWindow.h"
 #include "app/SkinData.h"
+#include "brandedexe/BrandedImage.h"
 #include "generator/FormGenerator.h"
 #include "platform/EntryId.h"
 
@@ -177,9 +178,9 @@ private:
     QWidget* FieldWidget(InputField field) const;
     // The three steps of FormCreate. ShowBanner returns false after an
     // error, which the skin step must not follow.
-    void ApplyTrailer();
-    bool ShowBanner();
-    void ExtractSkin();
+    void ApplyTrailer(const Result<Branding>& branding);
+    bool ShowBanner(const Result<Branding>& branding);
+    void ExtractSkin(const Result<Branding>& branding);
 
     // What the save dialog offers next: the name chosen last.
     QString scriptFileName_ = QString::fromLatin1(kInitialScriptName);

@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 namespace mailvane {
@@ -62,7 +63,7 @@ SettingsWindow::SettingsWindow(QWidget* parent, const char* name, const char* ti
     // scrolled into view.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now != nullptr && page->isAncestorOf(now))
-            pageScroll->ensureWidgetVisible(now);
+            ScrollIntoView(now);
     });
 }
 
@@ -87,8 +88,20 @@ void SettingsWindow::ShowField(QWidget* field) {
     Open();
     field->setFocus(Qt::OtherFocusReason);
     // The window may not be active yet, so the focus change that scrolls
-    // may come later or not at all.
-    pageScroll->ensureWidgetVisible(field);
+    // may come later or not at all; and a window just shown may learn its
+    // scroll range only once its pending events are handled. So the field
+    // is scrolled into view now and once more after those events.
+    ScrollIntoView(field);
+    QTimer::singleShot(0, field, [this, field] { ScrollIntoView(field); });
+}
+
+void SettingsWindow::ScrollIntoView(QWidget* control) {
+    // The whole control with a margin round it: QScrollArea's own
+    // ensureWidgetVisible is content with a field's text cursor in view.
+    const QPoint centre = control->mapTo(page, control->rect().center());
+    const int margin = scale_(8);
+    pageScroll->ensureVisible(centre.x(), centre.y(), control->width() / 2 + margin,
+                              control->height() / 2 + margin);
 }
 
 void SettingsWindow::FitToScreen() {

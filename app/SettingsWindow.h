@@ -58,6 +58,8 @@ private:
     void FitToScreen();
     // Centred over the main window, frame and all on the screen.
     void PlaceOnScreen();
+    // Scrolls the page so that `control` shows whole, where it can.
+    void ScrollIntoView(QWidget* control);
 
     DesignScale scale_;
     QVBoxLayout* column_ = nullptr;

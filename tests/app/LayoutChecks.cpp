@@ -117,7 +117,10 @@ void CheckFieldInView(SettingsWindow& window, QWidget* field) {
     const QRect where(field->mapTo(viewport, QPoint(0, 0)), field->size());
     QVERIFY2(viewport->rect().contains(where),
              qPrintable(field->objectName() + QStringLiteral(" at ") + QDebug::toString(where) +
-                        QStringLiteral(", view ") + QDebug::toString(viewport->rect())));
+                        QStringLiteral(", view ") + QDebug::toString(viewport->rect()) +
+                        QStringLiteral(", scrolled %1 of %2")
+                            .arg(window.pageScroll->verticalScrollBar()->value())
+                            .arg(window.pageScroll->verticalScrollBar()->maximum())));
 }
 
 void CheckSettingsWindowFits(SettingsWindow& window, QWidget* lastField) {
