@@ -6,14 +6,10 @@
 #include "generator/FormSnippet.h"
 #include "generator/HandlerScript.h"
 #include "generator/InputChecks.h"
+#include "generator/RobotLayers.h"
 #include "platform/Platform.h"
 
 namespace mailvane {
-
-bool IsRefusal(BuildOutcome outcome) {
-    return outcome != BuildOutcome::Built && outcome != BuildOutcome::Cancelled &&
-           outcome != BuildOutcome::FileError;
-}
 
 BuildResult Build(BuildHost& host) {
     BuildResult result;
@@ -22,10 +18,14 @@ BuildResult Build(BuildHost& host) {
 
     if (const std::optional<Refusal> refusal = FirstRefusal(inputs)) {
         host.ShowError(refusal->Message);
-        result.Outcome = refusal->Outcome;
+        result.Outcome = BuildOutcome::Refused;
         result.Field = refusal->Field;
+        result.ErrorMessage = refusal->Message;
         return result;
     }
+
+    // The script is written with the numbers, never the texts as typed.
+    const RobotNumbers robotNumbers = ReadRobotNumbers(inputs.Robots);
 
     const std::optional<std::string> path = host.AskScriptPath();
     if (!path) {
@@ -55,7 +55,7 @@ BuildResult Build(BuildHost& host) {
     for (const std::string& line : BuildFormSnippet(inputs, ScriptFileName(*path)))
         host.AppendSnippetLine(line);
 
-    StringList scratch = BuildHandlerScript(inputs);
+    StringList scratch = BuildHandlerScript(inputs, robotNumbers);
     const Status written = platform::WriteFileAtomically(*path, JoinScriptLines(scratch));
     if (!written) {
         // The snippet stays in the view and the page stays where it was,
