@@ -45,7 +45,6 @@
 #include <QUrl>
 #include <QWindow>
 #include <algorithm>
-#include <initializer_list>
 #include <sstream>
 #include <vector>
 
@@ -251,15 +250,16 @@ void TForm1::ShowRefusedSetting(InputField field) {
         return;
     }
     // The sending and the robot settings have windows of their own, opened
-    // on the field; one not made yet is made to be asked.
-    SettingsWindow* windows[] = {sendingWindow.IfMade(), robotsWindow.IfMade()};
-    for (SettingsWindow* window : windows)
-        if (window != nullptr && (control = window->FieldWidget(field)) != nullptr)
-            return window->ShowField(control);
-    for (SettingsWindow* window :
-         std::initializer_list<SettingsWindow*>{&sendingWindow.Get(), &robotsWindow.Get()})
-        if ((control = window->FieldWidget(field)) != nullptr)
-            return window->ShowField(control);
+    // on the field. The windows made so far are asked first; one is made
+    // only where none of those holds the field.
+    const auto showIn = [field](SettingsWindow* window) {
+        QWidget* own = window != nullptr ? window->FieldWidget(field) : nullptr;
+        if (own != nullptr)
+            window->ShowField(own);
+        return own != nullptr;
+    };
+    (void)(showIn(sendingWindow.IfMade()) || showIn(robotsWindow.IfMade()) ||
+           showIn(&sendingWindow.Get()) || showIn(&robotsWindow.Get()));
 }
 
 void TForm1::SpeedButton3Click() {

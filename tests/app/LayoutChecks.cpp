@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
@@ -21,6 +22,30 @@
 #include <cmath>
 
 namespace mailvane::test {
+
+namespace {
+
+// Caption of a control as the user reads it.
+QString CaptionOf(QWidget* widget) {
+    if (auto* box = qobject_cast<QGroupBox*>(widget))
+        return box->title();
+    if (auto* tabs = qobject_cast<QTabWidget*>(
+            widget->parentWidget() ? widget->parentWidget()->parentWidget() : nullptr)) {
+        const int index = tabs->indexOf(widget);
+        if (index >= 0)
+            return tabs->tabText(index);
+    }
+    return widget->property("text").toString();
+}
+
+} // namespace
+
+void CheckControl(QWidget* widget, const QString& name, const QString& kind,
+                  const QString& caption) {
+    QVERIFY2(widget != nullptr, qPrintable(name));
+    QVERIFY2(widget->inherits(kind.toLatin1().constData()), widget->metaObject()->className());
+    QCOMPARE(CaptionOf(widget), caption);
+}
 
 // Every caption in `window` has the room its font needs.
 void CheckCaptionsFit(QWidget* window) {

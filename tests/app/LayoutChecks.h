@@ -16,6 +16,11 @@ class SettingsWindow;
 
 namespace mailvane::test {
 
+// `widget` (looked up by `name`) exists, is a `kind` and reads `caption`
+// (a group's title, a page's tab, else its text).
+void CheckControl(QWidget* widget, const QString& name, const QString& kind,
+                  const QString& caption);
+
 // Every caption in `window` has the room its font needs (fails the
 // calling test otherwise).
 void CheckCaptionsFit(QWidget* window);

@@ -51,19 +51,6 @@ namespace {
 
 const QColor kNavy(0, 0, 128);
 
-// Caption of a control as the user reads it.
-QString CaptionOf(QWidget* widget) {
-    if (auto* box = qobject_cast<QGroupBox*>(widget))
-        return box->title();
-    if (auto* tabs = qobject_cast<QTabWidget*>(
-            widget->parentWidget() ? widget->parentWidget()->parentWidget() : nullptr)) {
-        const int index = tabs->indexOf(widget);
-        if (index >= 0)
-            return tabs->tabText(index);
-    }
-    return widget->property("text").toString();
-}
-
 class MainWindowTest : public mailvane::test::WindowFixture {
     Q_OBJECT
 
@@ -255,9 +242,7 @@ private slots:
             widget = form2_->findChild<QWidget*>(name.mid(6));
         else
             widget = form1_->findChild<QWidget*>(name);
-        QVERIFY2(widget != nullptr, qPrintable(name));
-        QVERIFY2(widget->inherits(kind.toLatin1().constData()), widget->metaObject()->className());
-        QCOMPARE(CaptionOf(widget), caption);
+        mailvane::test::CheckControl(widget, name, kind, caption);
     }
 
     void mainWindowStartsInItsDesignedState() {

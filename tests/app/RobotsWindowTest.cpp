@@ -99,12 +99,7 @@ private slots:
         QFETCH(QString, caption);
         mailvane::RobotsWindow& r = form1_->robotsWindow.Get();
         QWidget* widget = name == r.objectName() ? &r : r.findChild<QWidget*>(name);
-        QVERIFY2(widget != nullptr, qPrintable(name));
-        QVERIFY2(widget->inherits(kind.toLatin1().constData()), widget->metaObject()->className());
-        QString shown = widget->property("text").toString();
-        if (auto* box = qobject_cast<QGroupBox*>(widget))
-            shown = box->title();
-        QCOMPARE(shown, caption);
+        mailvane::test::CheckControl(widget, name, kind, caption);
     }
 
     void layoutRobotsWindowShowsItsPageWhole() {
@@ -244,18 +239,11 @@ private slots:
     // A refused setting of the window's last group opens the window with
     // the field focused and in view, wherever the page scrolls.
     void fitRefusalOpensTheRobotsWindowOnItsField() {
-        TForm1& f = *form1_;
-        mailvane::RobotsWindow& r = f.robotsWindow.Get();
-        r.allowedSitesEdit->setText(QStringLiteral("www.example.com"));
-        QVERIFY(!r.isVisible());
-        mailvane::test::MessageBoxSeen seen;
-        ModalDriver driver{ModalDriver::PressOk(&seen)};
-        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
-        QCOMPARE(seen.Text, FromBytes(mailvane::SiteMessage("www.example.com")));
-        QVERIFY(r.isVisible());
-        QTRY_COMPARE(r.focusWidget(), static_cast<QWidget*>(r.allowedSitesEdit));
-        QCoreApplication::processEvents();
-        mailvane::test::CheckFieldInView(r, r.allowedSitesEdit);
+        mailvane::RobotsWindow& r = form1_->robotsWindow.Get();
+        CheckRefusalOpensOn(r, r.allowedSitesEdit, QStringLiteral("www.example.com"),
+                            FromBytes(mailvane::SiteMessage("www.example.com")));
+        // The other settings window is not made to be asked.
+        QVERIFY(form1_->sendingWindow.IfMade() == nullptr);
     }
 };
 

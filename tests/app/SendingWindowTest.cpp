@@ -103,12 +103,7 @@ private slots:
         QFETCH(QString, caption);
         mailvane::SendingWindow& s = form1_->sendingWindow.Get();
         QWidget* widget = name == s.objectName() ? &s : s.findChild<QWidget*>(name);
-        QVERIFY2(widget != nullptr, qPrintable(name));
-        QVERIFY2(widget->inherits(kind.toLatin1().constData()), widget->metaObject()->className());
-        QString shown = widget->property("text").toString();
-        if (auto* box = qobject_cast<QGroupBox*>(widget))
-            shown = box->title();
-        QCOMPARE(shown, caption);
+        mailvane::test::CheckControl(widget, name, kind, caption);
     }
 
     // The SMTP server and the archive in a window of their own, opened from
@@ -260,18 +255,11 @@ private slots:
     // A refused setting of the window's last group opens the window with
     // the field focused and in view, wherever the page scrolls.
     void fitRefusalOpensTheSendingWindowOnItsField() {
-        TForm1& f = *form1_;
-        mailvane::SendingWindow& s = f.sendingWindow.Get();
-        s.archiveFolderEdit->setText(QStringLiteral("mail-archive"));
-        QVERIFY(!s.isVisible());
-        mailvane::test::MessageBoxSeen seen;
-        ModalDriver driver{ModalDriver::PressOk(&seen)};
-        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
-        QCOMPARE(seen.Text, FromBytes(mailvane::ArchiveFolderMessage("mail-archive")));
-        QVERIFY(s.isVisible());
-        QTRY_COMPARE(s.focusWidget(), static_cast<QWidget*>(s.archiveFolderEdit));
-        QCoreApplication::processEvents();
-        mailvane::test::CheckFieldInView(s, s.archiveFolderEdit);
+        mailvane::SendingWindow& s = form1_->sendingWindow.Get();
+        CheckRefusalOpensOn(s, s.archiveFolderEdit, QStringLiteral("mail-archive"),
+                            FromBytes(mailvane::ArchiveFolderMessage("mail-archive")));
+        // The other settings window is not made to be asked.
+        QVERIFY(form1_->robotsWindow.IfMade() == nullptr);
     }
 };
 
