@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QList>
 #include <QScreen>
 #include <QScrollArea>
@@ -39,6 +40,17 @@ QString CaptionOf(QWidget* widget) {
 }
 
 } // namespace
+
+void ControlTableColumns() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("caption");
+}
+
+void ControlRow(const char* name, const char* kind, const char* caption) {
+    QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(kind)
+                        << QString::fromLatin1(caption);
+}
 
 void CheckControl(QWidget* widget, const QString& name, const QString& kind,
                   const QString& caption) {
@@ -135,6 +147,35 @@ void CheckArrangement(const QStringList& names,
                 QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
                          qPrintable(controls[i]->objectName() + QStringLiteral(" overlaps ") +
                                     controls[j]->objectName()));
+}
+
+void CheckSettingsWindowFrame(SettingsWindow& window, QWidget* opener, const QString& title,
+                              const QStringList& names) {
+    QWidget* main = opener->window();
+    const QSize mainSize = main->size();
+    qobject_cast<QAbstractButton*>(opener)->click();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(main->size(), mainSize);
+    QCOMPARE(window.windowTitle(), title);
+    // Sized from its layout and fixed, like the recipient window.
+    QCOMPARE(window.minimumSize(), window.maximumSize());
+    CheckArrangement(names, [&window](const QString& name) {
+        return name == window.objectName() ? &window : window.findChild<QWidget*>(name);
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(window.rect().contains(window.closeButton->geometry()));
+    QVERIFY(window.pageScroll->geometry().bottom() < window.closeButton->geometry().top());
+    QWidget* page = window.page;
+    const QSize needed = page->layout()->minimumSize();
+    QVERIFY2(page->width() >= needed.width() && page->height() >= needed.height(),
+             qPrintable(QStringLiteral("page %1x%2 < %3x%4")
+                            .arg(page->width())
+                            .arg(page->height())
+                            .arg(needed.width())
+                            .arg(needed.height())));
+    for (QWidget* w : window.findChildren<QWidget*>())
+        QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
 }
 
 void CheckFieldInView(SettingsWindow& window, QWidget* field) {

@@ -16,6 +16,10 @@ class SettingsWindow;
 
 namespace mailvane::test {
 
+// The columns of a table of controls (name, kind, caption), and one row.
+void ControlTableColumns();
+void ControlRow(const char* name, const char* kind, const char* caption);
+
 // `widget` (looked up by `name`) exists, is a `kind` and reads `caption`
 // (a group's title, a page's tab, else its text).
 void CheckControl(QWidget* widget, const QString& name, const QString& kind,
@@ -30,6 +34,12 @@ void CheckCaptionsFit(QWidget* window);
 // design and are only looked up.
 void CheckArrangement(const QStringList& names,
                       const std::function<QWidget*(const QString&)>& control);
+
+// `window`, opened by `opener` (as the main window's size stays), has the
+// title `title`, a fixed size, the controls `names` in place (see
+// CheckArrangement), its page whole above Close and every widget named.
+void CheckSettingsWindowFrame(SettingsWindow& window, QWidget* opener, const QString& title,
+                              const QStringList& names);
 
 // `window`, opened, lies whole, frame and all, in its screen's free area;
 // its page keeps its size and scrolls only where the window would not fit

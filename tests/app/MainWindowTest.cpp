@@ -160,13 +160,8 @@ private slots:
     // --- the main window as it opens -------------------------------------
 
     void controlsHaveTheirNamesKindsAndCaptions_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("caption");
-        const auto row = [](const char* name, const char* kind, const char* caption) {
-            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(kind)
-                                << QString::fromLatin1(caption);
-        };
+        mailvane::test::ControlTableColumns();
+        const auto row = mailvane::test::ControlRow;
         row("PageControl1", "QTabWidget", "");
         row("TabSheet1", "QWidget", "Form setup");
         row("Bevel1", "QFrame", "");

@@ -23,7 +23,6 @@
 using mailvane::InputField;
 using mailvane::RobotOptions;
 using mailvane::TForm1;
-using mailvane::test::CheckArrangement;
 using mailvane::test::ModalDriver;
 
 namespace {
@@ -59,13 +58,8 @@ private:
 
 private slots:
     void robotsControlsHaveTheirNamesKindsAndCaptions_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("caption");
-        const auto row = [](const char* name, const char* kind, const char* caption) {
-            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(kind)
-                                << QString::fromLatin1(caption);
-        };
+        mailvane::test::ControlTableColumns();
+        const auto row = mailvane::test::ControlRow;
         row("RobotsWindow", "QDialog", "");
         row("closeButton", "QToolButton", "Close");
         row("robotsPage", "QWidget", "");
@@ -104,32 +98,13 @@ private slots:
 
     void layoutRobotsWindowShowsItsPageWhole() {
         TForm1& f = *form1_;
-        const QSize window = f.size();
         f.PageControl1->setCurrentWidget(f.deliveryPage);
-        f.deliveryPage->robotsButton->click();
         mailvane::RobotsWindow& r = f.robotsWindow.Get();
-        QVERIFY(QTest::qWaitForWindowExposed(&r));
-        QCOMPARE(f.size(), window);
-        QCOMPARE(f.PageControl1->count(), 3);
-        QCOMPARE(r.windowTitle(), QStringLiteral("Robots"));
-        // Sized from its layout and fixed, like the recipient window.
-        QCOMPARE(r.minimumSize(), r.maximumSize());
-        CheckArrangement(ControlNames(), [&r](const QString& name) {
-            return name == r.objectName() ? &r : r.findChild<QWidget*>(name);
-        });
+        mailvane::test::CheckSettingsWindowFrame(r, f.deliveryPage->robotsButton,
+                                                 QStringLiteral("Robots"), ControlNames());
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(r.rect().contains(r.closeButton->geometry()));
-        QVERIFY(r.pageScroll->geometry().bottom() < r.closeButton->geometry().top());
-        const QSize needed = r.page->layout()->minimumSize();
-        QVERIFY2(r.page->width() >= needed.width() && r.page->height() >= needed.height(),
-                 qPrintable(QStringLiteral("page %1x%2 < %3x%4")
-                                .arg(r.page->width())
-                                .arg(r.page->height())
-                                .arg(needed.width())
-                                .arg(needed.height())));
-        for (QWidget* w : r.findChildren<QWidget*>())
-            QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
+        QCOMPARE(f.PageControl1->count(), 3);
         QVERIFY(r.robotChecksGroup->geometry().bottom() < r.countersGroup->geometry().top());
         QVERIFY(r.countersGroup->geometry().bottom() < r.allowedSitesGroup->geometry().top());
         QVERIFY(r.allowedSitesGroup->geometry().bottom() < r.confirmationGroup->geometry().top());
@@ -199,9 +174,9 @@ private slots:
         r.allowedSitesEdit->setText(QStringLiteral("  https://a.example  https://b.example:8443 "));
         r.hideAddressCheckBox->setChecked(true);
         RobotOptions typed;
-        typed.MinSeconds = "8";
-        typed.MaxLinks = "2";
-        typed.RateLimit = "5";
+        typed.MinSeconds = std::string("8");
+        typed.MaxLinks = std::string("2");
+        typed.RateLimit = std::string("5");
         typed.StateDir = "/var/lib/counts";
         typed.Sites = {"https://a.example", "https://b.example:8443"};
         typed.HideAddress = true;

@@ -24,7 +24,6 @@ using mailvane::InputField;
 using mailvane::SendingOptions;
 using mailvane::SmtpSecurity;
 using mailvane::TForm1;
-using mailvane::test::CheckArrangement;
 using mailvane::test::ModalDriver;
 
 namespace {
@@ -63,13 +62,8 @@ private:
 
 private slots:
     void sendingControlsHaveTheirNamesKindsAndCaptions_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("caption");
-        const auto row = [](const char* name, const char* kind, const char* caption) {
-            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(kind)
-                                << QString::fromLatin1(caption);
-        };
+        mailvane::test::ControlTableColumns();
+        const auto row = mailvane::test::ControlRow;
         row("SendingWindow", "QDialog", "");
         row("closeButton", "QToolButton", "Close");
         row("sendingPage", "QWidget", "");
@@ -111,31 +105,13 @@ private slots:
     // main window's size unchanged.
     void layoutSendingWindowShowsItsPageWhole() {
         TForm1& f = *form1_;
-        const QSize window = f.size();
         f.PageControl1->setCurrentWidget(f.deliveryPage);
-        f.deliveryPage->sendingButton->click();
         mailvane::SendingWindow& s = f.sendingWindow.Get();
-        QVERIFY(QTest::qWaitForWindowExposed(&s));
-        QCOMPARE(f.size(), window);
-        QCOMPARE(f.PageControl1->count(), 3);
-        QCOMPARE(s.windowTitle(), QStringLiteral("Sending"));
-        QCOMPARE(s.minimumSize(), s.maximumSize());
-        CheckArrangement(ControlNames(), [&s](const QString& name) {
-            return name == s.objectName() ? &s : s.findChild<QWidget*>(name);
-        });
+        mailvane::test::CheckSettingsWindowFrame(s, f.deliveryPage->sendingButton,
+                                                 QStringLiteral("Sending"), ControlNames());
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(s.rect().contains(s.closeButton->geometry()));
-        QVERIFY(s.pageScroll->geometry().bottom() < s.closeButton->geometry().top());
-        const QSize needed = s.page->layout()->minimumSize();
-        QVERIFY2(s.page->width() >= needed.width() && s.page->height() >= needed.height(),
-                 qPrintable(QStringLiteral("page %1x%2 < %3x%4")
-                                .arg(s.page->width())
-                                .arg(s.page->height())
-                                .arg(needed.width())
-                                .arg(needed.height())));
-        for (QWidget* w : s.findChildren<QWidget*>())
-            QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
+        QCOMPARE(f.PageControl1->count(), 3);
         QVERIFY(s.smtpGroup->geometry().bottom() < s.archiveGroup->geometry().top());
         const std::pair<QLabel*, QWidget*> rows[] = {
             {s.smtpHostCaption, s.smtpHostEdit},         {s.smtpPortCaption, s.smtpPortEdit},
@@ -210,8 +186,8 @@ private slots:
         s.passwordFileEdit->setText(QStringLiteral("/home/site/pw"));
         s.archiveFolderEdit->setText(QStringLiteral("/home/site/archive"));
         SendingOptions typed;
-        typed.Smtp.Host = "smtp.example.com";
-        typed.Smtp.Port = "2465";
+        typed.Smtp.Host = std::string("smtp.example.com");
+        typed.Smtp.Port = std::string("2465");
         typed.Smtp.Security = SmtpSecurity::Tls;
         typed.Smtp.User = "forms@example.com";
         typed.Smtp.PasswordFile = "/home/site/pw";
