@@ -57,7 +57,10 @@ enum class InputField {
     Consent,
     ConsentLink,
     Language,
-    FormText
+    FormText,
+    Attachments,
+    AttachmentSize,
+    AttachmentTypes
 };
 
 struct BuildResult {

@@ -3,6 +3,7 @@
 // action.
 #include "generator/FormSnippet.h"
 
+#include "generator/Attachments.h"
 #include "generator/FormFields.h"
 #include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
@@ -71,7 +72,8 @@ StringList ModernFormSnippet(const BuildInputs& in, const std::string& action) {
     const FormOptions& form = in.Form;
     StringList lines;
     lines.push_back("<form method=\"post\" action=\"" + action + "\"" +
-                    (d.Utf8 ? " accept-charset=\"UTF-8\"" : "") + FormLanguageAttributes(form) +
+                    (d.Utf8 ? " accept-charset=\"UTF-8\"" : "") + AttachmentFormAttributes(in) +
+                    FormLanguageAttributes(form) +
                     ">");
     if (in.Mode == RecipientMode::Choice) {
         lines.push_back("<p><label for=\"mailvane-sendto\">" + HtmlText(form, "label_sendto") +
@@ -91,6 +93,7 @@ StringList ModernFormSnippet(const BuildInputs& in, const std::string& action) {
     AppendOwnFieldControls(lines, in);
     AppendModernField(lines, "textarea", nullptr, "message", HtmlText(form, "label_message"),
                       "cols=\"40\" rows=\"10\"", req.Message);
+    AppendAttachmentInput(lines, in);
     if (d.Honeypot)
         lines.push_back(std::string(kHoneypotWrapper) +
                         "<label for=\"mailvane-website\">Website</label> " +

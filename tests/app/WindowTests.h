@@ -12,6 +12,8 @@ std::unique_ptr<QObject> MakeMainWindowTest();
 std::unique_ptr<QObject> MakeBuildFromWindowTest();
 std::unique_ptr<QObject> MakeRecipientWindowTest();
 std::unique_ptr<QObject> MakeFieldsWindowTest();
+std::unique_ptr<QObject> MakeRobotsWindowTest();
+std::unique_ptr<QObject> MakeSendingWindowTest();
 std::unique_ptr<QObject> MakeProgramStartTest();
 std::unique_ptr<QObject> MakeIconsTest();
 // Runs the probe program, which the Windows build leaves out.
