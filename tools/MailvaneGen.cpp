@@ -107,6 +107,11 @@ std::string TextList() {
     return text;
 }
 
+// What a --require list that can't be used is told; the names of --field
+// count among its items.
+constexpr const char* kRequireUsage =
+    "--require takes a comma list of name,email,subject,message";
+
 // Parses "name,email,subject,message" in any order and subset, with the
 // names of the owner's fields among them (put into `others`). The whole
 // list may be empty; a single empty item is a typo and is refused.
@@ -257,8 +262,7 @@ const Option kOptions[] = {
          const std::optional<mailvane::RequireFlags> flags =
              ParseRequireList(v[0], c.RequiredFields);
          if (!flags)
-             return "--require takes a comma list of name,email,subject,message and the "
-                    "names of --field";
+             return kRequireUsage;
          c.Inputs.Require = *flags;
          return kFine;
      }},
@@ -655,7 +659,7 @@ int main(int argc, char** argv) {
             if (field.Name == name)
                 found = field.Required = true;
         if (!found)
-            return UsageError("--require names '" + name + "', which is no --field");
+            return UsageError(kRequireUsage);
     }
 
     CommandLineHost host(std::move(line.Inputs), *line.ScriptPath);

@@ -579,7 +579,9 @@ TEST_F(MailvaneGenTest, OwnFieldsTakeTheirChoicesAndRequiredNamesInOrder) {
     const test::RunResult unknown =
         Gen({"--script", script, "--to", "o@example.com", "--modern", "--require", "topic"});
     EXPECT_EQ(unknown.ExitCode, 64);
-    EXPECT_TRUE(Contains(unknown.Stderr, "--require names 'topic', which is no --field"));
+    EXPECT_TRUE(Contains(unknown.Stderr,
+                         "mailvane-gen: --require takes a comma list of name,email,subject,"
+                         "message\n"));
 }
 
 TEST_F(MailvaneGenTest, ListTextsPrintsEveryKeyWithItsEnglishText) {
