@@ -96,8 +96,8 @@ std::string FilledTest(const BuildInputs& in) {
     return test;
 }
 
-void AppendRobotSection(StringList& s, const BuildInputs& in) {
-    AppendRobotChecks(s, in, FilledTest(in));
+void AppendRobotSection(StringList& s, const BuildInputs& in, const RobotNumbers& numbers) {
+    AppendRobotChecks(s, in, numbers, FilledTest(in));
 }
 
 // Opens the branch that sends.
@@ -409,33 +409,43 @@ void AppendMailFunctionSection(StringList& s, const BuildInputs& in) {
     s.push_back("?>");
 }
 
-using ScriptSection = void (*)(StringList&, const BuildInputs&);
+using ScriptSection = void (*)(StringList&, const BuildInputs&, const RobotNumbers&);
+
+// A section that writes no robot number.
+template <void (*Append)(StringList&, const BuildInputs&)>
+void Section(StringList& s, const BuildInputs& in, const RobotNumbers&) {
+    Append(s, in);
+}
 
 // The script in the order it runs; a new part of it is one entry here.
 constexpr ScriptSection kScriptSections[] = {
-    AppendOpening,
-    AppendRobotPreamble,
-    AppendFieldReads,
+    Section<AppendOpening>,
+    Section<AppendRobotPreamble>,
+    Section<AppendFieldReads>,
     AppendRobotSection,
-    AppendRequiredTest,
-    AppendVisitorDetails,
-    AppendRecipient,
-    AppendMessage,
-    AppendMailSending,
-    AppendThankYouRedirect,
-    AppendConfirmationPage,
-    AppendErrorPage,
-    AppendMailFunctionSection,
+    Section<AppendRequiredTest>,
+    Section<AppendVisitorDetails>,
+    Section<AppendRecipient>,
+    Section<AppendMessage>,
+    Section<AppendMailSending>,
+    Section<AppendThankYouRedirect>,
+    Section<AppendConfirmationPage>,
+    Section<AppendErrorPage>,
+    Section<AppendMailFunctionSection>,
 };
 
 } // namespace
 
-StringList BuildHandlerScript(const BuildInputs& inputs) {
+StringList BuildHandlerScript(const BuildInputs& inputs, const RobotNumbers& numbers) {
     StringList s;
     s.reserve(100 + 3 * inputs.Recipients.size());
     for (const ScriptSection section : kScriptSections)
-        section(s, inputs);
+        section(s, inputs, numbers);
     return s;
+}
+
+StringList BuildHandlerScript(const BuildInputs& inputs) {
+    return BuildHandlerScript(inputs, ReadRobotNumbers(inputs.Robots));
 }
 
 std::string JoinScriptLines(const StringList& lines) {

@@ -36,6 +36,18 @@ std::string PhpServerValue(const char* name) {
     return "isset(" + value + ") && is_string(" + value + ") ? " + value + " : \"\"";
 }
 
+// Only texts the checks accepted get here: digits, short enough not to
+// overflow. Anything else reads as 0.
+unsigned long ReadCount(const std::string& text) {
+    unsigned long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return 0;
+        value = value * 10 + static_cast<unsigned long>(c - '0');
+    }
+    return value;
+}
+
 bool RateLimitOn(const BuildInputs& in) {
     return !in.Robots.RateLimit.empty();
 }
@@ -89,6 +101,10 @@ const char* const kTokenScript[] = {
 };
 
 } // namespace
+
+RobotNumbers ReadRobotNumbers(const RobotOptions& robots) {
+    return {ReadCount(robots.MinSeconds), ReadCount(robots.MaxLinks), ReadCount(robots.RateLimit)};
+}
 
 std::optional<std::string> NormaliseSite(const std::string& site) {
     const std::string lower = Lower(site);
@@ -180,7 +196,8 @@ void AppendRobotPreamble(StringList& s, const BuildInputs& in) {
     s.push_back("}");
 }
 
-void AppendRobotChecks(StringList& s, const BuildInputs& in, const std::string& filled) {
+void AppendRobotChecks(StringList& s, const BuildInputs& in, const RobotNumbers& numbers,
+                       const std::string& filled) {
     const RobotOptions& r = in.Robots;
     if (!r.MinSeconds.empty())
         s.push_back("$refusal = \"\";");
@@ -206,14 +223,14 @@ void AppendRobotChecks(StringList& s, const BuildInputs& in, const std::string& 
             s.push_back(std::string("if ($robot === \"\" && ($problem = "
                                     "mailvane_token_problem(isset($_POST['") +
                         kTokenField + "']) ? $_POST['" + kTokenField +
-                        "'] : null, $mailvane_secret, time(), " + r.MinSeconds +
+                        "'] : null, $mailvane_secret, time(), " + std::to_string(numbers.MinSeconds) +
                         ")) !== \"\") { $robot = \"time\"; $refusal = "
                         "mailvane_token_refusal($problem); }");
         if (!r.MaxLinks.empty())
             s.push_back(
                 "if ($robot === \"\" && mailvane_link_count(array($name, $email, $subject1, "
                 "$message)) > " +
-                r.MaxLinks + ") { $robot = \"links\"; }");
+                std::to_string(numbers.MaxLinks) + ") { $robot = \"links\"; }");
     }
     if (!RateLimitOn(in))
         return;
@@ -227,7 +244,7 @@ void AppendRobotChecks(StringList& s, const BuildInputs& in, const std::string& 
     s.push_back("  $state = mailvane_state_folder(\"" + dir + "\", __FILE__, $mailvane_secret, " +
                 PhpServerValue("DOCUMENT_ROOT") + ");");
     s.push_back("  $taken = $state === null ? null : mailvane_rate_take($state, $mailvane_secret, " +
-                PhpServerValue("REMOTE_ADDR") + ", " + r.RateLimit + ", time());");
+                PhpServerValue("REMOTE_ADDR") + ", " + std::to_string(numbers.RateLimit) + ", time());");
     s.push_back(
         "  if ($taken === null) { error_log(\"mailvane: the hourly counters could not be "
         "kept in \" . ($state === null ? " +

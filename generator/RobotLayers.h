@@ -12,6 +12,18 @@
 
 namespace mailvane {
 
+// The robot options' numbers as the script is written with them: the
+// typed texts read as numbers once the build's checks have accepted them
+// (whole numbers in decimal digits), 0 where a text is empty. The script
+// never holds the text as typed: PHP would read "010" as octal 8.
+struct RobotNumbers {
+    unsigned long MinSeconds = 0;
+    unsigned long MaxLinks = 0;
+    unsigned long RateLimit = 0;
+};
+
+RobotNumbers ReadRobotNumbers(const RobotOptions& robots);
+
 // An allowed site as the script compares it: "scheme://host[:port]" with
 // an http or https scheme, in lower case, the scheme's own port left out;
 // nothing for any other text (a path, a query, user info, no host).
@@ -33,7 +45,8 @@ void AppendRobotPreamble(StringList& script, const BuildInputs& in);
 // layer refused, and $limited is whether the visitor is over its hourly
 // limit (the answer then has status 429). A robot's post counts toward
 // the limit like one that is mailed.
-void AppendRobotChecks(StringList& script, const BuildInputs& in, const std::string& filled);
+void AppendRobotChecks(StringList& script, const BuildInputs& in, const RobotNumbers& numbers,
+                       const std::string& filled);
 
 // What the test of the required fields adds in front of its condition, so
 // that a post the time layer refused gets the error page: "" or

@@ -22,11 +22,10 @@ import sys
 import time
 import traceback
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-import e2e_browser  # noqa: E402  (the page around the snippet)
-import page_checks  # noqa: E402  (the browser start, the Nu checker)
-from robot_site import PHP_TROUBLE, CaseFailed, Check, RobotSite, Skipped  # noqa: E402
+from mailvane_testing import page_checks
+from mailvane_testing.common import CaseFailed, Check, Skipped
+from mailvane_testing.robot_site import PHP_TROUBLE, RobotSite
+from mailvane_testing.site import CONTACT_PAGE_HEAD, CONTACT_PAGE_TAIL
 
 SENT = "Email was sucesfully sent"
 NOT_SENT = "Email message wasn't sent"
@@ -72,8 +71,7 @@ class Cases:
 
     def Page(self, site, name, *snippets):
         with open(os.path.join(site.docroot, name), "wb") as f:
-            f.write(e2e_browser.CONTACT_PAGE_HEAD + b"".join(snippets)
-                    + e2e_browser.CONTACT_PAGE_TAIL)
+            f.write(CONTACT_PAGE_HEAD + b"".join(snippets) + CONTACT_PAGE_TAIL)
         return os.path.join(site.docroot, name)
 
     def Open(self, site, page, forms=1):

@@ -24,19 +24,20 @@ import sys
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-import e2e_browser  # noqa: E402  (the shared site and server helpers)
-import page_checks  # noqa: E402  (the shared browser start)
-from robot_site import PHP_TROUBLE, TOKEN_FIELD, RobotSite  # noqa: E402
+from mailvane_testing import page_checks
+from mailvane_testing.common import SKIP_EXIT, CaseFailed, Skipped
+from mailvane_testing.robot_site import PHP_TROUBLE, TOKEN_FIELD, RobotSite
 
-SKIP_EXIT = 77
 # Long enough that a robot submitting at once on a busy machine is still
 # early, short enough for the visitors' waits.
 MIN_SECONDS = 5
 MAX_LINKS = 2
 RATE_LIMIT = 4
 FLOOD_POSTS = 12
+# The robots the time layer stops: they get the error page with its line.
+TIME_LAYER_KINDS = ("robot: no token", "robot: forged token", "robot: stale token (2 days)",
+                    "robot: posts right after loading the page",
+                    "robot: Chromium submits at once")
 
 
 class Post:
@@ -107,7 +108,7 @@ class Corpus:
             try:
                 self.driver, self.service = page_checks.StartChromium(self.scratch)
             except page_checks.Missing as e:
-                raise e2e_browser.Skipped(str(e))
+                raise Skipped(str(e))
         return self.driver
 
     def BrowserPost(self, kind, message, wait, submit_at_once=False):
@@ -226,12 +227,17 @@ class Corpus:
             if kind.startswith("robot") and got != want:
                 failures.append(f"{kind}: {got} delivered, {want} expected")
             for p in posts:
-                # A robot learns nothing: the page of a sent mail, as a
-                # visitor gets it; only posts over the rate limit see 429.
+                # A robot caught by the other layers learns nothing: the
+                # page of a sent mail, as a visitor gets it; only posts
+                # over the rate limit see 429.
                 over = kind == "robot: flood from one address" and p.subject not in delivered
                 if over and (p.status != 429 or b"Email message wasn't sent" not in p.page):
                     failures.append(f"{p.subject}: over the limit but {p.status}")
-                if not over and b"Email was sucesfully sent" not in p.page:
+                # The time layer can catch a person, so it says why.
+                timed = kind in TIME_LAYER_KINDS
+                if not over and timed and b"Your message was not sent because" not in p.page:
+                    failures.append(f"{p.subject}: no page saying why ({p.status})")
+                if not over and not timed and b"Email was sucesfully sent" not in p.page:
                     failures.append(f"{p.subject}: no confirmation page ({p.status})")
                 if PHP_TROUBLE.search(p.page):
                     failures.append(f"{p.subject}: PHP printed a message: {p.page[:300]!r}")
@@ -240,7 +246,7 @@ class Corpus:
               " visitor writing", RATE_LIMIT, "times)")
         try:
             self.site.CheckNoPhpErrors()
-        except e2e_browser.CaseFailed as e:
+        except CaseFailed as e:
             failures.append(str(e))
         return failures
 
@@ -257,7 +263,7 @@ def main():
     corpus = Corpus(os.path.abspath(args.scratch), args.gen)
     try:
         failures = corpus.Run()
-    except e2e_browser.Skipped as e:
+    except Skipped as e:
         print(f"SKIPPED: {e}")
         return SKIP_EXIT
     finally:

@@ -24,10 +24,9 @@ import sys
 import time
 import urllib.parse
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-import e2e_browser  # noqa: E402
-from robot_site import CaseFailed, Check, RobotSite  # noqa: E402
+from mailvane_testing.common import CaseFailed, Check
+from mailvane_testing.robot_site import RobotSite
+from mailvane_testing.site import PHP
 
 INSIDE = "MAILVANE_IPV6_NAMESPACE"
 LIMIT = 2
@@ -71,7 +70,7 @@ class Ipv6Site(RobotSite):
         log_path = os.path.join(self.root, "php-server.log")
         self.server_log = open(log_path, "wb")
         self.proc = subprocess.Popen(
-            [e2e_browser.PHP, "-S", f"[::]:{self.port}", "-t", self.docroot,
+            [PHP, "-S", f"[::]:{self.port}", "-t", self.docroot,
              "-d", "sendmail_path=" + shlex.quote(self.sink), "-d", "date.timezone=UTC",
              "-d", "error_reporting=-1", "-d", "display_errors=1", "-d", "html_errors=0",
              "-d", "log_errors=1", "-d", "error_log=" + self.error_log],
