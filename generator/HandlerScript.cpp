@@ -53,8 +53,8 @@ void AppendOpening(StringList& s, const BuildInputs& in) {
 // A field over 64 kB is refused before any other work on the post, so a
 // huge post costs little; the error page names it.
 void AppendFieldReads(StringList& s, const BuildInputs&) {
-    s.push_back("$toolong = \"\"; foreach ($_POST as $field => $value) { if (is_string($value) && "
-                "strlen($value) > 65536) { $toolong = (string) $field; break; } }");
+    s.push_back("$oversize = \"\"; foreach ($_POST as $field => $value) { if (is_string($value) && "
+                "strlen($value) > 65536) { $oversize = (string) $field; break; } }");
     s.push_back(PhpReadField("name", "name"));
     s.push_back(PhpReadField("email", "email"));
     s.push_back(PhpReadField("subject1", "subject"));
@@ -102,7 +102,7 @@ void AppendRobotSection(StringList& s, const BuildInputs& in, const RobotNumbers
 
 // Opens the branch that sends.
 void AppendRequiredTest(StringList& s, const BuildInputs& in) {
-    s.push_back("if ($toolong === \"\" && " + RobotRefusalTest(in) + FilledTest(in) + ") {");
+    s.push_back("if ($oversize === \"\" && " + RobotRefusalTest(in) + FilledTest(in) + ") {");
 }
 
 // The reverse lookup only for an address: behind some proxies REMOTE_ADDR
@@ -329,7 +329,7 @@ std::string Untabbed(const char* text) {
 
 // The error page's line for a field over 64 kB, naming it.
 std::string TooLongReport(const BuildInputs& in) {
-    return "if ($toolong !== \"\") { echo \"The field \" . htmlspecialchars($toolong, " +
+    return "if ($oversize !== \"\") { echo \"The field \" . htmlspecialchars($oversize, " +
            HtmlEscapeArguments(in.Delivery) +
            ") . \" is longer than 65536 bytes, the most one field may hold<br>\"; }";
 }

@@ -239,7 +239,7 @@ void AppendRobotChecks(StringList& s, const BuildInputs& in, const RobotNumbers&
     // can't be kept, the mail still goes and the log says why.
     const std::string dir = EscapeForPhpString(r.StateDir);
     s.push_back("$limited = false;");
-    s.push_back("if ($toolong === \"\" && (" +
+    s.push_back("if ($oversize === \"\" && (" +
                 std::string(RobotVerdictOn(in) ? "$robot !== \"\" || " : "") + filled + ")) {");
     s.push_back("  $state = mailvane_state_folder(\"" + dir + "\", __FILE__, $mailvane_secret, " +
                 PhpServerValue("DOCUMENT_ROOT") + ");");

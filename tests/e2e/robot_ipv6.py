@@ -3,7 +3,8 @@
 """The hourly limit per visitor over IPv6, in a network namespace of its own.
 
 The test runs itself again under `unshare -n`, brings up lo there with two
-/64 networks routed to it as local (so any address in them can be bound),
+/64 networks routed to it as local (and non-local binding on, so a client
+can post from any address in them),
 and serves the generated script (--rate-limit 2) with PHP's built-in server
 on [::], which takes IPv4 too, as IPv4-mapped addresses. Posts from thirty
 addresses of one /64 are one visitor; another /64 is another visitor; two
@@ -58,6 +59,10 @@ def SetUpLoopback():
     for command in commands:
         run = subprocess.run(command, capture_output=True)
         Check(run.returncode == 0, f"{shlex.join(command)}: {run.stderr.decode(errors='replace')}")
+    # The local routes deliver the whole /64 here; binding a client to one
+    # of its addresses also needs this, in this namespace only.
+    with open("/proc/sys/net/ipv6/ip_nonlocal_bind", "w") as f:
+        f.write("1\n")
 
 
 class Ipv6Site(RobotSite):

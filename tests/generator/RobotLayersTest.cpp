@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     Robots, EachRobotOption,
     ::testing::Values(
         RobotCase{"MinSeconds", [](RobotOptions& r) { r.MinSeconds = "7"; }, true,
-                  "$mailvane_secret, time(), 7)) { $robot = \"time\"; }"},
+                  "$mailvane_secret, time(), 7)) !== \"\") { $robot = \"time\"; "},
         RobotCase{"MaxLinks", [](RobotOptions& r) { r.MaxLinks = "3"; }, false,
                   "mailvane_link_count(array($name, $email, $subject1, $message)) > 3) { $robot = "
                   "\"links\"; }"},
@@ -143,11 +143,11 @@ TEST(RobotScript, OverTheLimitIsNotSentWithStatus429) {
     EXPECT_EQ(*(limited + 3), "  $sent = true;");
     // A robot's post is counted like a visitor's whose fields are filled,
     // before the test that opens the sending branch.
-    const std::string counting = "if ($toolong === \"\" && ($robot !== \"\" || $name != \"\" && "
+    const std::string counting = "if ($oversize === \"\" && ($robot !== \"\" || $name != \"\" && "
                                  "$email != \"\" && $subject1 != \"\" && $message != \"\")) {\n"
                                  "  $state = mailvane_state_folder(";
     EXPECT_THAT(script, HasSubstr(counting));
-    EXPECT_LT(script.find(counting), script.find("if ($toolong === \"\" && $refusal === \"\" && "));
+    EXPECT_LT(script.find(counting), script.find("if ($oversize === \"\" && $refusal === \"\" && "));
     // The token answer comes before the fields are read.
     EXPECT_LT(script.find("if (isset($_GET['mailvane-token'])) {"), script.find("$name=isset("));
     EXPECT_THAT(script, HasSubstr("$mailvane_secret = \"" + std::string(64, 'b') + "\";"));
@@ -161,7 +161,7 @@ TEST(RobotScript, TheTimeLayerRefusesOnTheErrorPageWithTheTextAgain) {
         in.Robots.Secret = std::string(64, 'c');
         const std::string script = Text(BuildHandlerScript(in));
         EXPECT_THAT(script, HasSubstr("$robot = \"time\"; $refusal = mailvane_token_refusal("));
-        EXPECT_THAT(script, HasSubstr("if ($toolong === \"\" && $refusal === \"\" && $name != "));
+        EXPECT_THAT(script, HasSubstr("if ($oversize === \"\" && $refusal === \"\" && $name != "));
         const std::size_t page = script.find("} else {\n?>");
         ASSERT_NE(page, std::string::npos);
         const std::string error = script.substr(page);
@@ -182,11 +182,11 @@ TEST(RobotScript, AFieldOver64kBIsRefusedFirst) {
     const std::string script = Text(BuildHandlerScript(SingleTo("owner@example.com")));
     const std::size_t check = script.find("foreach ($_POST as $field => $value) { if "
                                           "(is_string($value) && strlen($value) > 65536) { "
-                                          "$toolong = (string) $field; break; } }");
+                                          "$oversize = (string) $field; break; } }");
     ASSERT_NE(check, std::string::npos);
     EXPECT_LT(check, script.find("$name=isset("));
-    EXPECT_THAT(script, HasSubstr("if ($toolong === \"\" && $name != \"\""));
-    EXPECT_THAT(script, HasSubstr("echo \"The field \" . htmlspecialchars($toolong, ENT_COMPAT, "
+    EXPECT_THAT(script, HasSubstr("if ($oversize === \"\" && $name != \"\""));
+    EXPECT_THAT(script, HasSubstr("echo \"The field \" . htmlspecialchars($oversize, ENT_COMPAT, "
                                   "'ISO-8859-1') . \" is longer than 65536 bytes"));
 }
 
@@ -391,7 +391,7 @@ TEST(RobotBuild, TypedNumbersAreWrittenAsNumbers) {
         InputField Refused; // None: built, holding Written
         const char* Written;
     } cases[] = {
-        {&RobotOptions::MinSeconds, "010", InputField::None, "time(), 10)) { $robot = \"time\""},
+        {&RobotOptions::MinSeconds, "010", InputField::None, "time(), 10)) !== \"\") { $robot = \"time\""},
         {&RobotOptions::MaxLinks, "007", InputField::None, "$message)) > 7) { $robot"},
         {&RobotOptions::RateLimit, "000012", InputField::None, "\"\", 12, time());"},
         {&RobotOptions::MinSeconds, " 10", InputField::MinSeconds, nullptr},
@@ -441,13 +441,13 @@ TEST(RobotChecks, Sites) {
         {"https://[zz]", nullptr},
         {"javascript://x", nullptr},
         // A host that isn't ASCII, in the form browsers send.
-        {"https://b\xC3\xBCcher.example", "https://xn--bcher-kva.example"},
-        {"https://B\xC3\x9CCHER.example:8443", "https://xn--bcher-kva.example:8443"},
+        {"https://b\xC3\xBC" "cher.example", "https://xn--bcher-kva.example"},
+        {"https://B\xC3\x9C" "CHER.example:8443", "https://xn--bcher-kva.example:8443"},
         {"https://www.m\xC3\xBCnchen.de", "https://www.xn--mnchen-3ya.de"},
         {"http://\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.example",
          "http://xn--e1afmkfd.example"},
         {"https://\xE4\xBE\x8B\xE3\x81\x88.example", "https://xn--r8jz45g.example"},
-        {"https://b\xFCcher.example", nullptr},
+        {"https://b\xFC" "cher.example", nullptr},
         {"https://b\xC3\xBC cher.example", nullptr},
         {"", nullptr},
     };
