@@ -80,12 +80,12 @@ StringList ModernFormSnippet(const BuildInputs& in, const std::string& action) {
     }
     const RequireFlags& req = in.Require;
     AppendModernField(lines, in, "input", "text", "name", "Your Name:", "size=\"26\"", req.Name);
-    AppendModernField(lines, in, "input", "email", "email", "Your E-mail Address:",
-                      "size=\"26\"", req.Address);
+    AppendModernField(lines, in, "input", "email", "email", "Your E-mail Address:", "size=\"26\"",
+                      req.Address);
     AppendModernField(lines, in, "input", "text", "subject", "Subject:", "size=\"48\"",
                       req.Subject);
-    AppendModernField(lines, in, "textarea", nullptr, "message", "Message:",
-                      "cols=\"40\" rows=\"10\"", req.Message);
+    AppendModernField(lines, in, "textarea", nullptr, "message",
+                      "Message:", "cols=\"40\" rows=\"10\"", req.Message);
     if (d.Honeypot) {
         const std::string id = IdWithSuffix("mailvane-website", in);
         lines.push_back(std::string(kHoneypotWrapper) + "<label for=\"" + id +

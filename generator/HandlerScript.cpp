@@ -209,11 +209,10 @@ void AppendThankYouRedirect(StringList& s, const BuildInputs& in) {
         return;
     const std::string html = EscapeForHtml(url);
     // The modern build's page is HTML5, as its other pages are.
-    const std::string opening =
-        in.Delivery.ModernHtml
-            ? std::string("<!DOCTYPE html><html lang=\"en\"><head>") +
-                  (in.Delivery.Utf8 ? "<meta charset=\"utf-8\">" : "")
-            : std::string("<html><head>");
+    const std::string opening = in.Delivery.ModernHtml
+                                    ? std::string("<!DOCTYPE html><html lang=\"en\"><head>") +
+                                          (in.Delivery.Utf8 ? "<meta charset=\"utf-8\">" : "")
+                                    : std::string("<html><head>");
     const std::string page = opening + "<meta http-equiv=\"refresh\" content=\"0; url=" + html +
                              "\"><title>Email Sent</title></head><body><p><a href=\"" + html +
                              "\">" + html + "</a></p></body></html>";

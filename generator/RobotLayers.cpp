@@ -223,7 +223,8 @@ void AppendRobotChecks(StringList& s, const BuildInputs& in, const RobotNumbers&
             s.push_back(std::string("if ($robot === \"\" && ($problem = "
                                     "mailvane_token_problem(isset($_POST['") +
                         kTokenField + "']) ? $_POST['" + kTokenField +
-                        "'] : null, $mailvane_secret, time(), " + std::to_string(numbers.MinSeconds) +
+                        "'] : null, $mailvane_secret, time(), " +
+                        std::to_string(numbers.MinSeconds) +
                         ")) !== \"\") { $robot = \"time\"; $refusal = "
                         "mailvane_token_refusal($problem); }");
         if (!r.MaxLinks.empty())
@@ -243,8 +244,9 @@ void AppendRobotChecks(StringList& s, const BuildInputs& in, const RobotNumbers&
                 std::string(RobotVerdictOn(in) ? "$robot !== \"\" || " : "") + filled + ")) {");
     s.push_back("  $state = mailvane_state_folder(\"" + dir + "\", __FILE__, $mailvane_secret, " +
                 PhpServerValue("DOCUMENT_ROOT") + ");");
-    s.push_back("  $taken = $state === null ? null : mailvane_rate_take($state, $mailvane_secret, " +
-                PhpServerValue("REMOTE_ADDR") + ", " + std::to_string(numbers.RateLimit) + ", time());");
+    s.push_back(
+        "  $taken = $state === null ? null : mailvane_rate_take($state, $mailvane_secret, " +
+        PhpServerValue("REMOTE_ADDR") + ", " + std::to_string(numbers.RateLimit) + ", time());");
     s.push_back(
         "  if ($taken === null) { error_log(\"mailvane: the hourly counters could not be "
         "kept in \" . ($state === null ? " +
@@ -327,8 +329,8 @@ void AddTokenToSnippet(StringList& lines, const std::string& action) {
     const auto after = lines.insert(std::next(submit),
                                     "<noscript>This form needs JavaScript to send: please turn it "
                                     "on for this page.</noscript>");
-    lines.insert(std::prev(after), std::string("<input type=\"hidden\" name=\"") + kTokenField +
-                                       "\" value=\"\">");
+    lines.insert(std::prev(after),
+                 std::string("<input type=\"hidden\" name=\"") + kTokenField + "\" value=\"\">");
     const auto end = std::find(lines.begin(), lines.end(), "</form>");
     StringList script;
     for (const char* line : kTokenScript) {

@@ -54,9 +54,9 @@ class Cases:
         for site in self.sites:
             site.Stop()
 
-    def Site(self, name, args):
+    def Site(self, name, args, least=MIN_SECONDS):
         site = RobotSite(os.path.join(self.scratch, "cases", name), self.gen,
-                         ["--to", "owner@example.com", "--min-seconds", str(MIN_SECONDS)] + args)
+                         ["--to", "owner@example.com", "--min-seconds", str(least)] + args)
         self.sites.append(site)
         return site.Start()
 
@@ -85,15 +85,20 @@ class Cases:
             all(b.is_enabled() for b in d.find_elements(By.CSS_SELECTOR, 'input[type="submit"]')))
         return driver
 
-    def Send(self, subject, message, form=0, wait=MIN_SECONDS + 0.5):
-        """Types into the form-th form, waits, sends; returns the answer page."""
+    def Send(self, subject, message, form=0, wait=MIN_SECONDS + 0.5, autofill=False):
+        """Types into the form-th form (or, as a browser's autofill does,
+        fills it at once), waits, sends; returns the answer page."""
         from selenium.webdriver.common.by import By
         from selenium.webdriver.support.ui import WebDriverWait
         driver = self.Browser()
         element = driver.find_elements(By.TAG_NAME, "form")[form]
         for name, value in (("name", "Grace Hopper"), ("email", "grace@example.org"),
                             ("subject", subject), ("message", message)):
-            element.find_element(By.NAME, name).send_keys(value)
+            field = element.find_element(By.NAME, name)
+            if autofill:
+                driver.execute_script("arguments[0].value = arguments[1];", field, value)
+            else:
+                field.send_keys(value)
         time.sleep(wait)
         driver.execute_script("window.mailvaneStillHere = true;")
         element.find_element(By.CSS_SELECTOR, 'input[type="submit"]').click()
@@ -130,9 +135,9 @@ class Cases:
 
     def TooFast(self):
         # A visitor whose browser filled the form in and who sent at once.
-        site = self.Site("too-fast", [])
+        site = self.Site("too-fast", [], least=30)
         self.Open(site, "contact.html")
-        page = self.Send("sent at once", "Quick <question> & more", wait=0)
+        page = self.Send("sent at once", "Quick <question> & more", wait=0, autofill=True)
         self.Expect(site, page, "sent at once", False)
         Check("it came too quickly after the page opened" in page,
               f"the page does not say it was too soon: {page[:800]!r}")
@@ -216,7 +221,10 @@ def main():
                 failed.append(name)
                 print(f"FAIL  {name}:\n{traceback.format_exc()}")
     except Skipped as e:
+        # A case that failed before the skip still fails the run.
         print(f"SKIPPED: {e}")
+        if failed:
+            return 1
         return 77
     finally:
         try:

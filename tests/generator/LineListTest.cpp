@@ -421,13 +421,21 @@ TEST_P(RequireFlagsTest, TestLineAndErrorChecksFollowTheFlags) {
 INSTANTIATE_TEST_SUITE_P(
     Flags, RequireFlagsTest,
     ::testing::Values(
-        FlagCase{"All",
-                 {true, true, true, true},
-                 R"(if ($oversize === "" && $name != "" && $email != "" && $subject1 != "" && $message != "") {)"},
-        FlagCase{"NameOnly", {true, false, false, false}, R"(if ($oversize === "" && $name != "") {)"},
-        FlagCase{"AddressOnly", {false, true, false, false}, R"(if ($oversize === "" && $email != "") {)"},
-        FlagCase{"SubjectOnly", {false, false, true, false}, R"(if ($oversize === "" && $subject1 != "") {)"},
-        FlagCase{"MessageOnly", {false, false, false, true}, R"(if ($oversize === "" && $message != "") {)"},
+        FlagCase{
+            "All",
+            {true, true, true, true},
+            R"(if ($oversize === "" && $name != "" && $email != "" && $subject1 != "" && $message != "") {)"},
+        FlagCase{
+            "NameOnly", {true, false, false, false}, R"(if ($oversize === "" && $name != "") {)"},
+        FlagCase{"AddressOnly",
+                 {false, true, false, false},
+                 R"(if ($oversize === "" && $email != "") {)"},
+        FlagCase{"SubjectOnly",
+                 {false, false, true, false},
+                 R"(if ($oversize === "" && $subject1 != "") {)"},
+        FlagCase{"MessageOnly",
+                 {false, false, false, true},
+                 R"(if ($oversize === "" && $message != "") {)"},
         FlagCase{"AddressAndMessage",
                  {false, true, false, true},
                  R"(if ($oversize === "" && $email != "" && $message != "") {)"},

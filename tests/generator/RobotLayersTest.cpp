@@ -3,10 +3,10 @@
 // that nothing else moves, the build's secret, the token in the snippet,
 // the hidden address, and the validators behind the refusals.
 #include "generator/RobotLayers.h"
-#include "generator/KeptKeys.h"
 
 #include "SampleInputs.h"
 #include "generator/FormGenerator.h"
+#include "generator/KeptKeys.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -147,7 +147,8 @@ TEST(RobotScript, OverTheLimitIsNotSentWithStatus429) {
                                  "$email != \"\" && $subject1 != \"\" && $message != \"\")) {\n"
                                  "  $state = mailvane_state_folder(";
     EXPECT_THAT(script, HasSubstr(counting));
-    EXPECT_LT(script.find(counting), script.find("if ($oversize === \"\" && $refusal === \"\" && "));
+    EXPECT_LT(script.find(counting),
+              script.find("if ($oversize === \"\" && $refusal === \"\" && "));
     // The token answer comes before the fields are read.
     EXPECT_LT(script.find("if (isset($_GET['mailvane-token'])) {"), script.find("$name=isset("));
     EXPECT_THAT(script, HasSubstr("$mailvane_secret = \"" + std::string(64, 'b') + "\";"));
@@ -200,13 +201,19 @@ TEST(RobotScript, TheHostIsLookedUpOnlyForAPostMailedOrKept) {
         {true, false, false, false, "!$limited && "},
         {true, true, false, false, "!$limited && $robot === \"\" && "},
         {true, true, true, false, "!$limited && "},
-        {false, false, false, true, "!(isset($_POST['website']) && $_POST['website'] !== \"\") && "},
+        {false, false, false, true,
+         "!(isset($_POST['website']) && $_POST['website'] !== \"\") && "},
     };
     for (const auto& [rate, links, archive, honeypot, condition] : table) {
         BuildInputs in = SingleTo("owner@example.com");
-        in.Robots.RateLimit = rate ? "3" : "";
-        in.Robots.MaxLinks = links ? "2" : "";
-        in.Delivery.ArchiveDir = archive ? "/var/mail-archive" : "";
+        // Assigned only when set: GCC 12's -Wrestrict misreads a
+        // conditional literal assigned to a std::string at -O2.
+        if (rate)
+            in.Robots.RateLimit = "3";
+        if (links)
+            in.Robots.MaxLinks = "2";
+        if (archive)
+            in.Delivery.ArchiveDir = "/var/mail-archive";
         in.Delivery.Honeypot = honeypot;
         in.Robots.Secret = std::string(64, 'd');
         EXPECT_THAT(Text(BuildHandlerScript(in)), HasSubstr("$host = " + condition + lookup))
@@ -352,7 +359,8 @@ TEST(RobotBuild, EachBuildsIdsHaveTheirOwnSuffix) {
         ASSERT_EQ(Build(host).Outcome, BuildOutcome::Built);
         std::smatch found;
         const std::string snippet = Text(host.Snippet);
-        ASSERT_TRUE(std::regex_search(snippet, found, std::regex("id=\"mailvane-name-([0-9a-f]{8})\"")))
+        ASSERT_TRUE(
+            std::regex_search(snippet, found, std::regex("id=\"mailvane-name-([0-9a-f]{8})\"")))
             << snippet;
         suffixes.push_back(found[1]);
     }
@@ -391,7 +399,8 @@ TEST(RobotBuild, TypedNumbersAreWrittenAsNumbers) {
         InputField Refused; // None: built, holding Written
         const char* Written;
     } cases[] = {
-        {&RobotOptions::MinSeconds, "010", InputField::None, "time(), 10)) !== \"\") { $robot = \"time\""},
+        {&RobotOptions::MinSeconds, "010", InputField::None,
+         "time(), 10)) !== \"\") { $robot = \"time\""},
         {&RobotOptions::MaxLinks, "007", InputField::None, "$message)) > 7) { $robot"},
         {&RobotOptions::RateLimit, "000012", InputField::None, "\"\", 12, time());"},
         {&RobotOptions::MinSeconds, " 10", InputField::MinSeconds, nullptr},
@@ -441,13 +450,19 @@ TEST(RobotChecks, Sites) {
         {"https://[zz]", nullptr},
         {"javascript://x", nullptr},
         // A host that isn't ASCII, in the form browsers send.
-        {"https://b\xC3\xBC" "cher.example", "https://xn--bcher-kva.example"},
-        {"https://B\xC3\x9C" "CHER.example:8443", "https://xn--bcher-kva.example:8443"},
+        {"https://b\xC3\xBC"
+         "cher.example",
+         "https://xn--bcher-kva.example"},
+        {"https://B\xC3\x9C"
+         "CHER.example:8443",
+         "https://xn--bcher-kva.example:8443"},
         {"https://www.m\xC3\xBCnchen.de", "https://www.xn--mnchen-3ya.de"},
         {"http://\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.example",
          "http://xn--e1afmkfd.example"},
         {"https://\xE4\xBE\x8B\xE3\x81\x88.example", "https://xn--r8jz45g.example"},
-        {"https://b\xFC" "cher.example", nullptr},
+        {"https://b\xFC"
+         "cher.example",
+         nullptr},
         {"https://b\xC3\xBC cher.example", nullptr},
         {"", nullptr},
     };
