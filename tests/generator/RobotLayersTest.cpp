@@ -174,6 +174,7 @@ TEST(RobotScript, TheTimeLayerRefusesOnTheErrorPageWithTheTextAgain) {
     // The other layers keep the page of a sent mail: no refusal line.
     BuildInputs links = SingleTo("owner@example.com");
     links.Robots.MaxLinks = "0";
+    EXPECT_FALSE(FirstRefusal(links).has_value()) << "--max-links 0 allows no link";
     const std::string script = Text(BuildHandlerScript(links));
     EXPECT_THAT(script, Not(HasSubstr("$refusal")));
     EXPECT_THAT(script, HasSubstr("$message)) > 0) { $robot = \"links\"; }"));
