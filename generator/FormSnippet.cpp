@@ -3,6 +3,7 @@
 // action.
 #include "generator/FormSnippet.h"
 
+#include "generator/Attachments.h"
 #include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
 #include "platform/Platform.h"
@@ -70,7 +71,8 @@ StringList ModernFormSnippet(const BuildInputs& in, const std::string& action) {
     const DeliveryOptions& d = in.Delivery;
     StringList lines;
     lines.push_back("<form method=\"post\" action=\"" + action + "\"" +
-                    (d.Utf8 ? " accept-charset=\"UTF-8\"" : "") + ">");
+                    (d.Utf8 ? " accept-charset=\"UTF-8\"" : "") + AttachmentFormAttributes(in) +
+                    ">");
     if (in.Mode == RecipientMode::Choice) {
         const std::string id = IdWithSuffix("mailvane-sendto", in);
         lines.push_back("<p><label for=\"" + id + "\">Send to:</label><br>");
@@ -86,6 +88,7 @@ StringList ModernFormSnippet(const BuildInputs& in, const std::string& action) {
                       req.Subject);
     AppendModernField(lines, in, "textarea", nullptr, "message",
                       "Message:", "cols=\"40\" rows=\"10\"", req.Message);
+    AppendAttachmentInput(lines, in);
     if (d.Honeypot) {
         const std::string id = IdWithSuffix("mailvane-website", in);
         lines.push_back(std::string(kHoneypotWrapper) + "<label for=\"" + id +

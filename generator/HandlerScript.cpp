@@ -5,6 +5,7 @@
 // the classic markup or as HTML5.
 #include "generator/HandlerScript.h"
 
+#include "generator/Attachments.h"
 #include "generator/MailSending.h"
 #include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
@@ -49,16 +50,17 @@ void AppendOpening(StringList& s, const BuildInputs& in) {
 }
 
 // The posted fields are read before the test so that the error page can
-// tell which of them were empty.
-// A field over 64 kB is refused before any other work on the post, so a
-// huge post costs little; the error page names it.
-void AppendFieldReads(StringList& s, const BuildInputs&) {
+// tell which of them were empty; so are the files, checked. A field over
+// 64 kB is refused before any other work on the post, so a huge post
+// costs little; the error page names it.
+void AppendFieldReads(StringList& s, const BuildInputs& in) {
     s.push_back("$oversize = \"\"; foreach ($_POST as $field => $value) { if (is_string($value) && "
                 "strlen($value) > 65536) { $oversize = (string) $field; break; } }");
     s.push_back(PhpReadField("name", "name"));
     s.push_back(PhpReadField("email", "email"));
     s.push_back(PhpReadField("subject1", "subject"));
     s.push_back(PhpReadField("message", "message"));
+    AppendAttachmentChecks(s, in);
 }
 
 // The four fields the owner may require, in the order the script tests
@@ -102,7 +104,8 @@ void AppendRobotSection(StringList& s, const BuildInputs& in, const RobotNumbers
 
 // Opens the branch that sends.
 void AppendRequiredTest(StringList& s, const BuildInputs& in) {
-    s.push_back("if ($oversize === \"\" && " + RobotRefusalTest(in) + FilledTest(in) + ") {");
+    s.push_back("if ($oversize === \"\" && " + RobotRefusalTest(in) + FilledTest(in) +
+                AttachmentTestCondition(in) + ") {");
 }
 
 // The reverse lookup only for an address: behind some proxies REMOTE_ADDR
@@ -191,10 +194,11 @@ void AppendMailSending(StringList& s, const BuildInputs& in) {
     if (optionsFirst)
         AppendDeliveryOptions(s, delivery);
     AppendRobotGateOpening(s, in);
+    const bool files = AttachmentsOn(in);
     if (optionsFirst)
-        AppendSendCall(s, delivery);
+        AppendSendCall(s, delivery, files);
     else
-        AppendSending(s, delivery);
+        AppendSending(s, delivery, files);
     AppendRobotGateClosing(s, in);
 }
 
@@ -347,6 +351,7 @@ void AppendErrorPage(StringList& s, const BuildInputs& in) {
         s.push_back("<?php");
         s.push_back(TooLongReport(in));
         AppendRefusalReport(s, in, "", HtmlEscapeArguments(in.Delivery));
+        AppendAttachmentErrors(s, in, HtmlEscapeArguments(in.Delivery));
         for (const RequiredField& field : kRequiredFields) {
             if (in.Require.*field.Required)
                 s.push_back(Untabbed(field.EmptyTest) + " " + Untabbed(field.EmptyReport));
@@ -405,6 +410,7 @@ void AppendErrorPage(StringList& s, const BuildInputs& in) {
 // file's top-level functions before it runs any of it.
 void AppendMailFunctionSection(StringList& s, const BuildInputs& in) {
     AppendMailFunctions(s, in.Delivery);
+    AppendAttachmentFunctions(s, in);
     s.push_back("?>");
 }
 
