@@ -176,8 +176,9 @@ Message MinSecondsUnusable(const BuildInputs& in) {
 }
 
 Message MaxLinksUnusable(const BuildInputs& in) {
+    // 0 allows no link at all.
     const std::string& value = in.Robots.MaxLinks;
-    if (!value.empty() && !IsCountUpTo(value, 1000000))
+    if (!value.empty() && value != "0" && !IsCountUpTo(value, 1000000))
         return MaxLinksMessage(value);
     return std::nullopt;
 }
@@ -500,7 +501,7 @@ std::string MinSecondsMessage(const std::string& value) {
 
 std::string MaxLinksMessage(const std::string& value) {
     return "The most links in a message '" + WithControlsWritten(value) +
-           "' must be a whole number from 1 to 1000000, please correct it";
+           "' must be a whole number from 0 to 1000000, please correct it";
 }
 
 std::string RateLimitMessage(const std::string& value) {

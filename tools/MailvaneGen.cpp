@@ -320,7 +320,8 @@ const Option kOptions[] = {
      .In = Group::Robots,
      .Arguments = "N",
      .Needs = "a number",
-     .Help = "a post whose fields hold more than N links is a robot's",
+     .Help = "a post whose fields hold more than N links is a robot's\n"
+             "(0: none allowed)",
      .Apply = SetRobotText<&mailvane::RobotOptions::MaxLinks>},
     {.Name = "--rate-limit",
      .In = Group::Robots,
@@ -346,6 +347,14 @@ const Option kOptions[] = {
              "(repeatable; scheme://host[:port])",
      .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
          c.Inputs.Robots.Sites.push_back(v[0]);
+         return kFine;
+     }},
+    {.Name = "--new-secret",
+     .In = Group::Robots,
+     .Help = "sign the tokens with a new secret, where the script FILE\n"
+             "replaces holds one (pages open until then can't send)",
+     .Apply = [](CommandLine& c, const Values&) -> std::optional<std::string> {
+         c.Inputs.Robots.NewSecret = true;
          return kFine;
      }},
     {.Name = "--hide-address",

@@ -61,7 +61,9 @@ function mailvane_archive_keep($folder, $text) {
 
 // Keeps a post taken for a robot's, never sent, in the folder's spam/
 // (made with mode 0700 when missing), as the mail it would have been with
-// a first header naming the layer that caught it.
+// a first header naming the layer that caught it. A robot may post a lot,
+// so a copy is cut to 64 kB in all, with a header that says so, and the
+// folder keeps the newest 500 copies (their names start with the time).
 function mailvane_archive_spam($options, $layer, $to, $subject, $body, $name, $email) {
   $folder = $options['archive'];
   if (!mailvane_archive_usable($folder)) {
@@ -73,7 +75,23 @@ function mailvane_archive_spam($options, $layer, $to, $subject, $body, $name, $e
     return;
   }
   $message = mailvane_compose($options, $to, $subject, $body, $name, $email);
-  mailvane_archive_into($spam, 'X-Mailvane-Robot: ' . $layer . "\r\n" . mailvane_message_text($message, true));
+  $first = 'X-Mailvane-Robot: ' . $layer . "\r\n";
+  $text = mailvane_message_text($message, true);
+  if (strlen($first) + strlen($text) > 65536) {
+    $first .= 'X-Mailvane-Cut: the post is cut to 65536 bytes in all' . "\r\n";
+    $text = substr($text, 0, 65536 - strlen($first));
+  }
+  $text = $first . $text;
+  mailvane_archive_into($spam, $text);
+  $kept = @scandir($spam);
+  if (is_array($kept)) {
+    $kept = array_values(array_filter($kept, function ($entry) {
+      return substr($entry, -4) === '.eml';
+    }));
+    for ($i = 0; $i < count($kept) - 500; $i++) {
+      @unlink($spam . '/' . $kept[$i]);
+    }
+  }
 }
 
 // After delivery: a file whose mail went out in another form (the SMTP

@@ -9,7 +9,7 @@ Groups, chosen with --group:
            and without --utf8, read by the strict checker: no defects, the
            site as the sender, Reply-To, MIME, Date and Message-ID, and every
            header and the body decoding to what was posted; lines starting
-           with ".", a 1 MB message and a line over 998 octets arriving whole;
+           with ".", a 64 kB message and a line over 998 octets arriving whole;
   faults   each way SMTP delivery can fail gives "Email message wasn't sent",
            one error-log line, no PHP diagnostic and the password nowhere;
   archive  the files of --archive: mode 0600, the bytes Exim received, a
@@ -212,14 +212,15 @@ def ContentCases(world):
         dots = ".\r\n..\r\n.starts with a dot\r\nend.\r\n."
         for message, what in ((dots, "lines starting with a dot"),
                               ("Straße " * 300 + "\r\nend", "a line of 2 100 octets"),
-                              (("A line of the long message, with ü.\r\n" * 30000)[:1 << 20],
-                               "a message of 1 MB")):
+                              # Near the most a field may hold (65,536 bytes).
+                              ("A line of the long message, with ü.\r\n" * 1680,
+                               "a message of 64 kB")):
             for script, utf8, sender in (("default.php", False, OWNER),
                                          ("smtp-utf8.php", True, SENDER)):
                 fields = dict(UTF8, message=message)
                 delivered = CheckSent(poster.Post(script, fields), f"{script}, {what}")
                 CheckMail(delivered, fields, utf8, sender, f"{script}, {what}")
-    cases.append(("dots, a long line and 1 MB arrive whole", special_bodies))
+    cases.append(("dots, a long line and 64 kB arrive whole", special_bodies))
     return cases
 
 

@@ -79,7 +79,8 @@ TEST_F(BuildTest, SingleModeBuildWritesScriptAndShowsSnippet) {
     const std::string bytes = test::ReadFile(dir.File("contact.php"));
     EXPECT_EQ(bytes, JoinScriptLines(BuildHandlerScript(host.Inputs)));
     // Saved as CR LF text without a byte-order mark.
-    EXPECT_EQ(bytes.rfind("<?php\r\n$name=isset($_POST['name']) && ", 0), 0u);
+    EXPECT_EQ(bytes.rfind("<?php\r\n$oversize = \"\"; foreach ($_POST as ", 0), 0u);
+    EXPECT_NE(bytes.find("} }\r\n$name=isset($_POST['name']) && "), std::string::npos);
     EXPECT_EQ(bytes.substr(bytes.size() - 7), "}\r\n?>\r\n");
     std::size_t lineFeeds = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -143,7 +144,8 @@ TEST_F(BuildTest, NoRequiredFieldIsRefused) {
 TEST_F(BuildTest, OnlyMessageRequiredIsEnough) {
     host.Inputs.Require = {false, false, false, true};
     EXPECT_EQ(Build(host).Outcome, BuildOutcome::Built);
-    EXPECT_THAT(test::ReadFile(dir.File("contact.php")), HasSubstr("if ($message != \"\") {\r\n"));
+    EXPECT_THAT(test::ReadFile(dir.File("contact.php")),
+                HasSubstr("if ($oversize === \"\" && $message != \"\") {\r\n"));
 }
 
 TEST_F(BuildTest, CancelLeavesViewEmptyAndShowsPage) {

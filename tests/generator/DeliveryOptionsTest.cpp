@@ -189,13 +189,13 @@ TEST(DeliveryScriptTest, Utf8PagesDeclareAndEscapeUtf8) {
     EXPECT_EQ(std::count(script.begin(), script.end(), "<meta charset=\"utf-8\">") +
                   std::count(script.begin(), script.end(), "\t<meta charset=\"utf-8\">"),
               2);
-    // Four values on the confirmation page, and none in the mail's own
-    // functions.
+    // Four values on the confirmation page, the name of a field too long
+    // on the error page, and none in the mail's own functions.
     std::size_t utf8Escapes = 0;
     for (std::size_t at = text.find("ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8')");
          at != std::string::npos; at = text.find("ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8')", at + 1))
         ++utf8Escapes;
-    EXPECT_EQ(utf8Escapes, 4u);
+    EXPECT_EQ(utf8Escapes, 5u);
     EXPECT_THAT(text, Not(HasSubstr("ENT_COMPAT,")));
     // The meta line is the first line in each head.
     for (std::size_t i = 0; i + 1 < script.size(); ++i) {

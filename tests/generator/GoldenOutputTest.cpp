@@ -440,7 +440,7 @@ std::vector<RefusalCase> RefusalCases() {
         {"min-seconds-negative", With(ok, [](BuildInputs& in) { in.Robots.MinSeconds = "-3"; })},
         {"min-seconds-a-day", With(ok, [](BuildInputs& in) { in.Robots.MinSeconds = "86400"; })},
         {"min-seconds-space", With(ok, [](BuildInputs& in) { in.Robots.MinSeconds = " 5"; })},
-        {"max-links-zero", With(ok, [](BuildInputs& in) { in.Robots.MaxLinks = "0"; })},
+        {"max-links-negative", With(ok, [](BuildInputs& in) { in.Robots.MaxLinks = "-1"; })},
         {"max-links-plus", With(ok, [](BuildInputs& in) { in.Robots.MaxLinks = "+2"; })},
         {"rate-limit-huge", With(ok, [](BuildInputs& in) { in.Robots.RateLimit = "99999999999"; })},
         {"rate-limit-hex", With(ok, [](BuildInputs& in) { in.Robots.RateLimit = "0x10"; })},

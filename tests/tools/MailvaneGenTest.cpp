@@ -90,8 +90,9 @@ TEST_F(MailvaneGenTest, SingleModeDefaults) {
     EXPECT_EQ(bytes, JoinScriptLines(BuildHandlerScript(expected)));
     EXPECT_TRUE(Contains(bytes, "\r\n$to=\"owner@example.com\";\r\n$subject=\"[webform]\".\" "
                                 "$subject1\";\r\n"));
-    EXPECT_TRUE(Contains(bytes, "if ($name != \"\" && $email != \"\" && $subject1 != \"\" && "
-                                "$message != \"\") {\r\n"));
+    EXPECT_TRUE(Contains(
+        bytes, "if ($oversize === \"\" && $name != \"\" && $email != \"\" && $subject1 != \"\" && "
+               "$message != \"\") {\r\n"));
 }
 
 TEST_F(MailvaneGenTest, OptionsReachTheScriptAndSnippet) {
@@ -325,9 +326,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"MinSecondsNotANumber",
                     {"--to", "owner@example.com", "--min-seconds", "soon"},
                     MinSecondsMessage("soon") + "\n"},
-        RefusalCase{"MaxLinksZero",
-                    {"--to", "owner@example.com", "--max-links", "0"},
-                    MaxLinksMessage("0") + "\n"},
+        RefusalCase{"MaxLinksNegative",
+                    {"--to", "owner@example.com", "--max-links", "-1"},
+                    MaxLinksMessage("-1") + "\n"},
         RefusalCase{"RateLimitNegative",
                     {"--to", "owner@example.com", "--rate-limit", "-1"},
                     RateLimitMessage("-1") + "\n"},

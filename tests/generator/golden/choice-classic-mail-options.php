@@ -1,12 +1,13 @@
 <?php
 if (!headers_sent()) { header('Content-Type: text/html; charset=UTF-8'); }
+$oversize = ""; foreach ($_POST as $field => $value) { if (is_string($value) && strlen($value) > 65536) { $oversize = (string) $field; break; } }
 $name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "", $_POST['name']) : "";
 $email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";
 $subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";
 $message=isset($_POST['message']) && is_string($_POST['message']) ? str_replace("\0", "", $_POST['message']) : "";
-if ($email != "" && $message != "") {
+if ($oversize === "" && $email != "" && $message != "") {
 $ip=$_SERVER["REMOTE_ADDR"];
-$host = filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];
+$host = !(isset($_POST['website']) && $_POST['website'] !== "") && filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];
 $host = $ip.".".$host;
 $mon=date('m');
 $day=date('j');
@@ -100,6 +101,7 @@ $sent = $trap ? true : mailvane_send($delivery, $to, $subject, $body, $name, $em
 			<p>
 			<font color="#FF0000">Errors where:</font><br>
 			<?php
+				if ($oversize !== "") { echo "The field " . htmlspecialchars($oversize, ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8') . " is longer than 65536 bytes, the most one field may hold<br>"; }
 				If ($email == "") 
 					echo "Email feild is empty<br>";
 

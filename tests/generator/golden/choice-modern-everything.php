@@ -1,12 +1,13 @@
 <?php
 if (!headers_sent()) { header('Content-Type: text/html; charset=UTF-8'); }
+$oversize = ""; foreach ($_POST as $field => $value) { if (is_string($value) && strlen($value) > 65536) { $oversize = (string) $field; break; } }
 $name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "", $_POST['name']) : "";
 $email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";
 $subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";
 $message=isset($_POST['message']) && is_string($_POST['message']) ? str_replace("\0", "", $_POST['message']) : "";
-if ($name != "" && $subject1 != "") {
+if ($oversize === "" && $name != "" && $subject1 != "") {
 $ip=$_SERVER["REMOTE_ADDR"];
-$host = filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];
+$host = !(isset($_POST['website']) && $_POST['website'] !== "") && filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];
 $host = $ip.".".$host;
 $mon=date('m');
 $day=date('j');
@@ -57,7 +58,7 @@ $delivery = [
 $trap = isset($_POST['website']) && $_POST['website'] !== "";
 $sent = $trap ? true : mailvane_send($delivery, $to, $subject, $body, $name, $email);
 if ($sent && !headers_sent()) { header("Location: https://example.com/thanks?a=1&b=\$x", true, 303); exit; }
-if ($sent) { echo "<html><head><meta http-equiv=\"refresh\" content=\"0; url=https://example.com/thanks?a=1&amp;b=\$x\"><title>Email Sent</title></head><body><p><a href=\"https://example.com/thanks?a=1&amp;b=\$x\">https://example.com/thanks?a=1&amp;b=\$x</a></p></body></html>"; exit; }
+if ($sent) { echo "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><meta http-equiv=\"refresh\" content=\"0; url=https://example.com/thanks?a=1&amp;b=\$x\"><title>Email Sent</title></head><body><p><a href=\"https://example.com/thanks?a=1&amp;b=\$x\">https://example.com/thanks?a=1&amp;b=\$x</a></p></body></html>"; exit; }
 ?>
 
 <!DOCTYPE html>
@@ -104,6 +105,7 @@ h1 { margin: 0 0 1em; font-size: 1em; text-align: center; color: #000000; }
 <h1>There was an error with processing the email.</h1>
 <p><span class="mailvane-error">Errors where:</span><br>
 <?php
+if ($oversize !== "") { echo "The field " . htmlspecialchars($oversize, ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8') . " is longer than 65536 bytes, the most one field may hold<br>"; }
 If ($name == "") echo "Name feild is empty<br>";
 if ($subject1 == "") echo "Subject feild is empty<br>";
 ?></p>

@@ -1,9 +1,10 @@
 <?php
+$oversize = ""; foreach ($_POST as $field => $value) { if (is_string($value) && strlen($value) > 65536) { $oversize = (string) $field; break; } }
 $name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "", $_POST['name']) : "";
 $email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";
 $subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";
 $message=isset($_POST['message']) && is_string($_POST['message']) ? str_replace("\0", "", $_POST['message']) : "";
-if ($name != "" && $email != "" && $subject1 != "" && $message != "") {
+if ($oversize === "" && $name != "" && $email != "" && $subject1 != "" && $message != "") {
 $ip=$_SERVER["REMOTE_ADDR"];
 $host = filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];
 $host = $ip.".".$host;
@@ -84,6 +85,7 @@ $sent = mailvane_send($delivery, $to, $subject, $body, $name, $email);
 			<p>
 			<font color="#FF0000">Errors where:</font><br>
 			<?php
+				if ($oversize !== "") { echo "The field " . htmlspecialchars($oversize, ENT_COMPAT, 'ISO-8859-1') . " is longer than 65536 bytes, the most one field may hold<br>"; }
 				If ($name == "")
 					echo "Name feild is empty<br>";
 	

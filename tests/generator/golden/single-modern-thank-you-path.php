@@ -1,9 +1,10 @@
 <?php
+$oversize = ""; foreach ($_POST as $field => $value) { if (is_string($value) && strlen($value) > 65536) { $oversize = (string) $field; break; } }
 $name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "", $_POST['name']) : "";
 $email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";
 $subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";
 $message=isset($_POST['message']) && is_string($_POST['message']) ? str_replace("\0", "", $_POST['message']) : "";
-if ($message != "") {
+if ($oversize === "" && $message != "") {
 $ip=$_SERVER["REMOTE_ADDR"];
 $host = filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];
 $host = $ip.".".$host;
@@ -40,7 +41,7 @@ $delivery = [
 ];
 $sent = mailvane_send($delivery, $to, $subject, $body, $name, $email);
 if ($sent && !headers_sent()) { header("Location: /thanks.html", true, 303); exit; }
-if ($sent) { echo "<html><head><meta http-equiv=\"refresh\" content=\"0; url=/thanks.html\"><title>Email Sent</title></head><body><p><a href=\"/thanks.html\">/thanks.html</a></p></body></html>"; exit; }
+if ($sent) { echo "<!DOCTYPE html><html lang=\"en\"><head><meta http-equiv=\"refresh\" content=\"0; url=/thanks.html\"><title>Email Sent</title></head><body><p><a href=\"/thanks.html\">/thanks.html</a></p></body></html>"; exit; }
 ?>
 
 <!DOCTYPE html>
@@ -85,6 +86,7 @@ h1 { margin: 0 0 1em; font-size: 1em; text-align: center; color: #000000; }
 <h1>There was an error with processing the email.</h1>
 <p><span class="mailvane-error">Errors where:</span><br>
 <?php
+if ($oversize !== "") { echo "The field " . htmlspecialchars($oversize, ENT_COMPAT, 'ISO-8859-1') . " is longer than 65536 bytes, the most one field may hold<br>"; }
 if ($message == "") echo "Message feild is empty<br>";
 ?></p>
 <p>Email message wasn't sent</p>

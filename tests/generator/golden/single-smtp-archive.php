@@ -1,10 +1,11 @@
 <?php
 if (!headers_sent()) { header('Content-Type: text/html; charset=UTF-8'); }
+$oversize = ""; foreach ($_POST as $field => $value) { if (is_string($value) && strlen($value) > 65536) { $oversize = (string) $field; break; } }
 $name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "", $_POST['name']) : "";
 $email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";
 $subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";
 $message=isset($_POST['message']) && is_string($_POST['message']) ? str_replace("\0", "", $_POST['message']) : "";
-if ($name != "" && $email != "" && $subject1 != "" && $message != "") {
+if ($oversize === "" && $name != "" && $email != "" && $subject1 != "" && $message != "") {
 $ip=$_SERVER["REMOTE_ADDR"];
 $host = filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];
 $host = $ip.".".$host;
@@ -93,6 +94,7 @@ $sent = mailvane_send($delivery, $to, $subject, $body, $name, $email);
 			<p>
 			<font color="#FF0000">Errors where:</font><br>
 			<?php
+				if ($oversize !== "") { echo "The field " . htmlspecialchars($oversize, ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8') . " is longer than 65536 bytes, the most one field may hold<br>"; }
 				If ($name == "")
 					echo "Name feild is empty<br>";
 	
@@ -774,7 +776,9 @@ function mailvane_archive_keep($folder, $text) {
 
 // Keeps a post taken for a robot's, never sent, in the folder's spam/
 // (made with mode 0700 when missing), as the mail it would have been with
-// a first header naming the layer that caught it.
+// a first header naming the layer that caught it. A robot may post a lot,
+// so a copy is cut to 64 kB in all, with a header that says so, and the
+// folder keeps the newest 500 copies (their names start with the time).
 function mailvane_archive_spam($options, $layer, $to, $subject, $body, $name, $email) {
   $folder = $options['archive'];
   if (!mailvane_archive_usable($folder)) {
@@ -786,7 +790,23 @@ function mailvane_archive_spam($options, $layer, $to, $subject, $body, $name, $e
     return;
   }
   $message = mailvane_compose($options, $to, $subject, $body, $name, $email);
-  mailvane_archive_into($spam, 'X-Mailvane-Robot: ' . $layer . "\r\n" . mailvane_message_text($message, true));
+  $first = 'X-Mailvane-Robot: ' . $layer . "\r\n";
+  $text = mailvane_message_text($message, true);
+  if (strlen($first) + strlen($text) > 65536) {
+    $first .= 'X-Mailvane-Cut: the post is cut to 65536 bytes in all' . "\r\n";
+    $text = substr($text, 0, 65536 - strlen($first));
+  }
+  $text = $first . $text;
+  mailvane_archive_into($spam, $text);
+  $kept = @scandir($spam);
+  if (is_array($kept)) {
+    $kept = array_values(array_filter($kept, function ($entry) {
+      return substr($entry, -4) === '.eml';
+    }));
+    for ($i = 0; $i < count($kept) - 500; $i++) {
+      @unlink($spam . '/' . $kept[$i]);
+    }
+  }
 }
 
 // After delivery: a file whose mail went out in another form (the SMTP
