@@ -3,6 +3,7 @@
 // show the snippet and write the script.
 #include "generator/Build.h"
 
+#include "generator/AddressRules.h"
 #include "generator/FormSnippet.h"
 #include "generator/HandlerScript.h"
 #include "generator/InputChecks.h"
@@ -26,6 +27,12 @@ BuildResult Build(BuildHost& host) {
         result.Field = refusal->Field;
         return result;
     }
+
+    if (std::optional<std::string> warning = FreeMailSenderWarning(inputs))
+        result.Warnings.push_back(std::move(*warning));
+    // Every use of an address (To, From, the envelope, the Message-ID, the
+    // SMTP recipients) takes the form mail servers take.
+    inputs = WithAddressesInAsciiForm(std::move(inputs));
 
     const std::optional<std::string> path = host.AskScriptPath();
     if (!path) {

@@ -2,6 +2,7 @@
 // The input checks of a build, their refusal texts and validators.
 #include "generator/InputChecks.h"
 
+#include "generator/AddressRules.h"
 #include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
 
@@ -15,21 +16,6 @@ namespace mailvane {
 namespace {
 
 using Message = std::optional<std::string>;
-
-// Splits at every `separator`; true when no piece is empty.
-bool SplitsIntoNonEmpty(const std::string& text, char separator, StringList& pieces) {
-    pieces.clear();
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find(separator, start);
-        pieces.push_back(text.substr(start, end == std::string::npos ? end : end - start));
-        if (pieces.back().empty())
-            return false;
-        if (end == std::string::npos)
-            return true;
-        start = end + 1;
-    }
-}
 
 Message RecipientListEmpty(const BuildInputs& in) {
     if (in.Mode == RecipientMode::Choice && in.Recipients.empty())
@@ -83,13 +69,6 @@ Message RecipientNameHoldsControl(const BuildInputs& in) {
         if (HoldsControl(name))
             return ControlCharacterMessage("The recipient name", name);
     }
-    return std::nullopt;
-}
-
-Message SenderAddressNotPlain(const BuildInputs& in) {
-    const std::string& address = in.Delivery.SenderAddress;
-    if (!address.empty() && !IsPlainSenderAddress(address))
-        return SenderAddressMessage(address);
     return std::nullopt;
 }
 
@@ -284,7 +263,9 @@ constexpr InputCheck kInputChecks[] = {
     {BuildOutcome::RefusedRecipient, InputField::RecipientName, RecipientNamesEqual},
     {BuildOutcome::RefusedNotUtf8, InputField::None, OwnerValueNotUtf8},
     {BuildOutcome::RefusedThankYouUrl, InputField::ThankYouUrl, ThankYouLeavesSite},
-    {BuildOutcome::RefusedSenderAddress, InputField::SenderAddress, SenderAddressNotPlain},
+    {BuildOutcome::RefusedRecipient, InputField::SingleAddress, SingleAddressRefusal},
+    {BuildOutcome::RefusedRecipient, InputField::RecipientAddress, RecipientAddressRefusal},
+    {BuildOutcome::RefusedSenderAddress, InputField::SenderAddress, SenderRefusal},
     {BuildOutcome::RefusedThankYouUrl, InputField::ThankYouUrl, ThankYouPageUnusable},
     {BuildOutcome::RefusedRobotOption, InputField::MinSeconds, MinSecondsUnusable},
     {BuildOutcome::RefusedRobotOption, InputField::MaxLinks, MaxLinksUnusable},
@@ -310,36 +291,6 @@ std::optional<Refusal> FirstRefusal(const BuildInputs& inputs) {
     return std::nullopt;
 }
 
-bool IsPlainSenderAddress(const std::string& address) {
-    const std::size_t at = address.find('@');
-    if (at == std::string::npos || address.find('@', at + 1) != std::string::npos)
-        return false;
-    StringList words;
-    if (!SplitsIntoNonEmpty(address.substr(0, at), '.', words))
-        return false;
-    std::size_t apostrophes = 0;
-    for (const std::string& word : words)
-        for (char c : word) {
-            if (!IsAsciiLetterOrDigit(c) &&
-                std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) == std::string_view::npos)
-                return false;
-            apostrophes += c == '\'' ? 1 : 0;
-        }
-    // mail() hands the envelope address to the shell through escapeshellcmd,
-    // which leaves a pair of apostrophes unescaped: the shell would then
-    // strip them and sendmail would get another address.
-    if (apostrophes > 1)
-        return false;
-    StringList labels;
-    if (!SplitsIntoNonEmpty(address.substr(at + 1), '.', labels) || labels.size() < 2)
-        return false;
-    for (const std::string& label : labels)
-        for (char c : label)
-            if (!IsAsciiLetterOrDigit(c) && c != '-')
-                return false;
-    return true;
-}
-
 bool IsThankYouUrl(const std::string& url) {
     for (char c : url) {
         if (IsControl(c) || c == ' ' || c == '"' || c == '\'' || c == '<' || c == '>')
@@ -356,10 +307,11 @@ bool IsThankYouUrl(const std::string& url) {
 }
 
 std::string SenderAddressMessage(const std::string& address) {
-    return "The sender address '" + WithControlsWritten(address) +
-           "' is not a plain address like forms@example.com (letters, digits and "
-           "!#$%&'*+-/=?^_`{|}~ before the @, letters, digits, '-' and '.' after it), please "
-           "correct it";
+    return SenderAddressRefusal(address).value_or("");
+}
+
+bool IsPlainSenderAddress(const std::string& address) {
+    return !SenderAddressRefusal(address);
 }
 
 std::string ThankYouUrlMessage(const std::string& url) {
@@ -443,14 +395,6 @@ bool IsValidUtf8(const std::string& text) {
     return true;
 }
 
-bool IsAbsoluteServerPath(const std::string& path) {
-    if (path.rfind("/", 0) == 0 || path.rfind("\\\\", 0) == 0)
-        return path.size() > (path[0] == '/' ? 0u : 2u);
-    return path.size() >= 3 &&
-           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-           path[1] == ':' && (path[2] == '\\' || path[2] == '/');
-}
-
 bool IsCountUpTo(const std::string& text, unsigned long most) {
     if (text.empty() || text.size() > 9)
         return false;
@@ -530,27 +474,6 @@ int SmtpPort(const SmtpOptions& smtp) {
         port = port * 10 + (c - '0');
     }
     return port >= 1 && port <= 65535 ? port : 0;
-}
-
-bool IsLoopbackHost(const std::string& host) {
-    std::string name = host;
-    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
-        name = name.substr(1, name.size() - 2);
-    std::string lower;
-    for (char c : name)
-        lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower == "localhost" || lower == "::1")
-        return true;
-    // 127.a.b.c, each part a number of at most three digits up to 255.
-    StringList parts;
-    if (!SplitsIntoNonEmpty(lower, '.', parts) || parts.size() != 4 || parts[0] != "127")
-        return false;
-    for (const std::string& part : parts) {
-        if (part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos ||
-            std::stoi(part) > 255)
-            return false;
-    }
-    return true;
 }
 
 std::string SmtpWithoutSenderMessage(const std::string& host) {

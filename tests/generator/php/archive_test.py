@@ -109,7 +109,7 @@ class ArchiveTest(ArchiveBase):
         a_file = os.path.join(self.scratch, "a-file")
         open(a_file, "w").close()
         table = [("missing", os.path.join(self.scratch, "missing"), "does not exist"),
-                 ("a file", a_file, "does not exist"),
+                 ("a file", a_file, "is not a folder"),
                  ("relative", "archive", "not an absolute path"),
                  ("inside the document root", inside, "inside the document root"),
                  ("a link into the document root", link, "inside the document root")]
