@@ -7,14 +7,10 @@
 #include "generator/FormSnippet.h"
 #include "generator/HandlerScript.h"
 #include "generator/InputChecks.h"
+#include "generator/RobotLayers.h"
 #include "platform/Platform.h"
 
 namespace mailvane {
-
-bool IsRefusal(BuildOutcome outcome) {
-    return outcome != BuildOutcome::Built && outcome != BuildOutcome::Cancelled &&
-           outcome != BuildOutcome::FileError;
-}
 
 BuildResult Build(BuildHost& host) {
     BuildResult result;
@@ -23,8 +19,9 @@ BuildResult Build(BuildHost& host) {
 
     if (const std::optional<Refusal> refusal = FirstRefusal(inputs)) {
         host.ShowError(refusal->Message);
-        result.Outcome = refusal->Outcome;
+        result.Outcome = BuildOutcome::Refused;
         result.Field = refusal->Field;
+        result.ErrorMessage = refusal->Message;
         return result;
     }
 
@@ -33,6 +30,9 @@ BuildResult Build(BuildHost& host) {
     // Every use of an address (To, From, the envelope, the Message-ID, the
     // SMTP recipients) takes the form mail servers take.
     inputs = WithAddressesInAsciiForm(std::move(inputs));
+
+    // The script is written with the numbers, never the texts as typed.
+    const RobotNumbers robotNumbers = ReadRobotNumbers(inputs.Robots);
 
     const std::optional<std::string> path = host.AskScriptPath();
     if (!path) {
@@ -62,7 +62,7 @@ BuildResult Build(BuildHost& host) {
     for (const std::string& line : BuildFormSnippet(inputs, ScriptFileName(*path)))
         host.AppendSnippetLine(line);
 
-    StringList scratch = BuildHandlerScript(inputs);
+    StringList scratch = BuildHandlerScript(inputs, robotNumbers);
     const Status written = platform::WriteFileAtomically(*path, JoinScriptLines(scratch));
     if (!written) {
         // The snippet stays in the view and the page stays where it was,

@@ -80,7 +80,6 @@ std::string ArchiveFolderMessage(const std::string& path);
 int SmtpPort(const SmtpOptions& smtp);
 
 struct Refusal {
-    BuildOutcome Outcome;
     std::string Message;
     InputField Field = InputField::None;
 };

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 """Shared pieces of the tests of the handler script's mail fragments: PHP
-run on one request through driver.php, a test certificate authority made
+run on one request through tests/generator/php/driver.php, a test certificate authority made
 with openssl, and the test runner that reports a run with nothing but
 skips as skipped (exit 77)."""
 
@@ -13,9 +13,9 @@ import sys
 import tempfile
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-FRAGMENTS = os.path.join(os.path.dirname(os.path.dirname(HERE)), "..", "generator", "php")
-FRAGMENTS = os.path.normpath(FRAGMENTS)
+TESTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+FRAGMENTS = os.path.normpath(os.path.join(TESTS, "..", "generator", "php"))
+DRIVER = os.path.join(TESTS, "generator", "php", "driver.php")
 PHP = shutil.which("php") or "/usr/bin/php"
 SKIP_EXIT = 77
 
@@ -52,7 +52,7 @@ class Run:
 
 
 def RunPhp(op, args, ini=None, env=None, server=None, umask=None, drop_dac=False,
-           timeout=60):
+           timeout=60, file_blocks=None):
     with tempfile.TemporaryDirectory(prefix="mailvane-php-") as scratch:
         log = os.path.join(scratch, "error.log")
         settings = {"display_errors": "1", "error_reporting": str(32767),
@@ -62,13 +62,19 @@ def RunPhp(op, args, ini=None, env=None, server=None, umask=None, drop_dac=False
         cmd = [PHP, "-n"]
         for key, value in settings.items():
             cmd += ["-d", f"{key}={value}"]
-        cmd += [os.path.join(HERE, "driver.php"), FRAGMENTS]
+        cmd += [DRIVER, FRAGMENTS]
         if drop_dac:
             # Root passes every permission check; without these two
             # capabilities the modes count for it too.
             cmd = ["setpriv", "--bounding-set=-dac_override,-dac_read_search"] + cmd
         if umask is not None:
             cmd = ["sh", "-c", f"umask {umask:03o}; exec \"$@\"", "sh"] + cmd
+        if file_blocks is not None:
+            # No file may grow past so many 512-byte blocks: a write past
+            # that fails as on a full disk (the signal it would raise is
+            # ignored, and stays so across exec).
+            cmd = ["sh", "-c", f"trap '' XFSZ; ulimit -f {file_blocks}; exec \"$@\"",
+                   "sh"] + cmd
         request = {"op": op, "args": args, "server": server or {}}
         full_env = dict(os.environ)
         full_env.pop("MAILVANE_SMTP_PASSWORD", None)
