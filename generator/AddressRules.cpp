@@ -25,7 +25,9 @@ bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+unsigned char Byte(char c) {
+    return static_cast<unsigned char>(c);
+}
 
 StringList SplitAt(const std::string& text, char separator) {
     StringList pieces;
@@ -278,8 +280,7 @@ std::optional<AddressProblem> LocalPartProblem(const std::string& local) {
                        "would take out",
                        "please give an address with one apostrophe at most");
     if (local.size() > 64)
-        return Problem("has more than 64 characters before the @",
-                       "please give a shorter address");
+        return Problem("has more than 64 characters before the @", "please give a shorter address");
     return std::nullopt;
 }
 
@@ -367,9 +368,8 @@ AddressVerdict CheckAddress(const std::string& address) {
     const std::string local = address.substr(0, at);
     const std::string typedDomain = address.substr(at + 1);
     if (local.empty() || typedDomain.empty()) {
-        verdict.Problem = Problem(local.empty() ? "has nothing before the @"
-                                                : "has nothing after the @",
-                                  kLikeThis);
+        verdict.Problem = Problem(
+            local.empty() ? "has nothing before the @" : "has nothing after the @", kLikeThis);
         return verdict;
     }
     if ((verdict.Problem = LocalPartProblem(local)))
@@ -398,7 +398,10 @@ AddressVerdict CheckAddress(const std::string& address) {
 }
 
 AddressListVerdict CheckAddressList(const std::string& what, const std::string& list) {
-    const StringList pieces = SplitAt(list, ',');
+    // A name may hold a comma ("Doe, Jo" <jo@example.com>): such a value is
+    // one name with its address, not a list.
+    const bool named = list.find_first_of("<>") != std::string::npos;
+    const StringList pieces = named ? StringList{list} : SplitAt(list, ',');
     AddressListVerdict verdict;
     for (const std::string& piece : pieces) {
         // "a@example.com, b@example.com" is how lists are written.
@@ -430,8 +433,8 @@ AddressListVerdict CheckAddressList(const std::string& what, const std::string& 
 std::optional<std::string> SenderAddressRefusal(const std::string& address) {
     std::optional<AddressProblem> problem = CheckAddress(address).Problem;
     if (address.find(',') != std::string::npos)
-        problem = Problem("is a list of addresses",
-                          "please give one address: a mail has one sender");
+        problem =
+            Problem("is a list of addresses", "please give one address: a mail has one sender");
     if (!problem)
         return std::nullopt;
     return "The sender address " + Shown(address) + " " + problem->Rule + ", " + problem->Instead;
@@ -478,8 +481,8 @@ std::optional<std::string> FreeMailProvider(const std::string& address) {
     for (char& c : domain)
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     static constexpr std::array<const char*, 12> kDomains = {
-        "gmail.com", "googlemail.com", "outlook.com", "aol.com",   "icloud.com", "me.com",
-        "web.de",    "mail.ru",        "proton.me",   "protonmail.com", "qq.com",  "163.com"};
+        "gmail.com", "googlemail.com", "outlook.com", "aol.com",        "icloud.com", "me.com",
+        "web.de",    "mail.ru",        "proton.me",   "protonmail.com", "qq.com",     "163.com"};
     for (const char* known : kDomains)
         if (domain == known)
             return std::string(known);

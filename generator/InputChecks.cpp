@@ -3,10 +3,10 @@
 #include "generator/InputChecks.h"
 
 #include "generator/AddressRules.h"
+#include "generator/Punycode.h"
 #include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
 
-#include <cstdint>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -356,41 +356,7 @@ std::string WithStrayBytesWritten(const std::string& value) {
 } // namespace
 
 bool IsValidUtf8(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t extra = 0;
-        std::uint32_t code = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-            code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            code = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            code = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (text.size() - i <= extra)
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        const std::uint32_t least = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
-        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
+    return DecodeUtf8(text).has_value();
 }
 
 bool IsCountUpTo(const std::string& text, unsigned long most) {

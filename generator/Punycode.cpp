@@ -164,8 +164,8 @@ char32_t Mapped(char32_t c) {
             return 0xFF;
         if (c == 0x17F)
             return U's';
-        const bool evenUpper = (c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) ||
-                               (c >= 0x14A && c <= 0x177);
+        const bool evenUpper =
+            (c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
         const bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
         if ((evenUpper && c % 2 == 0) || (oddUpper && c % 2 == 1))
             return c + 1;
@@ -221,8 +221,7 @@ AsciiDomain DomainToAscii(const std::string& domain) {
         }
         const char32_t m = Mapped(c);
         if (m == 0)
-            return {"", "the domain holds " + HexCodePoint(c) +
-                            ", which no domain name can hold"};
+            return {"", "the domain holds " + HexCodePoint(c) + ", which no domain name can hold"};
         mapped += m;
     }
     AsciiDomain result;

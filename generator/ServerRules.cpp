@@ -10,13 +10,13 @@ bool IsAbsoluteServerPath(const std::string& path) {
     if (!path.empty() && path[0] == '/')
         return true;
     const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    if (path.size() >= 3 && letter(path[0]) && path[1] == ':' && (path[2] == '\\' || path[2] == '/'))
+    if (path.size() >= 3 && letter(path[0]) && path[1] == ':' &&
+        (path[2] == '\\' || path[2] == '/'))
         return true;
     if (path.rfind("\\\\", 0) != 0)
         return false;
     const std::size_t serverEnd = path.find('\\', 2);
-    if (serverEnd == std::string::npos || serverEnd == 2 ||
-        path.find('/', 2) < serverEnd)
+    if (serverEnd == std::string::npos || serverEnd == 2 || path.find('/', 2) < serverEnd)
         return false;
     return serverEnd + 1 < path.size() && path[serverEnd + 1] != '\\';
 }

@@ -3,6 +3,7 @@
 // domains, the reasons an address is refused, comma lists, the build's
 // use of the ASCII form, and the free-mail warning.
 #include "generator/AddressRules.h"
+
 #include "generator/FormGenerator.h"
 #include "generator/InputChecks.h"
 #include "generator/Punycode.h"
@@ -69,16 +70,31 @@ TEST(PunycodeTest, DomainsInTheirAsciiForm) {
         {"日本語.jp", "xn--wgv71a119e.jp"},
         // The ideographic and full-width full stops, full-width letters.
         {"日本語。jp", "xn--wgv71a119e.jp"},
-        {"bücher\xEF\xBC\x8E" "example", "xn--bcher-kva.example"},
-        {"\xEF\xBC\xA2\xC3\xBC" "cher.example", "xn--bcher-kva.example"},
+        {"bücher\xEF\xBC\x8E"
+         "example",
+         "xn--bcher-kva.example"},
+        {"\xEF\xBC\xA2\xC3\xBC"
+         "cher.example",
+         "xn--bcher-kva.example"},
         {"ΕΛΛΗΝΙΚΆ.gr", "xn--hxargifdar.gr"},
         {"ПРАВДА.ru", "xn--80aafi6cg.ru"},
         // Not UTF-8: windows-1252, as the script reads such text.
-        {"b\xFC" "cher.example", "xn--bcher-kva.example"},
-        {"b\xC3\xBC" "cher\xC2\xA0.example", nullptr},
-        {"b\xC3\xBC" "cher\xE2\x80\x8B.example", nullptr},
-        {"\xEF\xBB\xBF" "b\xC3\xBC" "cher.example", nullptr},
-        {"b\xC3\xBC" "cher\xC3\x97.example", nullptr},
+        {"b\xFC"
+         "cher.example",
+         "xn--bcher-kva.example"},
+        {"b\xC3\xBC"
+         "cher\xC2\xA0.example",
+         nullptr},
+        {"b\xC3\xBC"
+         "cher\xE2\x80\x8B.example",
+         nullptr},
+        {"\xEF\xBB\xBF"
+         "b\xC3\xBC"
+         "cher.example",
+         nullptr},
+        {"b\xC3\xBC"
+         "cher\xC3\x97.example",
+         nullptr},
     };
     for (const Case& c : cases) {
         const AsciiDomain domain = DomainToAscii(c.Typed);
@@ -89,8 +105,8 @@ TEST(PunycodeTest, DomainsInTheirAsciiForm) {
             EXPECT_EQ(domain.Ascii, c.Ascii) << c.Typed;
         }
     }
-    const AsciiDomain tooLong = DomainToAscii(std::string(30, 'a') + "\xC3\xBC" +
-                                              std::string(30, 'b') + ".example");
+    const AsciiDomain tooLong =
+        DomainToAscii(std::string(30, 'a') + "\xC3\xBC" + std::string(30, 'b') + ".example");
     EXPECT_EQ(tooLong.Ascii, "");
     EXPECT_THAT(tooLong.Problem, HasSubstr("63"));
 }
@@ -181,6 +197,10 @@ TEST(AddressRulesTest, CommaListsAreSeveralAddresses) {
     EXPECT_THAT(list.Refusal.value_or(""),
                 HasSubstr("'a@example.com,,b@example.com' has an empty address between two "
                           "commas"));
+    list = CheckAddressList("The single address", "\"Doe, Jo\" <jo@example.com>");
+    EXPECT_THAT(list.Refusal.value_or(""),
+                HasSubstr("is a name with an address in <>, please give the address alone: "
+                          "jo@example.com"));
     list = CheckAddressList("The single address", "owner mysite.example");
     EXPECT_EQ(list.Refusal.value_or(""),
               "The single address 'owner mysite.example' has no @, please give an address "
@@ -219,8 +239,7 @@ TEST(AddressBuildTest, EveryAddressInUseIsCheckedAndTakenInItsAsciiForm) {
 
     in.Mode = RecipientMode::Choice;
     in.Recipients = {{"Sales", "sales@bücher.example"}, {"Lab", "lab@example.com"}};
-    EXPECT_EQ(WithAddressesInAsciiForm(in).Recipients[0].Address,
-              "sales@xn--bcher-kva.example");
+    EXPECT_EQ(WithAddressesInAsciiForm(in).Recipients[0].Address, "sales@xn--bcher-kva.example");
 
     struct Case {
         RecipientMode Mode;
@@ -257,10 +276,10 @@ TEST(AddressBuildTest, FreeMailOwnerWithoutSenderIsWarnedOf) {
     EXPECT_EQ(FreeMailProvider("Owner.Site@GMail.com").value_or(""), "gmail.com");
     EXPECT_EQ(FreeMailProvider("a@hotmail.co.uk").value_or(""), "hotmail.*");
     EXPECT_EQ(FreeMailProvider("a@yahoo.fr").value_or(""), "yahoo.*");
-    for (const char* provider : {"a@googlemail.com", "a@outlook.com", "a@live.com", "a@aol.com",
-                                 "a@icloud.com", "a@me.com", "a@gmx.de", "a@gmx.net",
-                                 "a@web.de", "a@mail.ru", "a@yandex.ru", "a@proton.me",
-                                 "a@protonmail.com", "a@qq.com", "a@163.com"})
+    for (const char* provider :
+         {"a@googlemail.com", "a@outlook.com", "a@live.com", "a@aol.com", "a@icloud.com",
+          "a@me.com", "a@gmx.de", "a@gmx.net", "a@web.de", "a@mail.ru", "a@yandex.ru",
+          "a@proton.me", "a@protonmail.com", "a@qq.com", "a@163.com"})
         EXPECT_TRUE(FreeMailProvider(provider)) << provider;
     for (const char* own : {"a@example.com", "a@mygmail.com", "a@gmail.com.example.org",
                             "a@notweb.de", "a@hotmail", "a@mysite.live"})
@@ -304,7 +323,8 @@ TEST(AddressBuildTest, TheScriptHoldsTheAsciiForm) {
     in.SingleAddress = "owner@bücher.example";
     const std::string script = JoinScriptLines(BuildHandlerScript(WithAddressesInAsciiForm(in)));
     EXPECT_THAT(script, HasSubstr("$to=\"owner@xn--bcher-kva.example\";"));
-    EXPECT_THAT(script, Not(HasSubstr("b\xC3\xBC" "cher")));
+    EXPECT_THAT(script, Not(HasSubstr("b\xC3\xBC"
+                                      "cher")));
 }
 
 } // namespace

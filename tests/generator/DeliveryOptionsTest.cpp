@@ -345,30 +345,15 @@ TEST(DeliveryCheckTest, SenderAddressMustBePlain) {
                              "forms@ex\xC3\xA4mple.com"}) {
         EXPECT_TRUE(IsPlainSenderAddress(good)) << good;
     }
-    for (const char* bad : {"",
-                            "forms",
-                            "forms@localhost",
-                            "@example.com",
-                            "forms@",
-                            "a@b@example.com",
-                            "Forms <forms@example.com>",
-                            "forms @example.com",
-                            "forms@example.com ",
-                            "\"forms\"@example.com",
-                            "fo(r)ms@example.com",
-                            "fo,rms@example.com",
-                            ".forms@example.com",
-                            "forms.@example.com",
-                            "fo..rms@example.com",
-                            "forms@.example.com",
-                            "forms@example..com",
-                            "forms@example.com.",
-                            "forms@exa_mple.com",
-                            // PHP takes no top-level domain that starts with a digit.
-                            "1@2.3",
-                            "f\xC3\xB6rms@example.com",
-                            "forms@example.com\r\nBcc: x@example.com",
-                            "it's'me@example.com"}) {
+    for (const char* bad :
+         {"", "forms", "forms@localhost", "@example.com", "forms@", "a@b@example.com",
+          "Forms <forms@example.com>", "forms @example.com", "forms@example.com ",
+          "\"forms\"@example.com", "fo(r)ms@example.com", "fo,rms@example.com",
+          ".forms@example.com", "forms.@example.com", "fo..rms@example.com", "forms@.example.com",
+          "forms@example..com", "forms@example.com.", "forms@exa_mple.com",
+          // PHP takes no top-level domain that starts with a digit.
+          "1@2.3", "f\xC3\xB6rms@example.com", "forms@example.com\r\nBcc: x@example.com",
+          "it's'me@example.com"}) {
         EXPECT_FALSE(IsPlainSenderAddress(bad)) << bad;
     }
 }

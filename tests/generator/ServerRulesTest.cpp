@@ -4,8 +4,9 @@
 // php-cli): which addresses FILTER_VALIDATE_EMAIL accepts, which paths are
 // absolute on the server, which hosts are this machine; and the script's
 // test of a path inside the document root.
-#include "generator/AddressRules.h"
 #include "generator/ServerRules.h"
+
+#include "generator/AddressRules.h"
 #include "support/TestSupport.h"
 
 #include <cstdint>
@@ -79,10 +80,9 @@ std::optional<std::vector<bool>> PhpVerdicts(const std::vector<Case>& cases) {
     options.SetEnv["FRAGMENTS"] = MAILVANE_PHP_FRAGMENT_DIR;
     for (const Case& c : cases)
         options.StdinText += std::string(c.Kind) + " " + Hex(c.Value) + "\n";
-    const test::RunResult run =
-        test::Run({*php, "-n", "-d", "error_reporting=-1", "-d", "display_errors=stderr",
-                   dir.File("judge.php")},
-                  options);
+    const test::RunResult run = test::Run({*php, "-n", "-d", "error_reporting=-1", "-d",
+                                           "display_errors=stderr", dir.File("judge.php")},
+                                          options);
     EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
     EXPECT_EQ(run.Stderr, "");
     std::vector<bool> verdicts;
@@ -97,30 +97,94 @@ std::optional<std::vector<bool>> PhpVerdicts(const std::vector<Case>& cases) {
 // Addresses at the edges of PHP's rule, and many made of its pieces by a
 // fixed pseudo-random sequence.
 std::vector<std::string> AddressTable() {
-    std::vector<std::string> table = {
-        "owner@example.com", "Owner@Example.COM", "o@x.y", "a.b.c@x-y.example",
-        "a!#$%&'*+-/=?^_`{|}~z@x.example", "it's'me@example.com", "a..b@example.com",
-        ".a@example.com", "a.@example.com", "a@example", "a@.example.com", "a@example..com",
-        "a@example.com.", "a@-x.com", "a@x-.com", "a@x--y.com", "a@x.c-m", "a@x.-cm",
-        "a@x.1com", "a@x.com1", "1@2.3", "a@1.x", "a@xn--bcher-kva.example", "a@x.xn--p1ai",
-        "a@x.xn--", "a b@example.com", "a@exa mple.com", "a@example.com ", " a@example.com",
-        "\"a b\"@example.com", "\"ab\"@example.com", "\"a\\ b\"@example.com",
-        "\"a\\\"b\"@example.com", "\"a\"b@example.com", "\"a\".b@example.com",
-        "a.\"b\"@example.com", "\"\"@example.com", "\"a@b\"@example.com",
-        "\"a\tb\"@example.com", "\"\\\x7F\"@example.com", "a\"@example.com",
-        "Name <a@example.com>", "<a@example.com>", "a@example.com, b@example.com",
-        "a@b@example.com", "@example.com", "a@", "", "a", "j\xC3\xBCrgen@example.de",
-        "a@b\xC3\xBC" "cher.example", "a@[127.0.0.1]", "a@[127.0.0.256]", "a@[127.0.0.01]",
-        "a@[0.0.0.0]", "a@[255.255.255.255]", "a@[1.2.3]", "a@[IPv6:::1]", "a@[ipv6:::1]",
-        "a@[IPv6:1:2:3:4:5:6:7:8]", "a@[IPv6:1:2:3:4:5:6:7]", "a@[IPv6:1:2:3:4:5:6:7:8:9]",
-        "a@[IPv6:1::8]", "a@[IPv6:1:2:3:4:5:6::8]", "a@[IPv6:1:2:3:4:5::8]",
-        "a@[IPv6:1:2:3::4:5:6:7]", "a@[IPv6:1::2::3]", "a@[IPv6:::]", "a@[IPv6:abcd::ef01]",
-        "a@[IPv6:abcde::1]", "a@[IPv6:::1.2.3.4]", "a@[IPv6:::ffff:1.2.3.4]",
-        "a@[IPv6:1:2:3:4:5:6:1.2.3.4]", "a@[IPv6:1:2:3:4:5:1.2.3.4]",
-        "a@[IPv6:1:2::3:4:1.2.3.4]", "a@[IPv6:1:2:3::4:5:1.2.3.4]", "a@[IPv6:1::1.2.3.4]",
-        "a@[IPv6:1:2:3:4::1.2.3.4]", "a@[IPv6:1:2:3:4:5::1.2.3.4]", "a@[::1]", "a@[x]",
-        "a@[127.0.0.1", "a@127.0.0.1]", "a@example.com\n", "a\n@example.com",
-        "a@ex\x01mple.com", std::string("a\0b@example.com", 15)};
+    std::vector<std::string> table = {"owner@example.com",
+                                      "Owner@Example.COM",
+                                      "o@x.y",
+                                      "a.b.c@x-y.example",
+                                      "a!#$%&'*+-/=?^_`{|}~z@x.example",
+                                      "it's'me@example.com",
+                                      "a..b@example.com",
+                                      ".a@example.com",
+                                      "a.@example.com",
+                                      "a@example",
+                                      "a@.example.com",
+                                      "a@example..com",
+                                      "a@example.com.",
+                                      "a@-x.com",
+                                      "a@x-.com",
+                                      "a@x--y.com",
+                                      "a@x.c-m",
+                                      "a@x.-cm",
+                                      "a@x.1com",
+                                      "a@x.com1",
+                                      "1@2.3",
+                                      "a@1.x",
+                                      "a@xn--bcher-kva.example",
+                                      "a@x.xn--p1ai",
+                                      "a@x.xn--",
+                                      "a b@example.com",
+                                      "a@exa mple.com",
+                                      "a@example.com ",
+                                      " a@example.com",
+                                      "\"a b\"@example.com",
+                                      "\"ab\"@example.com",
+                                      "\"a\\ b\"@example.com",
+                                      "\"a\\\"b\"@example.com",
+                                      "\"a\"b@example.com",
+                                      "\"a\".b@example.com",
+                                      "a.\"b\"@example.com",
+                                      "\"\"@example.com",
+                                      "\"a@b\"@example.com",
+                                      "\"a\tb\"@example.com",
+                                      "\"\\\x7F\"@example.com",
+                                      "a\"@example.com",
+                                      "Name <a@example.com>",
+                                      "<a@example.com>",
+                                      "a@example.com, b@example.com",
+                                      "a@b@example.com",
+                                      "@example.com",
+                                      "a@",
+                                      "",
+                                      "a",
+                                      "j\xC3\xBCrgen@example.de",
+                                      "a@b\xC3\xBC"
+                                      "cher.example",
+                                      "a@[127.0.0.1]",
+                                      "a@[127.0.0.256]",
+                                      "a@[127.0.0.01]",
+                                      "a@[0.0.0.0]",
+                                      "a@[255.255.255.255]",
+                                      "a@[1.2.3]",
+                                      "a@[IPv6:::1]",
+                                      "a@[ipv6:::1]",
+                                      "a@[IPv6:1:2:3:4:5:6:7:8]",
+                                      "a@[IPv6:1:2:3:4:5:6:7]",
+                                      "a@[IPv6:1:2:3:4:5:6:7:8:9]",
+                                      "a@[IPv6:1::8]",
+                                      "a@[IPv6:1:2:3:4:5:6::8]",
+                                      "a@[IPv6:1:2:3:4:5::8]",
+                                      "a@[IPv6:1:2:3::4:5:6:7]",
+                                      "a@[IPv6:1::2::3]",
+                                      "a@[IPv6:::]",
+                                      "a@[IPv6:abcd::ef01]",
+                                      "a@[IPv6:abcde::1]",
+                                      "a@[IPv6:::1.2.3.4]",
+                                      "a@[IPv6:::ffff:1.2.3.4]",
+                                      "a@[IPv6:1:2:3:4:5:6:1.2.3.4]",
+                                      "a@[IPv6:1:2:3:4:5:1.2.3.4]",
+                                      "a@[IPv6:1:2::3:4:1.2.3.4]",
+                                      "a@[IPv6:1:2:3::4:5:1.2.3.4]",
+                                      "a@[IPv6:1::1.2.3.4]",
+                                      "a@[IPv6:1:2:3:4::1.2.3.4]",
+                                      "a@[IPv6:1:2:3:4:5::1.2.3.4]",
+                                      "a@[::1]",
+                                      "a@[x]",
+                                      "a@[127.0.0.1",
+                                      "a@127.0.0.1]",
+                                      "a@example.com\n",
+                                      "a\n@example.com",
+                                      "a@ex\x01mple.com",
+                                      std::string("a\0b@example.com", 15)};
     const std::string local64(64, 'l');
     table.push_back(local64 + "@example.com");
     table.push_back(local64 + "l@example.com");
@@ -141,9 +205,9 @@ std::vector<std::string> AddressTable() {
         table.push_back(address);
     }
     const std::vector<std::string> pieces = {
-        "a", "Z", "9", ".", "..", "@", "\"", "\\", "-", "_", " ", "[", "]", "IPv6:", ":", "::",
-        "1", "255", "256", ".com", "xn--", "\xC3\xBC", "\x7F", "\x01", "'", "(", ",", "=?",
-        "example", "q"};
+        "a",    "Z",        "9",    ".",     "..", "@",  "\"", "\\",  "-",       "_",
+        " ",    "[",        "]",    "IPv6:", ":",  "::", "1",  "255", "256",     ".com",
+        "xn--", "\xC3\xBC", "\x7F", "\x01",  "'",  "(",  ",",  "=?",  "example", "q"};
     std::uint32_t state = 20260717;
     for (int n = 0; n < 3000; ++n) {
         std::string address;
@@ -222,16 +286,36 @@ TEST(ServerRulesTest, AbsolutePathsAndLoopbackHostsAreOneRuleInBoth) {
         {"file:///pw", false},
     };
     const std::vector<Row> loopback = {
-        {"localhost", true},       {"LocalHost", true},     {"[localhost]", true},
-        {"127.0.0.1", true},       {"127.1.2.3", true},     {"127.255.255.255", true},
-        {"[127.0.0.1]", true},     {"::1", true},           {"[::1]", true},
-        {"", false},               {"smtp.example.com", false}, {"localhost.example.com", false},
-        {"mylocalhost", false},    {"128.0.0.1", false},    {"127.0.0.256", false},
-        {"127.0.0", false},        {"127.0.0.1.5", false},  {"127..0.1", false},
-        {"127.0.0.1x", false},     {"::2", false},          {"[::1", false},
-        {"::1]", false},           {"0.0.0.0", false},      {"10.0.0.1", false},
-        {"127.0.0.0001", false},   {"127.0.0.1\n", false},  {"[[::1]]", false},
-        {" localhost", false},     {"127.0.0.-1", false},   {"127.0.0.+1", false},
+        {"localhost", true},
+        {"LocalHost", true},
+        {"[localhost]", true},
+        {"127.0.0.1", true},
+        {"127.1.2.3", true},
+        {"127.255.255.255", true},
+        {"[127.0.0.1]", true},
+        {"::1", true},
+        {"[::1]", true},
+        {"", false},
+        {"smtp.example.com", false},
+        {"localhost.example.com", false},
+        {"mylocalhost", false},
+        {"128.0.0.1", false},
+        {"127.0.0.256", false},
+        {"127.0.0", false},
+        {"127.0.0.1.5", false},
+        {"127..0.1", false},
+        {"127.0.0.1x", false},
+        {"::2", false},
+        {"[::1", false},
+        {"::1]", false},
+        {"0.0.0.0", false},
+        {"10.0.0.1", false},
+        {"127.0.0.0001", false},
+        {"127.0.0.1\n", false},
+        {"[[::1]]", false},
+        {" localhost", false},
+        {"127.0.0.-1", false},
+        {"127.0.0.+1", false},
     };
     std::vector<Case> cases;
     for (const Row& row : absolute)
@@ -248,10 +332,9 @@ TEST(ServerRulesTest, AbsolutePathsAndLoopbackHostsAreOneRuleInBoth) {
     if (!php)
         GTEST_SKIP() << "php is not installed (Debian package php-cli)";
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        const bool expected = i < absolute.size() ? absolute[i].Expected
-                                                  : loopback[i - absolute.size()].Expected;
-        EXPECT_EQ((*php)[i], expected) << "PHP, " << cases[i].Kind << " '" << cases[i].Value
-                                       << "'";
+        const bool expected =
+            i < absolute.size() ? absolute[i].Expected : loopback[i - absolute.size()].Expected;
+        EXPECT_EQ((*php)[i], expected) << "PHP, " << cases[i].Kind << " '" << cases[i].Value << "'";
     }
 }
 

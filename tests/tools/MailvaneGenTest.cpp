@@ -106,12 +106,13 @@ TEST_F(MailvaneGenTest, FreeMailOwnerWarnsAndInternationalDomainGoesInAscii) {
         << r.Stderr;
     EXPECT_TRUE(Contains(r.Stderr, "DMARC")) << r.Stderr;
 
-    r = Gen({"--script", script, "--to", "owner.site@gmail.com", "--sender",
-             "forms@example.com"});
+    r = Gen({"--script", script, "--to", "owner.site@gmail.com", "--sender", "forms@example.com"});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stderr, "");
 
-    r = Gen({"--script", script, "--to", "owner@b\xC3\xBC" "cher.example, boss@example.com"});
+    r = Gen({"--script", script, "--to",
+             "owner@b\xC3\xBC"
+             "cher.example, boss@example.com"});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stderr, "");
     EXPECT_TRUE(Contains(test::ReadFile(script),
