@@ -53,7 +53,10 @@ enum class InputField {
     MaxLinks,
     RateLimit,
     StateFolder,
-    AllowedSites
+    AllowedSites,
+    Attachments,
+    AttachmentSize,
+    AttachmentTypes
 };
 
 struct BuildResult {

@@ -3,6 +3,7 @@
 #include "generator/InputChecks.h"
 
 #include "generator/AddressRules.h"
+#include "generator/Attachments.h"
 #include "generator/Punycode.h"
 #include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
@@ -277,6 +278,9 @@ constexpr InputCheck kInputChecks[] = {
     {InputField::SmtpPasswordFile, SmtpPasswordFileNotAbsolute},
     {InputField::SmtpSecurity, SmtpLoginInTheClear},
     {InputField::ArchiveFolder, ArchiveFolderNotAbsolute},
+    {InputField::Attachments, AttachmentsUnusable},
+    {InputField::AttachmentSize, AttachmentSizeUnusable},
+    {InputField::AttachmentTypes, AttachmentTypesUnusable},
 };
 
 } // namespace
