@@ -3,6 +3,7 @@
 // show the snippet and write the script.
 #include "generator/Build.h"
 
+#include "generator/AddressRules.h"
 #include "generator/FormSnippet.h"
 #include "generator/HandlerScript.h"
 #include "generator/InputChecks.h"
@@ -42,6 +43,12 @@ BuildResult Build(BuildHost& host) {
         result.ErrorMessage = refusal->Message;
         return result;
     }
+
+    if (std::optional<std::string> warning = FreeMailSenderWarning(inputs))
+        result.Warnings.push_back(std::move(*warning));
+    // Every use of an address (To, From, the envelope, the Message-ID, the
+    // SMTP recipients) takes the form mail servers take.
+    inputs = WithAddressesInAsciiForm(std::move(inputs));
 
     // The script is written with the numbers, never the texts as typed.
     const RobotNumbers robotNumbers = ReadRobotNumbers(inputs.Robots);

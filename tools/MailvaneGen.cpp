@@ -558,6 +558,8 @@ int main(int argc, char** argv) {
     CommandLineHost host(std::move(line.Inputs), *line.ScriptPath);
     const mailvane::BuildResult result = mailvane::Build(host);
     if (result.Outcome == mailvane::BuildOutcome::Built) {
+        for (const std::string& warning : result.Warnings)
+            WriteOut(stderr, "mailvane-gen: warning: " + warning + "\n");
         for (const std::string& snippetLine : host.Snippet())
             WriteOut(stdout, snippetLine + "\n");
         return std::fflush(stdout) == 0 ? kExitOk : kExitFileError;

@@ -30,8 +30,8 @@ function mailvane_state_folder($configured, $script, $secret, $docroot) {
     $parent = @realpath(dirname($dir));
     $real = $parent === false ? false : rtrim($parent, '/\\') . DIRECTORY_SEPARATOR . basename($dir);
   }
-  if ($real === false || ($root !== false &&
-    strpos($real . DIRECTORY_SEPARATOR, rtrim($root, '/\\') . DIRECTORY_SEPARATOR) === 0)) {
+  if ($real === false || ($root !== false
+    && mailvane_path_within($real, $root, DIRECTORY_SEPARATOR == '\\'))) {
     return null;
   }
   if (!@is_dir($dir) && !@mkdir($dir, 0700) && !@is_dir($dir)) {

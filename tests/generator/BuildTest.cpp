@@ -247,7 +247,10 @@ INSTANTIATE_TEST_SUITE_P(
                          "(''), please type one in"},
         OwnerRefusalCase{"EmptyAddressBeforeABadPrefix", SingleTo("", "[a\nb]"),
                          BuildOutcome::Refused, kEmptyAddressMessage},
-        OwnerRefusalCase{"BlankSingleAddressIsNotEmpty", SingleTo(" "), BuildOutcome::Built, ""},
+        // A blank is no address either, but it isn't empty.
+        OwnerRefusalCase{"BlankSingleAddressIsNotEmpty", SingleTo(" "), BuildOutcome::Refused,
+                         "The single address ' ' is empty, please give an address such as "
+                         "owner@example.com"},
         OwnerRefusalCase{"LineBreakInSingleAddress", SingleTo("owner\na b@example.com"),
                          BuildOutcome::Refused,
                          ControlMessage("The single address", "owner\\na b@example.com")},
@@ -261,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                          BuildOutcome::Refused,
                          ControlMessage("The subject prefix", R"([web\r\nBcc: x])")},
         OwnerRefusalCase{"EightBitTextIsNoControlCharacter",
-                         SingleTo("caf\xE9@example.com", "[\xA0\x80\xFF]"), BuildOutcome::Built,
+                         SingleTo("owner@caf\xE9.example", "[\xA0\x80\xFF]"), BuildOutcome::Built,
                          ""},
         OwnerRefusalCase{
             "RecipientAddress",

@@ -340,32 +340,20 @@ TEST(DeliveryScriptTest, EveryCombinationOfOptionsPassesPhpLint) {
 
 TEST(DeliveryCheckTest, SenderAddressMustBePlain) {
     for (const char* good : {"forms@example.com", "no.reply@mail.example.co.uk",
-                             "a!#$%&'*+-/=?^_`{|}~z@x-1.example", "X@Y.Z", "1@2.3"}) {
+                             "a!#$%&'*+-/=?^_`{|}~z@x-1.example", "X@Y.Z",
+                             // An international domain goes in its ASCII form.
+                             "forms@ex\xC3\xA4mple.com"}) {
         EXPECT_TRUE(IsPlainSenderAddress(good)) << good;
     }
-    for (const char* bad : {"",
-                            "forms",
-                            "forms@localhost",
-                            "@example.com",
-                            "forms@",
-                            "a@b@example.com",
-                            "Forms <forms@example.com>",
-                            "forms @example.com",
-                            "forms@example.com ",
-                            "\"forms\"@example.com",
-                            "fo(r)ms@example.com",
-                            "fo,rms@example.com",
-                            ".forms@example.com",
-                            "forms.@example.com",
-                            "fo..rms@example.com",
-                            "forms@.example.com",
-                            "forms@example..com",
-                            "forms@example.com.",
-                            "forms@exa_mple.com",
-                            "forms@ex\xC3\xA4mple.com",
-                            "f\xC3\xB6rms@example.com",
-                            "forms@example.com\r\nBcc: x@example.com",
-                            "it's'me@example.com"}) {
+    for (const char* bad :
+         {"", "forms", "forms@localhost", "@example.com", "forms@", "a@b@example.com",
+          "Forms <forms@example.com>", "forms @example.com", "forms@example.com ",
+          "\"forms\"@example.com", "fo(r)ms@example.com", "fo,rms@example.com",
+          ".forms@example.com", "forms.@example.com", "fo..rms@example.com", "forms@.example.com",
+          "forms@example..com", "forms@example.com.", "forms@exa_mple.com",
+          // PHP takes no top-level domain that starts with a digit.
+          "1@2.3", "f\xC3\xB6rms@example.com", "forms@example.com\r\nBcc: x@example.com",
+          "it's'me@example.com"}) {
         EXPECT_FALSE(IsPlainSenderAddress(bad)) << bad;
     }
 }
@@ -437,12 +425,11 @@ TEST(DeliveryBuildTest, BadSenderOrThankYouPageIsRefusedBeforeTheSaveDialog) {
 
 TEST(DeliveryBuildTest, MessagesNameTheValue) {
     EXPECT_EQ(SenderAddressMessage("x@y"),
-              "The sender address 'x@y' is not a plain address like forms@example.com (letters, "
-              "digits and !#$%&'*+-/=?^_`{|}~ before the @, letters, digits, '-' and '.' after "
-              "it), please correct it");
+              "The sender address 'x@y' has no dot after the @: that is no domain on the "
+              "internet, please give the whole domain, such as example.com");
     // Control bytes are written out, so the message stays on one line.
     EXPECT_THAT(SenderAddressMessage("a@b.c\r\nBcc: x@y.z"),
-                HasSubstr("'a@b.c\\r\\nBcc: x@y.z' is not"));
+                HasSubstr("'a@b.c\\r\\nBcc: x@y.z' has"));
     EXPECT_THAT(ThankYouUrlMessage("/a\tb\x01"), HasSubstr("'/a\\tb\\x01' must"));
     EXPECT_EQ(ThankYouUrlMessage("x"),
               "The thank you page 'x' must be an address starting with http:// or https://, or a "

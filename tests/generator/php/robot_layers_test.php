@@ -24,7 +24,8 @@ if ($argc < 3) {
 }
 $fragments = $argv[1];
 $scratch = $argv[2];
-foreach (array('robot-token.php', 'robot-links.php', 'robot-sites.php', 'robot-rate.php') as $file) {
+// send.php holds the path rule the state folder shares with the archive.
+foreach (array('send.php', 'robot-token.php', 'robot-links.php', 'robot-sites.php', 'robot-rate.php') as $file) {
     require $fragments . '/' . $file;
 }
 // Everything of this run goes into a folder of its own, removed when the
