@@ -17,7 +17,12 @@ namespace {
 using Message = std::optional<std::string>;
 
 std::string Quoted(const std::string& value) {
-    return "'" + WithControlsWritten(value) + "'";
+    // Appended in turn: GCC 12 warns falsely on a literal prepended to a
+    // temporary string.
+    std::string quoted = "'";
+    quoted += WithControlsWritten(value);
+    quoted += "'";
+    return quoted;
 }
 
 std::string NeedsModern(const std::string& what) {

@@ -7,6 +7,7 @@
 
 #include "generated/PhpFragments.h"
 #include "generator/HandlerScript.h"
+#include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
 #include "generator/Texts.h"
 
@@ -48,23 +49,23 @@ const TypeRow* FindRow(const std::string& word) {
 }
 
 std::string PhpString(const std::string& value) {
-    return "\"" + EscapeForPhpString(value) + "\"";
+    // Appended in turn: GCC 12 warns falsely on a literal prepended to a
+    // temporary string.
+    std::string quoted = "\"";
+    quoted += EscapeForPhpString(value);
+    quoted += "\"";
+    return quoted;
 }
 
 constexpr const char* kControlStyle =
     "style=\"box-sizing: border-box; max-width: 100%; font: inherit;\"";
 
-std::string FieldId(const FormField& field) {
-    return "mailvane-field-" + field.Name;
-}
-
 std::string Required(const FormField& field) {
     return field.Required ? " required" : "";
 }
 
-std::string LabelLine(const FormField& field) {
-    return "<p><label for=\"" + FieldId(field) + "\">" + EscapeForHtml(field.Label) +
-           "</label><br>";
+std::string LabelLine(const FormField& field, const std::string& id) {
+    return "<p><label for=\"" + id + "\">" + EscapeForHtml(field.Label) + "</label><br>";
 }
 
 // The attributes after type, id and name: size where the type takes one,
@@ -82,12 +83,13 @@ std::string InputAttributes(const FormField& field) {
     return attributes;
 }
 
-void AppendChoiceControl(StringList& lines, const FormOptions& form, const FormField& field) {
+void AppendChoiceControl(StringList& lines, const FormOptions& form, const FormField& field,
+                         const std::string& id) {
     const std::string name = field.Name;
     if (field.Type == "select") {
-        lines.push_back(LabelLine(field));
-        lines.push_back("<select id=\"" + FieldId(field) + "\" name=\"" + name + "\" " +
-                        kControlStyle + Required(field) + ">");
+        lines.push_back(LabelLine(field, id));
+        lines.push_back("<select id=\"" + id + "\" name=\"" + name + "\" " + kControlStyle +
+                        Required(field) + ">");
         lines.push_back("<option value=\"\">" + HtmlText(form, "choose") + "</option>");
         for (const std::string& choice : field.Choices)
             lines.push_back("<option value=\"" + EscapeForHtml(choice) + "\">" +
@@ -111,24 +113,26 @@ std::string BoxLine(const std::string& id, const std::string& name, const std::s
            (required ? " required" : "") + "> <label for=\"" + id + "\">" + label + "</label>";
 }
 
-void AppendControl(StringList& lines, const FormOptions& form, const FormField& field) {
+// The id is the field's own with the build's part, as every id of the
+// snippet carries it.
+void AppendControl(StringList& lines, const FormOptions& form, const FormField& field,
+                   const std::string& id) {
     const std::string type = field.Type;
     if (type == "select" || type == "radio") {
-        AppendChoiceControl(lines, form, field);
+        AppendChoiceControl(lines, form, field, id);
     } else if (type == "checkbox") {
-        lines.push_back(
-            BoxLine(FieldId(field), field.Name, EscapeForHtml(field.Label), field.Required) +
-            "</p>");
+        lines.push_back(BoxLine(id, field.Name, EscapeForHtml(field.Label), field.Required) +
+                        "</p>");
     } else if (type == "textarea") {
-        lines.push_back(LabelLine(field));
-        lines.push_back("<textarea id=\"" + FieldId(field) + "\" name=\"" + field.Name +
+        lines.push_back(LabelLine(field, id));
+        lines.push_back("<textarea id=\"" + id + "\" name=\"" + field.Name +
                         "\" cols=\"40\" rows=\"5\"" + InputAttributes(field) + " " + kControlStyle +
                         Required(field) + "></textarea></p>");
     } else {
-        lines.push_back(LabelLine(field));
-        lines.push_back("<input type=\"" + type + "\" id=\"" + FieldId(field) + "\" name=\"" +
-                        field.Name + "\"" + InputAttributes(field) + " " + kControlStyle +
-                        Required(field) + "></p>");
+        lines.push_back(LabelLine(field, id));
+        lines.push_back("<input type=\"" + type + "\" id=\"" + id + "\" name=\"" + field.Name +
+                        "\"" + InputAttributes(field) + " " + kControlStyle + Required(field) +
+                        "></p>");
     }
 }
 
@@ -226,10 +230,11 @@ std::string PageLanguageAttributes(const FormOptions& form) {
 void AppendOwnFieldControls(StringList& lines, const BuildInputs& in) {
     const FormOptions& form = in.Form;
     for (const FormField& field : form.Fields)
-        AppendControl(lines, form, field);
+        AppendControl(lines, form, field, IdWithSuffix("mailvane-field-" + field.Name, in));
     if (form.Consent.empty())
         return;
-    std::string consent = BoxLine(kConsentField, kConsentField, EscapeForHtml(form.Consent), true);
+    std::string consent =
+        BoxLine(IdWithSuffix(kConsentField, in), kConsentField, EscapeForHtml(form.Consent), true);
     // A page of its own, so the filled-in form stays where it is.
     if (!form.ConsentLink.empty())
         consent += " <a href=\"" + EscapeForHtml(form.ConsentLink) +
@@ -255,6 +260,14 @@ void AppendOwnFieldChecks(StringList& s, const BuildInputs& in) {
                 "']) && $_POST['" + kConsentField + "'] === \"yes\";");
     s.push_back("if (!$mailvane_consent) { $mailvane_problems[] = " +
                 PhpFieldText(form, "consent_missing", form.Consent) + "; }");
+}
+
+std::string OwnLinkValues(const BuildInputs& in) {
+    std::string values;
+    for (const FormField& field : in.Form.Fields)
+        if (field.Type == "text" || field.Type == "textarea")
+            values += ", $mailvane_values['" + field.Name + "']";
+    return values;
 }
 
 std::string OwnFieldsTest(const BuildInputs& in) {

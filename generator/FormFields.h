@@ -60,6 +60,9 @@ void AppendOwnFieldChecks(StringList& script, const BuildInputs& in);
 // The piece the required-fields test gets: " && !$mailvane_problems", or
 // nothing without fields of the owner's or a consent box.
 std::string OwnFieldsTest(const BuildInputs& in);
+// The owner's text and text area values, each after a comma, for the
+// link rule's list ("" without such fields).
+std::string OwnLinkValues(const BuildInputs& in);
 // The subject and the mail's body, the labels in the form's language and
 // the owner's fields and the consent after the standard lines.
 void AppendOwnFormMessage(StringList& script, const BuildInputs& in);

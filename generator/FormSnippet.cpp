@@ -49,9 +49,10 @@ constexpr const char* kModernFieldStyle =
     "style=\"box-sizing: border-box; max-width: 100%; font: inherit;\"";
 
 // A labelled control in two lines: the label, then the control.
-void AppendModernField(StringList& lines, const char* tag, const char* type, const char* field,
-                       const std::string& label, const char* sizeAttributes, bool required) {
-    const std::string id = std::string("mailvane-") + field;
+void AppendModernField(StringList& lines, const BuildInputs& in, const char* tag, const char* type,
+                       const char* field, const std::string& label, const char* sizeAttributes,
+                       bool required) {
+    const std::string id = IdWithSuffix(std::string("mailvane-") + field, in);
     std::string control = std::string("<") + tag;
     if (type != nullptr)
         control += std::string(" type=\"") + type + "\"";
@@ -73,31 +74,31 @@ StringList ModernFormSnippet(const BuildInputs& in, const std::string& action) {
     StringList lines;
     lines.push_back("<form method=\"post\" action=\"" + action + "\"" +
                     (d.Utf8 ? " accept-charset=\"UTF-8\"" : "") + AttachmentFormAttributes(in) +
-                    FormLanguageAttributes(form) +
-                    ">");
+                    FormLanguageAttributes(form) + ">");
     if (in.Mode == RecipientMode::Choice) {
-        lines.push_back("<p><label for=\"mailvane-sendto\">" + HtmlText(form, "label_sendto") +
+        const std::string id = IdWithSuffix("mailvane-sendto", in);
+        lines.push_back("<p><label for=\"" + id + "\">" + HtmlText(form, "label_sendto") +
                         "</label><br>");
-        lines.push_back(std::string("<select id=\"mailvane-sendto\" name=\"sendto\" ") +
-                        kModernFieldStyle + ">");
+        lines.push_back("<select id=\"" + id + "\" name=\"sendto\" " + kModernFieldStyle + ">");
         AppendOptions(lines, in.Recipients);
         lines.push_back("</select></p>");
     }
     const RequireFlags& req = in.Require;
-    AppendModernField(lines, "input", "text", "name", HtmlText(form, "label_name"), "size=\"26\"",
-                      req.Name);
-    AppendModernField(lines, "input", "email", "email", HtmlText(form, "label_email"),
+    AppendModernField(lines, in, "input", "text", "name", HtmlText(form, "label_name"),
+                      "size=\"26\"", req.Name);
+    AppendModernField(lines, in, "input", "email", "email", HtmlText(form, "label_email"),
                       "size=\"26\"", req.Address);
-    AppendModernField(lines, "input", "text", "subject", HtmlText(form, "label_subject"),
+    AppendModernField(lines, in, "input", "text", "subject", HtmlText(form, "label_subject"),
                       "size=\"48\"", req.Subject);
     AppendOwnFieldControls(lines, in);
-    AppendModernField(lines, "textarea", nullptr, "message", HtmlText(form, "label_message"),
+    AppendModernField(lines, in, "textarea", nullptr, "message", HtmlText(form, "label_message"),
                       "cols=\"40\" rows=\"10\"", req.Message);
     AppendAttachmentInput(lines, in);
-    if (d.Honeypot)
-        lines.push_back(std::string(kHoneypotWrapper) +
-                        "<label for=\"mailvane-website\">Website</label> " +
-                        HoneypotInput(" id=\"mailvane-website\"") + "</div>");
+    if (d.Honeypot) {
+        const std::string id = IdWithSuffix("mailvane-website", in);
+        lines.push_back(std::string(kHoneypotWrapper) + "<label for=\"" + id +
+                        "\">Website</label> " + HoneypotInput(" id=\"" + id + "\"") + "</div>");
+    }
     lines.push_back("<p><input type=\"submit\" value=\"" + HtmlText(form, "button_send") +
                     "\" style=\"font: inherit;\"></p>");
     lines.push_back("</form>");
@@ -159,7 +160,7 @@ StringList BuildFormSnippet(const BuildInputs& inputs, const std::string& script
         lines.insert(submit, std::string(kHoneypotWrapper) + HoneypotInput("") + "</div>");
     }
     if (!inputs.Robots.MinSeconds.empty())
-        AddTokenToSnippet(lines, PercentEncodeFileName(scriptFileName));
+        AddTokenToSnippet(lines, PercentEncodeFileName(scriptFileName), inputs.Form);
     return lines;
 }
 

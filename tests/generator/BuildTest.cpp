@@ -79,7 +79,8 @@ TEST_F(BuildTest, SingleModeBuildWritesScriptAndShowsSnippet) {
     const std::string bytes = test::ReadFile(dir.File("contact.php"));
     EXPECT_EQ(bytes, JoinScriptLines(BuildHandlerScript(host.Inputs)));
     // Saved as CR LF text without a byte-order mark.
-    EXPECT_EQ(bytes.rfind("<?php\r\n$name=isset($_POST['name']) && ", 0), 0u);
+    EXPECT_EQ(bytes.rfind("<?php\r\n$oversize = \"\"; foreach ($_POST as ", 0), 0u);
+    EXPECT_NE(bytes.find("} }\r\n$name=isset($_POST['name']) && "), std::string::npos);
     EXPECT_EQ(bytes.substr(bytes.size() - 7), "}\r\n?>\r\n");
     std::size_t lineFeeds = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -143,7 +144,8 @@ TEST_F(BuildTest, NoRequiredFieldIsRefused) {
 TEST_F(BuildTest, OnlyMessageRequiredIsEnough) {
     host.Inputs.Require = {false, false, false, true};
     EXPECT_EQ(Build(host).Outcome, BuildOutcome::Built);
-    EXPECT_THAT(test::ReadFile(dir.File("contact.php")), HasSubstr("if ($message != \"\") {\r\n"));
+    EXPECT_THAT(test::ReadFile(dir.File("contact.php")),
+                HasSubstr("if ($oversize === \"\" && $message != \"\") {\r\n"));
 }
 
 TEST_F(BuildTest, CancelLeavesViewEmptyAndShowsPage) {
@@ -245,7 +247,10 @@ INSTANTIATE_TEST_SUITE_P(
                          "(''), please type one in"},
         OwnerRefusalCase{"EmptyAddressBeforeABadPrefix", SingleTo("", "[a\nb]"),
                          BuildOutcome::Refused, kEmptyAddressMessage},
-        OwnerRefusalCase{"BlankSingleAddressIsNotEmpty", SingleTo(" "), BuildOutcome::Built, ""},
+        // A blank is no address either, but it isn't empty.
+        OwnerRefusalCase{"BlankSingleAddressIsNotEmpty", SingleTo(" "), BuildOutcome::Refused,
+                         "The single address ' ' is empty, please give an address such as "
+                         "owner@example.com"},
         OwnerRefusalCase{"LineBreakInSingleAddress", SingleTo("owner\na b@example.com"),
                          BuildOutcome::Refused,
                          ControlMessage("The single address", "owner\\na b@example.com")},
@@ -259,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                          BuildOutcome::Refused,
                          ControlMessage("The subject prefix", R"([web\r\nBcc: x])")},
         OwnerRefusalCase{"EightBitTextIsNoControlCharacter",
-                         SingleTo("caf\xE9@example.com", "[\xA0\x80\xFF]"), BuildOutcome::Built,
+                         SingleTo("owner@caf\xE9.example", "[\xA0\x80\xFF]"), BuildOutcome::Built,
                          ""},
         OwnerRefusalCase{
             "RecipientAddress",

@@ -74,10 +74,6 @@ Fields With(Fields post, const std::string& key, const std::string& value) {
     return post;
 }
 
-std::string Escape(const std::string& text) {
-    return EscapeForHtml(text);
-}
-
 // ---- build-time refusals ----
 
 struct RefusalCase {
@@ -332,11 +328,12 @@ protected:
     std::vector<std::string> TakeMails() {
         std::vector<std::string> mails;
         for (const auto& entry : fs::directory_iterator(mailDir)) {
-            std::string text = test::ReadFile(entry.path().string());
+            const std::string raw = test::ReadFile(entry.path().string());
             fs::remove(entry.path());
-            for (std::size_t at = text.find("\r\n"); at != std::string::npos;
-                 at = text.find("\r\n", at))
-                text.replace(at, 2, "\n");
+            std::string text;
+            for (std::size_t at = 0; at < raw.size(); ++at)
+                if (!(raw[at] == '\r' && at + 1 < raw.size() && raw[at + 1] == '\n'))
+                    text += raw[at];
             mails.push_back(text.substr(text.find("\n\n") + 2));
         }
         return mails;
