@@ -1,9 +1,54 @@
 <?php
 if (!headers_sent()) { header('Content-Type: text/html; charset=UTF-8'); }
+$oversize = ""; foreach ($_POST as $field => $value) { if (is_string($value) && strlen($value) > 65536) { $oversize = (string) $field; break; } }
 $name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "", $_POST['name']) : "";
 $email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";
 $subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";
 $message=isset($_POST['message']) && is_string($_POST['message']) ? str_replace("\0", "", $_POST['message']) : "";
+if ($oversize !== "") {
+?>
+
+<html>
+<head>
+	<meta charset="utf-8">
+	<title>Contact email error</title>
+</head>
+
+<body bgcolor="#ffffff" text="#666666">
+<p>
+<table border="1" cellpadding="3" cellspacing="0" width="400" bordercolor="#919191" bgcolor="#E6E6E6">
+  <tr>
+    <td width="100%">
+			<center>
+			<b>There was an error with processing the email.</b><br>
+			<p>
+			<font color="#FF0000">Errors where:</font><br>
+			<?php
+				if ($oversize !== "") { echo "The field " . htmlspecialchars($oversize, ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8') . " is longer than 65536 bytes, the most one field may hold<br>"; }
+				If ($name == "")
+					echo "Name feild is empty<br>";
+	
+				If ($email == "") 
+					echo "Email feild is empty<br>";
+
+				if ($subject1 == "") 
+					echo "Subject feild is empty<br>";
+		
+				if ($message == "") 
+					echo "Message feild is empty<br>";	
+			?>
+		<p>
+		Email message wasn't sent
+      
+    </td>
+  </tr>
+</table>
+</body>
+</html>
+
+<?php
+exit;
+}
 if ($name != "" && $email != "" && $subject1 != "" && $message != "") {
 $ip=$_SERVER["REMOTE_ADDR"];
 $host = filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];
@@ -93,6 +138,7 @@ $sent = mailvane_send($delivery, $to, $subject, $body, $name, $email);
 			<p>
 			<font color="#FF0000">Errors where:</font><br>
 			<?php
+				if ($oversize !== "") { echo "The field " . htmlspecialchars($oversize, ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8') . " is longer than 65536 bytes, the most one field may hold<br>"; }
 				If ($name == "")
 					echo "Name feild is empty<br>";
 	
@@ -242,11 +288,6 @@ function mailvane_address_header($name, $display, $address, $charset) {
   return mailvane_fold($name, $pieces, true);
 }
 
-// The addresses of a comma-separated list such as $to.
-function mailvane_addresses($list) {
-  return preg_split('/\s*,\s*/', trim($list), -1, PREG_SPLIT_NO_EMPTY);
-}
-
 // The sender as an address a header can hold. An owner address that is
 // no plain address (say o"ne@example.com) keeps its text in a quoted
 // local part, so that the From header still reads as one mailbox.
@@ -331,27 +372,15 @@ function mailvane_message_text($message, $eightbitAllowed) {
     . $headers . "\r\n\r\n" . $body . "\r\n";
 }
 
-// One line for PHP's error log, cut at 500 bytes; every byte outside
-// printable ASCII (a server's or a path's) is written as \xHH.
+// One line for PHP's error log; text from a server is cut short and
+// loses its control characters.
 function mailvane_log($text) {
-  error_log('mailvane: ' . preg_replace_callback('/[^\x20-\x7E]/', function ($byte) {
-    return sprintf('\\x%02X', ord($byte[0]));
-  }, substr($text, 0, 500)));
+  error_log('mailvane: ' . substr(preg_replace('/[\x00-\x1F\x7F]+/', ' ', $text), 0, 500));
 }
 
-// A path that starts at the root of a file system, on POSIX or Windows:
-// "/...", "C:\..." or "C:/...", "\\server\share...".
+// A path that starts at the root of a file system, on POSIX or Windows.
 function mailvane_is_absolute($path) {
-  return preg_match('#^(/|[A-Za-z]:[/\\\\]|\\\\\\\\[^\\\\/]+\\\\[^\\\\])#', $path) === 1;
-}
-
-// Whether a resolved path is the resolved folder $root or lies in it. A
-// backslash reads as a slash, and on Windows case doesn't count.
-function mailvane_path_within($path, $root, $windows) {
-  $root = rtrim(str_replace('\\', '/', $root), '/') . '/';
-  $path = rtrim(str_replace('\\', '/', $path), '/') . '/';
-  return $windows ? strncasecmp($path, $root, strlen($root)) === 0
-    : strncmp($path, $root, strlen($root)) === 0;
+  return preg_match('#^(/|[A-Za-z]:[/\\\\]|\\\\\\\\)#', $path) === 1;
 }
 
 // Whether an existing file or folder lies in the web server's document
@@ -361,15 +390,21 @@ function mailvane_in_document_root($path) {
   $root = isset($_SERVER['DOCUMENT_ROOT']) && is_string($_SERVER['DOCUMENT_ROOT'])
     && $_SERVER['DOCUMENT_ROOT'] !== '' ? @realpath($_SERVER['DOCUMENT_ROOT']) : false;
   $path = @realpath($path);
-  return $root !== false && $path !== false
-    && mailvane_path_within($path, $root, DIRECTORY_SEPARATOR == '\\');
+  if ($root === false || $path === false) {
+    return false;
+  }
+  $root = rtrim(str_replace('\\', '/', $root), '/') . '/';
+  $path = rtrim(str_replace('\\', '/', $path), '/') . '/';
+  if (DIRECTORY_SEPARATOR == '\\') {
+    return strncasecmp($path, $root, strlen($root)) === 0;
+  }
+  return strncmp($path, $root, strlen($root)) === 0;
 }
 
-// The mail the build's choices make of a post: from 'sender', or from the
-// first address of $to when that is empty, in UTF-8 when 'utf8' is set.
+// The mail the build's choices make of a post: from 'sender', or from $to
+// when that is empty, in UTF-8 when 'utf8' is set.
 function mailvane_compose($options, $to, $subject, $body, $name, $email) {
-  $to_list = mailvane_addresses($to);
-  $sender = $options['sender'] !== '' ? $options['sender'] : ($to_list === [] ? '' : $to_list[0]);
+  $sender = $options['sender'] !== '' ? $options['sender'] : $to;
   return mailvane_message($to, $subject, $body, $name, $email, $sender, $options['utf8']);
 }
 
@@ -402,105 +437,54 @@ function mailvane_send($options, $to, $subject, $body, $name, $email) {
   return $sent;
 }
 
-// A name or address of this machine: localhost, 127.0.0.0/8 (four
-// numbers up to 255) or ::1, each maybe in brackets.
 function mailvane_is_loopback($host) {
-  if (strlen($host) >= 2 && $host[0] == '[' && substr($host, -1) == ']') {
-    $host = substr($host, 1, -1);
-  }
-  if (strtolower($host) == 'localhost' || $host == '::1') {
-    return true;
-  }
-  if (preg_match('/^127\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})$/D', $host, $parts) !== 1) {
-    return false;
-  }
-  return max((int) $parts[1], (int) $parts[2], (int) $parts[3]) <= 255;
+  $host = trim($host, '[]');
+  return strtolower($host) == 'localhost' || $host == '::1'
+    || preg_match('/^127\.\d{1,3}\.\d{1,3}\.\d{1,3}$/D', $host) === 1;
 }
 
 // The login's password, read on the server so that it is in no file the
 // form tool wrote: the environment when the server sets it there, else
-// the first line of a file outside the document root, without the
-// byte-order mark an editor may have put first.
+// the first line of a file outside the document root.
 function mailvane_smtp_password($file) {
   $password = getenv('MAILVANE_SMTP_PASSWORD');
   if (is_string($password) && $password !== '') {
     return $password;
   }
-  if ($file === '' || !mailvane_is_absolute($file)) {
+  if ($file === '' || $file[0] !== '/') {
     mailvane_log('no SMTP password: MAILVANE_SMTP_PASSWORD is not set and no absolute password file is named');
     return false;
   }
   $real = @realpath($file);
-  $problem = '';
-  if ($real === false || !@file_exists($real)) {
-    $problem = 'does not exist';
-  } elseif (@is_dir($real)) {
-    $problem = 'is a folder, not a file';
-  } elseif (mailvane_in_document_root($real)) {
-    $problem = 'is inside the document root, where it could be served; it is not read';
-  }
-  if ($problem === '') {
-    error_clear_last();
-    $handle = @fopen($real, 'rb');
-    if ($handle === false) {
-      $last = error_get_last();
-      $problem = 'cannot be read by the web server\'s user ('
-        . ($last === null ? 'unknown error' : $last['message']) . ')';
-    } else {
-      $line = fgets($handle, 4096);
-      fclose($handle);
-      if ($line === false) {
-        $problem = 'is empty';
-      } else {
-        $line = rtrim(strncmp($line, "\xEF\xBB\xBF", 3) === 0 ? substr($line, 3) : $line, "\r\n");
-        if ($line === '') {
-          $problem = 'has an empty first line, where the password must stand';
-        }
-      }
-    }
-  }
-  if ($problem !== '') {
-    mailvane_log('the SMTP password file ' . $file . ' ' . $problem);
+  if ($real === false || !is_file($real)) {
+    mailvane_log('the SMTP password file ' . $file . ' does not exist');
     return false;
   }
-  return $line;
-}
-
-// Runs $call, catching PHP's warnings instead of showing them. Returns
-// its result and the first warning, in one line, or null.
-function mailvane_first_warning($call) {
-  $first = null;
-  set_error_handler(function ($level, $text) use (&$first) {
-    if ($first === null) {
-      $first = trim(preg_replace('/\s*\n\s*/', ' ', $text));
-    }
-    return true;
-  });
-  try {
-    $result = $call();
-  } finally {
-    restore_error_handler();
+  if (mailvane_in_document_root($real)) {
+    mailvane_log('the SMTP password file ' . $file . ' is inside the document root, where it could be served; it is not read');
+    return false;
   }
-  return [$result, $first];
+  $handle = @fopen($real, 'rb');
+  $line = $handle === false ? false : fgets($handle, 4096);
+  if ($handle !== false) {
+    fclose($handle);
+  }
+  if ($line === false) {
+    mailvane_log('the SMTP password file ' . $file . ' cannot be read');
+    return false;
+  }
+  return rtrim($line, "\r\n");
 }
 
 // Reads one reply, however many lines it has ("250-..." up to "250 ..."),
-// within what is left of the time limit and at most 64 kB in all, since
-// anyone on the path could send a reply without end. Returns [code,
-// text], or false; a reply over the limit counts as a refusal of what was
-// sent, named by $shown.
-function mailvane_smtp_reply(&$smtp, $shown) {
+// within what is left of the time limit. Returns [code, text] or false.
+function mailvane_smtp_reply(&$smtp) {
   $text = '';
-  $size = 0;
   while (true) {
     while (($end = strpos($smtp['input'], "\n")) === false) {
       $left = $smtp['deadline'] - microtime(true);
-      if ($size + strlen($smtp['input']) > 65536) {
-        $smtp['error'] = $shown . ' refused: a reply longer than 64 kB';
-        return false;
-      }
-      if ($left <= 0) {
-        $smtp['error'] = 'no answer in time';
+      if ($left <= 0 || strlen($smtp['input']) > 65536) {
+        $smtp['error'] = $left <= 0 ? 'no answer in time' : 'a reply line without end';
         return false;
       }
       stream_set_timeout($smtp['socket'], (int) $left, (int) (($left - (int) $left) * 1000000));
@@ -514,11 +498,6 @@ function mailvane_smtp_reply(&$smtp, $shown) {
         return false;
       }
       $smtp['input'] .= $chunk;
-    }
-    $size += $end + 1;
-    if ($size > 65536) {
-      $smtp['error'] = $shown . ' refused: a reply longer than 64 kB';
-      return false;
     }
     $line = rtrim(substr($smtp['input'], 0, $end), "\r");
     $smtp['input'] = (string) substr($smtp['input'], $end + 1);
@@ -563,7 +542,7 @@ function mailvane_smtp_step(&$smtp, $command, $expected, $shown) {
   if ($command !== null && !mailvane_smtp_write($smtp, $command . "\r\n")) {
     return false;
   }
-  $reply = mailvane_smtp_reply($smtp, $shown);
+  $reply = mailvane_smtp_reply($smtp);
   if ($reply === false) {
     return false;
   }
@@ -658,23 +637,22 @@ function mailvane_smtp_context($host) {
 function mailvane_smtp_handshake(&$smtp) {
   $socket = $smtp['socket'];
   stream_set_blocking($socket, false);
-  list($crypto, $warning) = mailvane_first_warning(function () use (&$smtp, $socket) {
-    while (($crypto = stream_socket_enable_crypto($socket, true)) === 0) {
-      $left = $smtp['deadline'] - microtime(true);
-      if ($left <= 0) {
-        break;
-      }
-      $read = [$socket];
-      $write = null;
-      $except = null;
-      stream_select($read, $write, $except, 0, (int) (min($left, 0.1) * 1000000));
+  error_clear_last();
+  while (($crypto = @stream_socket_enable_crypto($socket, true)) === 0) {
+    $left = $smtp['deadline'] - microtime(true);
+    if ($left <= 0) {
+      break;
     }
-    return $crypto;
-  });
+    $read = [$socket];
+    $write = null;
+    $except = null;
+    @stream_select($read, $write, $except, 0, (int) (min($left, 0.1) * 1000000));
+  }
   stream_set_blocking($socket, true);
   if ($crypto !== true) {
+    $last = error_get_last();
     $smtp['error'] = 'TLS after STARTTLS failed: '
-      . ($crypto === 0 ? 'no answer in time' : ($warning === null ? 'unknown error' : $warning));
+      . ($crypto === 0 ? 'no answer in time' : ($last === null ? 'unknown error' : $last['message']));
   }
   return $crypto === true;
 }
@@ -688,15 +666,13 @@ function mailvane_smtp_open(&$smtp, $settings) {
   $tls = $settings['security'] == 'tls';
   $context = mailvane_smtp_context($host);
   $left = max(1, $smtp['deadline'] - microtime(true));
-  // With TLS from the first byte the certificate's reason is the first
-  // warning; PHP's last one only says the connection failed.
-  list($socket, $warning) = mailvane_first_warning(function () use ($tls, $address, $left, $context, &$errstr) {
-    return stream_socket_client(($tls ? 'ssl://' : 'tcp://') . $address, $errno, $errstr,
-      $left, STREAM_CLIENT_CONNECT, $context);
-  });
+  error_clear_last();
+  $socket = @stream_socket_client(($tls ? 'ssl://' : 'tcp://') . $address, $errno, $errstr,
+    $left, STREAM_CLIENT_CONNECT, $context);
   if ($socket === false) {
+    $last = error_get_last();
     $smtp['error'] = 'cannot connect to ' . $address . ': '
-      . ($warning !== null ? $warning : ((string) $errstr !== '' ? $errstr : 'unknown error'));
+      . ($errstr !== '' ? $errstr : ($last === null ? 'unknown error' : $last['message']));
     return false;
   }
   $smtp['socket'] = $socket;
@@ -752,17 +728,7 @@ function mailvane_smtp_open(&$smtp, $settings) {
   return $done ? $extensions : false;
 }
 
-// One RCPT for each address; every one must be taken.
-function mailvane_smtp_recipients(&$smtp, $addresses) {
-  foreach ($addresses as $address) {
-    if (!mailvane_smtp_step($smtp, 'RCPT TO:<' . $address . '>', [250, 251], 'RCPT TO:<' . $address . '>')) {
-      return false;
-    }
-  }
-  return $addresses !== [];
-}
-
-// Sends the message to the addresses of its To. $text is set to the message as it
+// Sends the message to one recipient. $text is set to the message as it
 // went to DATA, or as it would have gone where the server took no 8-bit,
 // for the archive. Returns whether the server took it; why not goes to the
 // error log.
@@ -780,7 +746,7 @@ function mailvane_smtp_send($settings, $message, &$text) {
     $data = preg_replace('/^\./m', '..', $text) . ".\r\n";
     $sent = mailvane_smtp_step($smtp, 'MAIL FROM:<' . $message['envelope'] . '>'
         . ($eightbit && !$message['long'] ? ' BODY=8BITMIME' : ''), [250], 'MAIL FROM')
-      && mailvane_smtp_recipients($smtp, mailvane_addresses($message['to']))
+      && mailvane_smtp_step($smtp, 'RCPT TO:<' . $message['to'] . '>', [250, 251], 'RCPT TO')
       && mailvane_smtp_step($smtp, 'DATA', [354], 'DATA')
       && mailvane_smtp_write($smtp, $data)
       && mailvane_smtp_step($smtp, null, [250], 'the message');
@@ -799,70 +765,64 @@ function mailvane_smtp_send($settings, $message, &$text) {
 }
 
 // Writes a new file in the folder, created exclusively with mode 0600,
-// named from the UTC time and a random part. Returns its path, or false
-// with PHP's reason in $why.
-function mailvane_archive_write($folder, $text, $ending, &$why = null) {
+// named from the UTC time and a random part. Returns its path or false.
+function mailvane_archive_write($folder, $text, $ending) {
   $path = rtrim($folder, '/\\') . '/' . gmdate('Ymd\THis\Z') . '-' . bin2hex(random_bytes(8)) . $ending;
   $mask = umask(0077);
-  error_clear_last();
   $handle = @fopen($path, 'x');
   umask($mask);
-  if ($handle !== false) {
-    @chmod($path, 0600);
-    $written = @fwrite($handle, $text);
-    $closed = @fclose($handle);
-    if ($written === strlen($text) && $closed) {
-      return $path;
-    }
+  if ($handle === false) {
+    return false;
   }
-  $last = error_get_last();
-  $why = $last === null ? 'unknown error' : $last['message'];
-  if ($handle !== false) {
+  @chmod($path, 0600);
+  $written = @fwrite($handle, $text);
+  $closed = @fclose($handle);
+  if ($written !== strlen($text) || !$closed) {
     @unlink($path);
-  }
-  return false;
-}
-
-// Whether the folder may take mail: an absolute path to an existing
-// folder outside the document root that the web server may write. When
-// it may not, one error-log line says why.
-function mailvane_archive_usable($folder) {
-  $problem = '';
-  if (!mailvane_is_absolute($folder)) {
-    $problem = 'is not an absolute path';
-  } elseif (!@file_exists($folder)) {
-    $problem = 'does not exist';
-  } elseif (!@is_dir($folder)) {
-    $problem = 'is not a folder';
-  } elseif (mailvane_in_document_root($folder)) {
-    $problem = 'is inside the document root, where it could be served';
-  } elseif (!@is_writable($folder)) {
-    $problem = 'is not writable by the web server\'s user';
-  }
-  if ($problem !== '') {
-    mailvane_log('the archive folder ' . $folder . ' ' . $problem . '; the mail is not kept');
-  }
-  return $problem === '';
-}
-
-// Writes the text into the folder as a new file, or logs why not.
-function mailvane_archive_into($folder, $text, $ending) {
-  $path = mailvane_archive_write($folder, $text, $ending, $why);
-  if ($path === false) {
-    mailvane_log('the mail could not be written into the archive folder ' . $folder . ' (' . $why . '); the mail is not kept');
+    return false;
   }
   return $path;
 }
 
-// Keeps the mail before it is sent, as NAME.sending.eml. Returns the
-// file's path, or false after one error-log line saying why there is none.
+// Whether the folder may take mail: an absolute path to an existing
+// folder outside the document root. When it may not, one error-log line
+// says why.
+function mailvane_archive_usable($folder) {
+  if (!mailvane_is_absolute($folder)) {
+    mailvane_log('the archive folder ' . $folder . ' is not an absolute path; the mail is not kept');
+    return false;
+  }
+  if (!@is_dir($folder)) {
+    mailvane_log('the archive folder ' . $folder . ' does not exist; the mail is not kept');
+    return false;
+  }
+  if (mailvane_in_document_root($folder)) {
+    mailvane_log('the archive folder ' . $folder . ' is inside the document root, where it could be served; the mail is not kept');
+    return false;
+  }
+  return true;
+}
+
+// Writes the text into the folder as a new .eml file, or logs why not.
+function mailvane_archive_into($folder, $text) {
+  $path = @is_writable($folder) ? mailvane_archive_write($folder, $text, '.eml') : false;
+  if ($path === false) {
+    mailvane_log('the archive folder ' . $folder . ' is not writable; the mail is not kept');
+  }
+  return $path;
+}
+
+// Keeps the mail before it is sent. Returns the file's path, or false
+// after one error-log line saying why there is none.
 function mailvane_archive_keep($folder, $text) {
-  return mailvane_archive_usable($folder) ? mailvane_archive_into($folder, $text, '.sending.eml') : false;
+  return mailvane_archive_usable($folder) ? mailvane_archive_into($folder, $text) : false;
 }
 
 // Keeps a post taken for a robot's, never sent, in the folder's spam/
 // (made with mode 0700 when missing), as the mail it would have been with
-// a first header naming the layer that caught it.
+// a first header naming the layer that caught it. A robot may post a lot,
+// so a copy is cut to 64 kB in all, with a header that says so, and the
+// folder keeps the newest 500 copies (their names start with the time).
 function mailvane_archive_spam($options, $layer, $to, $subject, $body, $name, $email) {
   $folder = $options['archive'];
   if (!mailvane_archive_usable($folder)) {
@@ -874,24 +834,40 @@ function mailvane_archive_spam($options, $layer, $to, $subject, $body, $name, $e
     return;
   }
   $message = mailvane_compose($options, $to, $subject, $body, $name, $email);
-  mailvane_archive_into($spam, 'X-Mailvane-Robot: ' . $layer . "\r\n" . mailvane_message_text($message, true), '.eml');
+  $first = 'X-Mailvane-Robot: ' . $layer . "\r\n";
+  $text = mailvane_message_text($message, true);
+  if (strlen($first) + strlen($text) > 65536) {
+    $first .= 'X-Mailvane-Cut: the post is cut to 65536 bytes in all' . "\r\n";
+    $text = substr($text, 0, 65536 - strlen($first));
+  }
+  $text = $first . $text;
+  mailvane_archive_into($spam, $text);
+  $kept = @scandir($spam);
+  if (is_array($kept)) {
+    $kept = array_values(array_filter($kept, function ($entry) {
+      return substr($entry, -4) === '.eml';
+    }));
+    for ($i = 0; $i < count($kept) - 500; $i++) {
+      @unlink($spam . '/' . $kept[$i]);
+    }
+  }
 }
 
-// After delivery: the file is renamed to end in ".eml" when the mail was
-// handed over, in ".failed.eml" when it wasn't. A mail that went out in
-// another form (the SMTP path may have had to send it quoted-printable)
-// is written again as it went, given as $changed.
+// After delivery: a file whose mail went out in another form (the SMTP
+// path may have had to send it quoted-printable) is written again as it
+// went, given as $changed; a mail that did not go out is renamed to end
+// in ".failed.eml".
 function mailvane_archive_settle($path, $changed, $sent) {
-  $final = substr($path, 0, -strlen('.sending.eml')) . ($sent ? '.eml' : '.failed.eml');
+  $ending = $sent ? '.eml' : '.failed.eml';
   if ($changed !== null) {
-    $replaced = mailvane_archive_write(dirname($path), $changed, $sent ? '.eml' : '.failed.eml');
+    $replaced = mailvane_archive_write(dirname($path), $changed, $ending);
     if ($replaced !== false) {
       @unlink($path);
       return;
     }
   }
-  if (!@rename($path, $final)) {
-    mailvane_log('the archived mail ' . $path . ' could not be renamed to ' . basename($final));
+  if (!$sent && !@rename($path, substr($path, 0, -4) . $ending)) {
+    mailvane_log('the archived mail ' . $path . ' could not be marked as not sent');
   }
 }
 ?>
