@@ -270,8 +270,8 @@ std::string OwnLinkValues(const BuildInputs& in) {
     return values;
 }
 
-std::string OwnFieldsTest(const BuildInputs& in) {
-    return HasOwnChecks(in.Form) ? " && !$mailvane_problems" : "";
+std::string OwnFieldsCondition(const BuildInputs& in) {
+    return HasOwnChecks(in.Form) ? " || $mailvane_problems" : "";
 }
 
 void AppendOwnFormMessage(StringList& s, const BuildInputs& in) {

@@ -57,9 +57,9 @@ void AppendOwnFieldControls(StringList& lines, const BuildInputs& in);
 // The script: right after the standard fields are read, the owner's fields
 // read and checked into $mailvane_problems (the visitor's lines).
 void AppendOwnFieldChecks(StringList& script, const BuildInputs& in);
-// The piece the required-fields test gets: " && !$mailvane_problems", or
+// The piece the error page's test gets: " || $mailvane_problems", or
 // nothing without fields of the owner's or a consent box.
-std::string OwnFieldsTest(const BuildInputs& in);
+std::string OwnFieldsCondition(const BuildInputs& in);
 // The owner's text and text area values, each after a comma, for the
 // link rule's list ("" without such fields).
 std::string OwnLinkValues(const BuildInputs& in);
