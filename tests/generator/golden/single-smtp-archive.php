@@ -1,10 +1,11 @@
 <?php
 if (!headers_sent()) { header('Content-Type: text/html; charset=UTF-8'); }
+$oversize = ""; foreach ($_POST as $field => $value) { if (is_string($value) && strlen($value) > 65536) { $oversize = (string) $field; break; } }
 $name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "", $_POST['name']) : "";
 $email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";
 $subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";
 $message=isset($_POST['message']) && is_string($_POST['message']) ? str_replace("\0", "", $_POST['message']) : "";
-if ($name != "" && $email != "" && $subject1 != "" && $message != "") {
+if ($oversize === "" && $name != "" && $email != "" && $subject1 != "" && $message != "") {
 $ip=$_SERVER["REMOTE_ADDR"];
 $host = filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];
 $host = $ip.".".$host;
@@ -93,6 +94,7 @@ $sent = mailvane_send($delivery, $to, $subject, $body, $name, $email);
 			<p>
 			<font color="#FF0000">Errors where:</font><br>
 			<?php
+				if ($oversize !== "") { echo "The field " . htmlspecialchars($oversize, ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8') . " is longer than 65536 bytes, the most one field may hold<br>"; }
 				If ($name == "")
 					echo "Name feild is empty<br>";
 	
@@ -373,6 +375,22 @@ function mailvane_compose($options, $to, $subject, $body, $name, $email) {
   return mailvane_message($to, $subject, $body, $name, $email, $sender, $options['utf8']);
 }
 
+// Hands the built mail to mail(), its envelope sender given with -f when
+// it has one. Returns whether mail() took it; why not goes to the log.
+function mailvane_mail($to, $message, $content, $headers) {
+  if (!function_exists('mail')) {
+    mailvane_log('mail not sent: the mail() function is disabled on this server');
+    return false;
+  }
+  $sent = $message['envelope'] !== ''
+    ? @mail($to, $message['subject'], $content, $headers, '-f' . $message['envelope'])
+    : @mail($to, $message['subject'], $content, $headers);
+  if (!$sent) {
+    mailvane_log('mail not sent: mail() failed for ' . $to);
+  }
+  return $sent;
+}
+
 // Builds and sends the mail. $options holds the build's choices:
 // 'sender' and 'utf8' (see mailvane_compose), 'smtp' (null for mail(),
 // else the server's settings) and 'archive' (a folder, or empty). Returns
@@ -384,17 +402,9 @@ function mailvane_send($options, $to, $subject, $body, $name, $email) {
   $kept = $options['archive'] !== '' ? mailvane_archive_keep($options['archive'], $text) : false;
   if ($options['smtp'] !== null) {
     $sent = mailvane_smtp_send($options['smtp'], $message, $text);
-  } elseif (!function_exists('mail')) {
-    mailvane_log('mail not sent: the mail() function is disabled on this server');
-    $sent = false;
   } else {
     list($headers, $content) = mailvane_message_parts($message, true);
-    $sent = $message['envelope'] !== ''
-      ? @mail($to, $message['subject'], $content, $headers, '-f' . $message['envelope'])
-      : @mail($to, $message['subject'], $content, $headers);
-    if (!$sent) {
-      mailvane_log('mail not sent: mail() failed for ' . $to);
-    }
+    $sent = mailvane_mail($to, $message, $content, $headers);
   }
   if ($kept !== false) {
     mailvane_archive_settle($kept, $text === $archived ? null : $text, $sent);
@@ -762,6 +772,48 @@ function mailvane_smtp_recipients(&$smtp, $addresses) {
   return $addresses !== [];
 }
 
+// Writes the message as DATA and its end mark, a line that starts with
+// "." given a second one. Taken in slices of about 1 MB cut after a line
+// end, so that no second copy of a large message is made.
+function mailvane_smtp_data(&$smtp, $text) {
+  for ($at = 0, $length = strlen($text); $at < $length; $at = $end) {
+    $end = $at + 1048576 >= $length ? false : strpos($text, "\n", $at + 1048576);
+    $end = $end === false ? $length : $end + 1;
+    if (!mailvane_smtp_write($smtp, preg_replace('/^\./m', '..', substr($text, $at, $end - $at)))) {
+      return false;
+    }
+  }
+  return mailvane_smtp_write($smtp, ".\r\n");
+}
+
+// One mail on an open session: MAIL FROM (with the message's size where
+// $size isn't null), one RCPT for each address of its To, then $text as
+// DATA. Returns whether the server took it.
+function mailvane_smtp_transaction(&$smtp, $message, $eightbit, $size, $text) {
+  return mailvane_smtp_step($smtp, 'MAIL FROM:<' . $message['envelope'] . '>'
+      . ($size !== null ? ' SIZE=' . $size : '')
+      . ($eightbit && !$message['long'] ? ' BODY=8BITMIME' : ''), [250], 'MAIL FROM')
+    && mailvane_smtp_recipients($smtp, mailvane_addresses($message['to']))
+    && mailvane_smtp_step($smtp, 'DATA', [354], 'DATA')
+    && mailvane_smtp_data($smtp, $text)
+    && mailvane_smtp_step($smtp, null, [250], 'the message');
+}
+
+// Ends a session: QUIT after a mail the server took, then the socket
+// closed; why a mail wasn't sent goes to the error log.
+function mailvane_smtp_close(&$smtp, $settings, $sent) {
+  if ($smtp['socket'] !== null) {
+    if ($sent) {
+      mailvane_smtp_step($smtp, 'QUIT', [221], 'QUIT');
+    }
+    @fclose($smtp['socket']);
+  }
+  if (!$sent) {
+    mailvane_log('mail not sent through ' . $settings['host'] . ':' . $settings['port'] . ': '
+      . $smtp['error']);
+  }
+}
+
 // Sends the message to the addresses of its To. $text is set to the message as it
 // went to DATA, or as it would have gone where the server took no 8-bit,
 // for the archive. Returns whether the server took it; why not goes to the
@@ -770,31 +822,14 @@ function mailvane_smtp_send($settings, $message, &$text) {
   $text = mailvane_message_text($message, true);
   $smtp = ['deadline' => microtime(true) + 20, 'socket' => null, 'input' => '',
     'reply' => '', 'error' => ''];
-  $server = $settings['host'] . ':' . $settings['port'];
   $extensions = mailvane_smtp_open($smtp, $settings);
   $sent = false;
   if ($extensions !== false) {
     $eightbit = $message['eightbit'] && mailvane_smtp_offers($extensions, '8BITMIME');
     $text = mailvane_message_text($message, $eightbit);
-    // Dot-stuffing: a line that starts with "." gets a second one.
-    $data = preg_replace('/^\./m', '..', $text) . ".\r\n";
-    $sent = mailvane_smtp_step($smtp, 'MAIL FROM:<' . $message['envelope'] . '>'
-        . ($eightbit && !$message['long'] ? ' BODY=8BITMIME' : ''), [250], 'MAIL FROM')
-      && mailvane_smtp_recipients($smtp, mailvane_addresses($message['to']))
-      && mailvane_smtp_step($smtp, 'DATA', [354], 'DATA')
-      && mailvane_smtp_write($smtp, $data)
-      && mailvane_smtp_step($smtp, null, [250], 'the message');
-    $data = null;
+    $sent = mailvane_smtp_transaction($smtp, $message, $eightbit, null, $text);
   }
-  if ($smtp['socket'] !== null) {
-    if ($sent) {
-      mailvane_smtp_step($smtp, 'QUIT', [221], 'QUIT');
-    }
-    @fclose($smtp['socket']);
-  }
-  if (!$sent) {
-    mailvane_log('mail not sent through ' . $server . ': ' . $smtp['error']);
-  }
+  mailvane_smtp_close($smtp, $settings, $sent);
   return $sent;
 }
 
@@ -862,7 +897,9 @@ function mailvane_archive_keep($folder, $text) {
 
 // Keeps a post taken for a robot's, never sent, in the folder's spam/
 // (made with mode 0700 when missing), as the mail it would have been with
-// a first header naming the layer that caught it.
+// a first header naming the layer that caught it. A robot may post a lot,
+// so a copy is cut to 64 kB in all, with a header that says so, and the
+// folder keeps the newest 500 copies (their names start with the time).
 function mailvane_archive_spam($options, $layer, $to, $subject, $body, $name, $email) {
   $folder = $options['archive'];
   if (!mailvane_archive_usable($folder)) {
@@ -874,7 +911,23 @@ function mailvane_archive_spam($options, $layer, $to, $subject, $body, $name, $e
     return;
   }
   $message = mailvane_compose($options, $to, $subject, $body, $name, $email);
-  mailvane_archive_into($spam, 'X-Mailvane-Robot: ' . $layer . "\r\n" . mailvane_message_text($message, true), '.eml');
+  $first = 'X-Mailvane-Robot: ' . $layer . "\r\n";
+  $text = mailvane_message_text($message, true);
+  if (strlen($first) + strlen($text) > 65536) {
+    $first .= 'X-Mailvane-Cut: the post is cut to 65536 bytes in all' . "\r\n";
+    $text = substr($text, 0, 65536 - strlen($first));
+  }
+  $text = $first . $text;
+  mailvane_archive_into($spam, $text, '.eml');
+  $kept = @scandir($spam);
+  if (is_array($kept)) {
+    $kept = array_values(array_filter($kept, function ($entry) {
+      return substr($entry, -4) === '.eml';
+    }));
+    for ($i = 0; $i < count($kept) - 500; $i++) {
+      @unlink($spam . '/' . $kept[$i]);
+    }
+  }
 }
 
 // After delivery: the file is renamed to end in ".eml" when the mail was
