@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -37,6 +38,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStringList>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -197,6 +199,14 @@ void TForm1::SpeedButton2Click() {
                             : QString());
         if (result.Outcome == BuildOutcome::FileError)
             ShowError(result.ErrorMessage);
+        // Shown once the script is saved: the build stands, the owner
+        // decides whether to change a setting.
+        if (result.Outcome == BuildOutcome::Built && !result.Warnings.empty()) {
+            QStringList lines;
+            for (const std::string& warning : result.Warnings)
+                lines << ToQt(warning);
+            QMessageBox::warning(this, QStringLiteral("Warning"), lines.join(QLatin1Char('\n')));
+        }
         if (result.Refused())
             ShowRefusedSetting(result.Field);
     });

@@ -4,6 +4,7 @@
 // that can't be written, and the view after a build.
 #include "WindowFixture.h"
 #include "WindowTests.h"
+#include "generator/AddressRules.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -155,6 +156,38 @@ private slots:
         QCOMPARE(second.OfferedName, QStringLiteral("out.php"));
         QCOMPARE(QDir(second.Directory), QDir(QString::fromStdString(dir.Path())));
         QCOMPARE(ScriptLines(script), lines);
+    }
+
+    // An owner at a free-mail provider without a sender builds, then a
+    // notice says why the mail may be refused; with a sender there is none.
+    void freeMailOwnerWithoutSenderGetsANoticeAfterTheSave() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        f.Edit1->setText(QStringLiteral("owner@gmail.com"));
+        const QString script = Path(dir, "contact.php");
+        bool savedBeforeNotice = false;
+        MessageBoxSeen seen;
+        const ModalDriver::Step pressOk = ModalDriver::PressOk(&seen);
+        ModalDriver driver{ModalDriver::SaveAs(script), [&](QWidget* box) {
+                               savedBeforeNotice = QFile::exists(script);
+                               pressOk(box);
+                           }};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        QVERIFY(savedBeforeNotice);
+        mailvane::BuildInputs inputs;
+        inputs.SingleAddress = "owner@gmail.com";
+        const std::optional<std::string> warning = mailvane::FreeMailSenderWarning(inputs);
+        QVERIFY(warning.has_value());
+        QCOMPARE(seen.Text, FromBytes(*warning));
+        QCOMPARE(seen.Icon, QMessageBox::Warning);
+        QCOMPARE(seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(f.lblScriptSaved->isVisible());
+
+        f.deliveryPage->senderAddressEdit->setText(QStringLiteral("forms@example.com"));
+        QFile::remove(script);
+        ModalDriver quiet{ModalDriver::SaveAs(script)};
+        QVERIFY2(PressBuild(quiet), qPrintable(quiet.Report()));
+        QVERIFY(QFile::exists(script));
     }
 
     void deliveryOptionsStartOffAndReachTheBuild() {

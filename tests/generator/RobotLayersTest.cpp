@@ -462,17 +462,11 @@ TEST(RobotChecks, Sites) {
         {"https://[::1", nullptr},
         {"https://[zz]", nullptr},
         {"javascript://x", nullptr},
-        // A host that isn't ASCII, in the form browsers send.
-        {"https://b\xC3\xBC"
-         "cher.example",
-         "https://xn--bcher-kva.example"},
+        // A host that isn't ASCII, in the form browsers send (the mapping
+        // itself is tabled with the mail domains in AddressRulesTest).
         {"https://B\xC3\x9C"
          "CHER.example:8443",
          "https://xn--bcher-kva.example:8443"},
-        {"https://www.m\xC3\xBCnchen.de", "https://www.xn--mnchen-3ya.de"},
-        {"http://\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.example",
-         "http://xn--e1afmkfd.example"},
-        {"https://\xE4\xBE\x8B\xE3\x81\x88.example", "https://xn--r8jz45g.example"},
         {"https://b\xFC"
          "cher.example",
          nullptr},

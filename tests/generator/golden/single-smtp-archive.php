@@ -5,51 +5,7 @@ $name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "",
 $email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";
 $subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";
 $message=isset($_POST['message']) && is_string($_POST['message']) ? str_replace("\0", "", $_POST['message']) : "";
-if ($oversize !== "") {
-?>
-
-<html>
-<head>
-	<meta charset="utf-8">
-	<title>Contact email error</title>
-</head>
-
-<body bgcolor="#ffffff" text="#666666">
-<p>
-<table border="1" cellpadding="3" cellspacing="0" width="400" bordercolor="#919191" bgcolor="#E6E6E6">
-  <tr>
-    <td width="100%">
-			<center>
-			<b>There was an error with processing the email.</b><br>
-			<p>
-			<font color="#FF0000">Errors where:</font><br>
-			<?php
-				if ($oversize !== "") { echo "The field " . htmlspecialchars($oversize, ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8') . " is longer than 65536 bytes, the most one field may hold<br>"; }
-				If ($name == "")
-					echo "Name feild is empty<br>";
-	
-				If ($email == "") 
-					echo "Email feild is empty<br>";
-
-				if ($subject1 == "") 
-					echo "Subject feild is empty<br>";
-		
-				if ($message == "") 
-					echo "Message feild is empty<br>";	
-			?>
-		<p>
-		Email message wasn't sent
-      
-    </td>
-  </tr>
-</table>
-</body>
-</html>
-
-<?php
-exit;
-}
-if ($name != "" && $email != "" && $subject1 != "" && $message != "") {
+if ($oversize === "" && $name != "" && $email != "" && $subject1 != "" && $message != "") {
 $ip=$_SERVER["REMOTE_ADDR"];
 $host = filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];
 $host = $ip.".".$host;
@@ -419,6 +375,22 @@ function mailvane_compose($options, $to, $subject, $body, $name, $email) {
   return mailvane_message($to, $subject, $body, $name, $email, $sender, $options['utf8']);
 }
 
+// Hands the built mail to mail(), its envelope sender given with -f when
+// it has one. Returns whether mail() took it; why not goes to the log.
+function mailvane_mail($to, $message, $content, $headers) {
+  if (!function_exists('mail')) {
+    mailvane_log('mail not sent: the mail() function is disabled on this server');
+    return false;
+  }
+  $sent = $message['envelope'] !== ''
+    ? @mail($to, $message['subject'], $content, $headers, '-f' . $message['envelope'])
+    : @mail($to, $message['subject'], $content, $headers);
+  if (!$sent) {
+    mailvane_log('mail not sent: mail() failed for ' . $to);
+  }
+  return $sent;
+}
+
 // Builds and sends the mail. $options holds the build's choices:
 // 'sender' and 'utf8' (see mailvane_compose), 'smtp' (null for mail(),
 // else the server's settings) and 'archive' (a folder, or empty). Returns
@@ -430,17 +402,9 @@ function mailvane_send($options, $to, $subject, $body, $name, $email) {
   $kept = $options['archive'] !== '' ? mailvane_archive_keep($options['archive'], $text) : false;
   if ($options['smtp'] !== null) {
     $sent = mailvane_smtp_send($options['smtp'], $message, $text);
-  } elseif (!function_exists('mail')) {
-    mailvane_log('mail not sent: the mail() function is disabled on this server');
-    $sent = false;
   } else {
     list($headers, $content) = mailvane_message_parts($message, true);
-    $sent = $message['envelope'] !== ''
-      ? @mail($to, $message['subject'], $content, $headers, '-f' . $message['envelope'])
-      : @mail($to, $message['subject'], $content, $headers);
-    if (!$sent) {
-      mailvane_log('mail not sent: mail() failed for ' . $to);
-    }
+    $sent = mailvane_mail($to, $message, $content, $headers);
   }
   if ($kept !== false) {
     mailvane_archive_settle($kept, $text === $archived ? null : $text, $sent);
@@ -808,6 +772,48 @@ function mailvane_smtp_recipients(&$smtp, $addresses) {
   return $addresses !== [];
 }
 
+// Writes the message as DATA and its end mark, a line that starts with
+// "." given a second one. Taken in slices of about 1 MB cut after a line
+// end, so that no second copy of a large message is made.
+function mailvane_smtp_data(&$smtp, $text) {
+  for ($at = 0, $length = strlen($text); $at < $length; $at = $end) {
+    $end = $at + 1048576 >= $length ? false : strpos($text, "\n", $at + 1048576);
+    $end = $end === false ? $length : $end + 1;
+    if (!mailvane_smtp_write($smtp, preg_replace('/^\./m', '..', substr($text, $at, $end - $at)))) {
+      return false;
+    }
+  }
+  return mailvane_smtp_write($smtp, ".\r\n");
+}
+
+// One mail on an open session: MAIL FROM (with the message's size where
+// $size isn't null), one RCPT for each address of its To, then $text as
+// DATA. Returns whether the server took it.
+function mailvane_smtp_transaction(&$smtp, $message, $eightbit, $size, $text) {
+  return mailvane_smtp_step($smtp, 'MAIL FROM:<' . $message['envelope'] . '>'
+      . ($size !== null ? ' SIZE=' . $size : '')
+      . ($eightbit && !$message['long'] ? ' BODY=8BITMIME' : ''), [250], 'MAIL FROM')
+    && mailvane_smtp_recipients($smtp, mailvane_addresses($message['to']))
+    && mailvane_smtp_step($smtp, 'DATA', [354], 'DATA')
+    && mailvane_smtp_data($smtp, $text)
+    && mailvane_smtp_step($smtp, null, [250], 'the message');
+}
+
+// Ends a session: QUIT after a mail the server took, then the socket
+// closed; why a mail wasn't sent goes to the error log.
+function mailvane_smtp_close(&$smtp, $settings, $sent) {
+  if ($smtp['socket'] !== null) {
+    if ($sent) {
+      mailvane_smtp_step($smtp, 'QUIT', [221], 'QUIT');
+    }
+    @fclose($smtp['socket']);
+  }
+  if (!$sent) {
+    mailvane_log('mail not sent through ' . $settings['host'] . ':' . $settings['port'] . ': '
+      . $smtp['error']);
+  }
+}
+
 // Sends the message to the addresses of its To. $text is set to the message as it
 // went to DATA, or as it would have gone where the server took no 8-bit,
 // for the archive. Returns whether the server took it; why not goes to the
@@ -816,31 +822,14 @@ function mailvane_smtp_send($settings, $message, &$text) {
   $text = mailvane_message_text($message, true);
   $smtp = ['deadline' => microtime(true) + 20, 'socket' => null, 'input' => '',
     'reply' => '', 'error' => ''];
-  $server = $settings['host'] . ':' . $settings['port'];
   $extensions = mailvane_smtp_open($smtp, $settings);
   $sent = false;
   if ($extensions !== false) {
     $eightbit = $message['eightbit'] && mailvane_smtp_offers($extensions, '8BITMIME');
     $text = mailvane_message_text($message, $eightbit);
-    // Dot-stuffing: a line that starts with "." gets a second one.
-    $data = preg_replace('/^\./m', '..', $text) . ".\r\n";
-    $sent = mailvane_smtp_step($smtp, 'MAIL FROM:<' . $message['envelope'] . '>'
-        . ($eightbit && !$message['long'] ? ' BODY=8BITMIME' : ''), [250], 'MAIL FROM')
-      && mailvane_smtp_recipients($smtp, mailvane_addresses($message['to']))
-      && mailvane_smtp_step($smtp, 'DATA', [354], 'DATA')
-      && mailvane_smtp_write($smtp, $data)
-      && mailvane_smtp_step($smtp, null, [250], 'the message');
-    $data = null;
+    $sent = mailvane_smtp_transaction($smtp, $message, $eightbit, null, $text);
   }
-  if ($smtp['socket'] !== null) {
-    if ($sent) {
-      mailvane_smtp_step($smtp, 'QUIT', [221], 'QUIT');
-    }
-    @fclose($smtp['socket']);
-  }
-  if (!$sent) {
-    mailvane_log('mail not sent through ' . $server . ': ' . $smtp['error']);
-  }
+  mailvane_smtp_close($smtp, $settings, $sent);
   return $sent;
 }
 
