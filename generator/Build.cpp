@@ -6,9 +6,45 @@
 #include "generator/FormSnippet.h"
 #include "generator/HandlerScript.h"
 #include "generator/InputChecks.h"
+#include "generator/KeptKeys.h"
 #include "platform/Platform.h"
 
 namespace mailvane {
+
+namespace {
+
+std::string Hex(const std::string& bytes) {
+    std::string hex;
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        hex += "0123456789abcdef"[value >> 4];
+        hex += "0123456789abcdef"[value & 0xF];
+    }
+    return hex;
+}
+
+// The check key a script at the path already holds, so that a rebuild
+// keeps answering the owner's copy of the old one; a new one otherwise.
+Result<std::string> CheckKeyFor(BuildHost& host, const std::string& path) {
+    if (platform::FileExists(path)) {
+        const Result<std::string> old = platform::ReadWholeFile(path);
+        if (old) {
+            const std::optional<std::string> kept = KeptKey(old.Value(), kCheckKeyVariable);
+            if (kept && kept->size() == 64)
+                return *kept;
+        }
+    }
+    const Result<std::string> key = host.RandomBytes(32);
+    if (!key)
+        return key;
+    return Hex(key.Value());
+}
+
+} // namespace
+
+Result<std::string> BuildHost::RandomBytes(std::size_t count) {
+    return platform::RandomBytes(count);
+}
 
 bool IsRefusal(BuildOutcome outcome) {
     return outcome != BuildOutcome::Built && outcome != BuildOutcome::Cancelled &&
@@ -38,19 +74,21 @@ BuildResult Build(BuildHost& host) {
     // A secret of its own for every build, from the system's random
     // source, so no two scripts accept each other's tokens.
     if (inputs.Robots.NeedsSecret()) {
-        const Result<std::string> key = platform::RandomBytes(32);
+        const Result<std::string> key = host.RandomBytes(32);
         if (!key) {
             result.Outcome = BuildOutcome::FileError;
             result.ErrorMessage = key.ErrorMessage();
             return result;
         }
-        inputs.Robots.Secret.clear();
-        for (const char byte : key.Value()) {
-            const auto value = static_cast<unsigned char>(byte);
-            inputs.Robots.Secret += "0123456789abcdef"[value >> 4];
-            inputs.Robots.Secret += "0123456789abcdef"[value & 0xF];
-        }
+        inputs.Robots.Secret = Hex(key.Value());
     }
+    const Result<std::string> checkKey = CheckKeyFor(host, *path);
+    if (!checkKey) {
+        result.Outcome = BuildOutcome::FileError;
+        result.ErrorMessage = checkKey.ErrorMessage();
+        return result;
+    }
+    inputs.CheckKey = checkKey.Value();
 
     for (const std::string& line : BuildFormSnippet(inputs, ScriptFileName(*path)))
         host.AppendSnippetLine(line);

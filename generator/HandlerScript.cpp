@@ -5,6 +5,7 @@
 // the classic markup or as HTML5.
 #include "generator/HandlerScript.h"
 
+#include "generator/LiveCheckSection.h"
 #include "generator/MailSending.h"
 #include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
@@ -386,6 +387,7 @@ using ScriptSection = void (*)(StringList&, const BuildInputs&);
 // The script in the order it runs; a new part of it is one entry here.
 constexpr ScriptSection kScriptSections[] = {
     AppendOpening,
+    AppendLiveCheck,
     AppendRobotPreamble,
     AppendFieldReads,
     AppendRequiredTest,
@@ -397,6 +399,7 @@ constexpr ScriptSection kScriptSections[] = {
     AppendThankYouRedirect,
     AppendConfirmationPage,
     AppendErrorPage,
+    AppendLiveCheckFunctions,
     AppendMailFunctionSection,
 };
 
