@@ -31,8 +31,7 @@ std::optional<std::string> KeptKey(const std::string& scriptText, const std::str
         if (line.size() <= head.size() + tail.size() || line.compare(0, head.size(), head) != 0 ||
             line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
             continue;
-        const std::string value =
-            line.substr(head.size(), line.size() - head.size() - tail.size());
+        const std::string value = line.substr(head.size(), line.size() - head.size() - tail.size());
         if (std::all_of(value.begin(), value.end(), IsHexDigit))
             return value;
     }
