@@ -204,9 +204,6 @@ def PhpCases(gen, scratch):
         CheckEqual(code, 1, "SMTP server down: exit code")
         ExpectLine(report, "SMTP", "problem", f"127.0.0.1:{closed_port} was not reached")
         ExpectLine(report, "mail()", "ok", "not needed")
-        with open(os.path.join(scratch, "broken-report.txt"), "w") as f:
-            f.write(report)
-        print("broken site:\n" + report)
 
         code, report, _ = RunCheck(gen, base + "smtp-refused.php",
                                    os.path.join(site.root, "smtp-refused.php"))
@@ -230,6 +227,19 @@ def PhpCases(gen, scratch):
         code, report, _ = RunCheck(gen, shown_url, healthy)
         CheckEqual(code, 0, "display_errors on: exit code (a warning)")
         ExpectLine(report, "display_errors", "warning", "set display_errors = Off")
+
+        # Everything at once: the README's broken site.
+        broken = site.Build("broken.php", "--sender", SENDER, "--smtp",
+                            f"127.0.0.1:{closed_port}", "--smtp-security", "none",
+                            "--archive", "/srv/no-such-folder")
+        code, report, _ = RunCheck(gen, f"http://127.0.0.1:{shown.port}/broken.php", broken)
+        CheckEqual(code, 1, "broken site: exit code")
+        ExpectLine(report, "SMTP", "problem", "was not reached")
+        ExpectLine(report, "archive folder", "problem", "does not exist")
+        ExpectLine(report, "display_errors", "warning", "on")
+        with open(os.path.join(scratch, "broken-report.txt"), "w") as f:
+            f.write(report)
+        print("broken site:\n" + report)
 
         code, report, err = RunCheck(gen, base + "healthy.php", other)
         CheckEqual((code, report), (2, ""), "another build's key")
