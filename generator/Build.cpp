@@ -7,6 +7,7 @@
 #include "generator/HandlerScript.h"
 #include "generator/InputChecks.h"
 #include "generator/KeptKeys.h"
+#include "generator/RobotLayers.h"
 #include "platform/Platform.h"
 
 namespace mailvane {
@@ -46,11 +47,6 @@ Result<std::string> BuildHost::RandomBytes(std::size_t count) {
     return platform::RandomBytes(count);
 }
 
-bool IsRefusal(BuildOutcome outcome) {
-    return outcome != BuildOutcome::Built && outcome != BuildOutcome::Cancelled &&
-           outcome != BuildOutcome::FileError;
-}
-
 BuildResult Build(BuildHost& host) {
     BuildResult result;
     host.ClearSnippetView();
@@ -58,10 +54,14 @@ BuildResult Build(BuildHost& host) {
 
     if (const std::optional<Refusal> refusal = FirstRefusal(inputs)) {
         host.ShowError(refusal->Message);
-        result.Outcome = refusal->Outcome;
+        result.Outcome = BuildOutcome::Refused;
         result.Field = refusal->Field;
+        result.ErrorMessage = refusal->Message;
         return result;
     }
+
+    // The script is written with the numbers, never the texts as typed.
+    const RobotNumbers robotNumbers = ReadRobotNumbers(inputs.Robots);
 
     const std::optional<std::string> path = host.AskScriptPath();
     if (!path) {
@@ -93,7 +93,7 @@ BuildResult Build(BuildHost& host) {
     for (const std::string& line : BuildFormSnippet(inputs, ScriptFileName(*path)))
         host.AppendSnippetLine(line);
 
-    StringList scratch = BuildHandlerScript(inputs);
+    StringList scratch = BuildHandlerScript(inputs, robotNumbers);
     const Status written = platform::WriteFileAtomically(*path, JoinScriptLines(scratch));
     if (!written) {
         // The snippet stays in the view and the page stays where it was,

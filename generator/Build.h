@@ -31,26 +31,9 @@ public:
     virtual Result<std::string> RandomBytes(std::size_t count);
 };
 
-// Every outcome other than Built, Cancelled and FileError is a refusal of
-// the inputs, shown to the user through BuildHost::ShowError.
-enum class BuildOutcome {
-    Built,
-    RefusedNoRecipients,
-    RefusedNoValidation,
-    RefusedEmptyAddress,
-    RefusedControlCharacter,
-    RefusedSenderAddress,
-    RefusedThankYouUrl,
-    RefusedRecipient,
-    RefusedNotUtf8,
-    RefusedRobotOption,
-    RefusedSmtpSetting,
-    RefusedArchiveFolder,
-    Cancelled,
-    FileError
-};
-
-bool IsRefusal(BuildOutcome outcome);
+// How a build ends. A refusal of the inputs is shown to the user through
+// BuildHost::ShowError; the result names the setting it is about.
+enum class BuildOutcome { Built, Refused, Cancelled, FileError };
 
 // The setting a refusal is about, so that a window can show it: each
 // refusal names one.
@@ -81,11 +64,12 @@ struct BuildResult {
     BuildOutcome Outcome = BuildOutcome::Built;
     // For a refusal: the setting it is about.
     InputField Field = InputField::None;
-    // For FileError: the message, naming the file. The caller shows it.
+    // For a refusal: its text, already shown through BuildHost::ShowError.
+    // For FileError: the message, naming the file; the caller shows it.
     std::string ErrorMessage;
     std::string ScriptPath;
 
-    bool Refused() const { return IsRefusal(Outcome); }
+    bool Refused() const { return Outcome == BuildOutcome::Refused; }
 };
 
 BuildResult Build(BuildHost& host);

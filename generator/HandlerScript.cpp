@@ -382,35 +382,45 @@ void AppendMailFunctionSection(StringList& s, const BuildInputs& in) {
     s.push_back("?>");
 }
 
-using ScriptSection = void (*)(StringList&, const BuildInputs&);
+using ScriptSection = void (*)(StringList&, const BuildInputs&, const RobotNumbers&);
+
+// A section that writes no robot number.
+template <void (*Append)(StringList&, const BuildInputs&)>
+void Section(StringList& s, const BuildInputs& in, const RobotNumbers&) {
+    Append(s, in);
+}
 
 // The script in the order it runs; a new part of it is one entry here.
 constexpr ScriptSection kScriptSections[] = {
-    AppendOpening,
-    AppendLiveCheck,
-    AppendRobotPreamble,
-    AppendFieldReads,
-    AppendRequiredTest,
+    Section<AppendOpening>,
+    Section<AppendLiveCheck>,
+    Section<AppendRobotPreamble>,
+    Section<AppendFieldReads>,
+    Section<AppendRequiredTest>,
     AppendRobotChecks,
-    AppendVisitorDetails,
-    AppendRecipient,
-    AppendMessage,
-    AppendMailSending,
-    AppendThankYouRedirect,
-    AppendConfirmationPage,
-    AppendErrorPage,
-    AppendLiveCheckFunctions,
-    AppendMailFunctionSection,
+    Section<AppendVisitorDetails>,
+    Section<AppendRecipient>,
+    Section<AppendMessage>,
+    Section<AppendMailSending>,
+    Section<AppendThankYouRedirect>,
+    Section<AppendConfirmationPage>,
+    Section<AppendErrorPage>,
+    Section<AppendLiveCheckFunctions>,
+    Section<AppendMailFunctionSection>,
 };
 
 } // namespace
 
-StringList BuildHandlerScript(const BuildInputs& inputs) {
+StringList BuildHandlerScript(const BuildInputs& inputs, const RobotNumbers& numbers) {
     StringList s;
     s.reserve(100 + 3 * inputs.Recipients.size());
     for (const ScriptSection section : kScriptSections)
-        section(s, inputs);
+        section(s, inputs, numbers);
     return s;
+}
+
+StringList BuildHandlerScript(const BuildInputs& inputs) {
+    return BuildHandlerScript(inputs, ReadRobotNumbers(inputs.Robots));
 }
 
 std::string JoinScriptLines(const StringList& lines) {

@@ -4,11 +4,17 @@
 #pragma once
 
 #include "generator/BuildInputs.h"
+#include "generator/RobotLayers.h"
 
 #include <string>
 
 namespace mailvane {
 
+// The robot numbers are the ones the build read from the typed texts once
+// its checks accepted them.
+StringList BuildHandlerScript(const BuildInputs& inputs, const RobotNumbers& numbers);
+// The script a build writes for inputs its checks accept: the same, with
+// the robot numbers read the way the build reads them.
 StringList BuildHandlerScript(const BuildInputs& inputs);
 
 // Script lines as saved: CR LF after every line, no byte-order mark.

@@ -263,7 +263,6 @@ Message ArchiveFolderNotAbsolute(const BuildInputs& in) {
 // One check: its refusal text when the inputs fail it, nothing otherwise,
 // and the setting it is about.
 struct InputCheck {
-    BuildOutcome Outcome;
     InputField Field;
     Message (*Refuse)(const BuildInputs&);
 };
@@ -271,33 +270,32 @@ struct InputCheck {
 // In the order the user is told: a new refusal is one entry here. (At most
 // one of the two address checks applies: one mode each.)
 constexpr InputCheck kInputChecks[] = {
-    {BuildOutcome::RefusedNoRecipients, InputField::RecipientList, RecipientListEmpty},
-    {BuildOutcome::RefusedNoValidation, InputField::RequiredFields, NoFieldRequired},
-    {BuildOutcome::RefusedEmptyAddress, InputField::SingleAddress, SingleAddressEmpty},
-    {BuildOutcome::RefusedControlCharacter, InputField::SingleAddress, SingleAddressHoldsControl},
-    {BuildOutcome::RefusedControlCharacter, InputField::RecipientAddress,
-     RecipientAddressHoldsControl},
-    {BuildOutcome::RefusedControlCharacter, InputField::SubjectPrefix, PrefixHoldsControl},
-    {BuildOutcome::RefusedControlCharacter, InputField::RecipientName, RecipientNameHoldsControl},
-    {BuildOutcome::RefusedRecipient, InputField::RecipientName, RecipientNameBlank},
-    {BuildOutcome::RefusedRecipient, InputField::RecipientAddress, RecipientAddressEmpty},
-    {BuildOutcome::RefusedRecipient, InputField::RecipientName, RecipientNamesEqual},
-    {BuildOutcome::RefusedNotUtf8, InputField::None, OwnerValueNotUtf8},
-    {BuildOutcome::RefusedThankYouUrl, InputField::ThankYouUrl, ThankYouLeavesSite},
-    {BuildOutcome::RefusedSenderAddress, InputField::SenderAddress, SenderAddressNotPlain},
-    {BuildOutcome::RefusedThankYouUrl, InputField::ThankYouUrl, ThankYouPageUnusable},
-    {BuildOutcome::RefusedRobotOption, InputField::MinSeconds, MinSecondsUnusable},
-    {BuildOutcome::RefusedRobotOption, InputField::MaxLinks, MaxLinksUnusable},
-    {BuildOutcome::RefusedRobotOption, InputField::RateLimit, RateLimitUnusable},
-    {BuildOutcome::RefusedRobotOption, InputField::StateFolder, StateDirUnusable},
-    {BuildOutcome::RefusedRobotOption, InputField::AllowedSites, SiteUnusable},
-    {BuildOutcome::RefusedSmtpSetting, InputField::SmtpServer, SmtpWithoutSender},
-    {BuildOutcome::RefusedSmtpSetting, InputField::SmtpServer, SmtpHostUnusable},
-    {BuildOutcome::RefusedSmtpSetting, InputField::SmtpUser, SmtpUserUnusable},
-    {BuildOutcome::RefusedSmtpSetting, InputField::SmtpPort, SmtpPortOutOfRange},
-    {BuildOutcome::RefusedSmtpSetting, InputField::SmtpPasswordFile, SmtpPasswordFileNotAbsolute},
-    {BuildOutcome::RefusedSmtpSetting, InputField::SmtpSecurity, SmtpLoginInTheClear},
-    {BuildOutcome::RefusedArchiveFolder, InputField::ArchiveFolder, ArchiveFolderNotAbsolute},
+    {InputField::RecipientList, RecipientListEmpty},
+    {InputField::RequiredFields, NoFieldRequired},
+    {InputField::SingleAddress, SingleAddressEmpty},
+    {InputField::SingleAddress, SingleAddressHoldsControl},
+    {InputField::RecipientAddress, RecipientAddressHoldsControl},
+    {InputField::SubjectPrefix, PrefixHoldsControl},
+    {InputField::RecipientName, RecipientNameHoldsControl},
+    {InputField::RecipientName, RecipientNameBlank},
+    {InputField::RecipientAddress, RecipientAddressEmpty},
+    {InputField::RecipientName, RecipientNamesEqual},
+    {InputField::None, OwnerValueNotUtf8},
+    {InputField::ThankYouUrl, ThankYouLeavesSite},
+    {InputField::SenderAddress, SenderAddressNotPlain},
+    {InputField::ThankYouUrl, ThankYouPageUnusable},
+    {InputField::MinSeconds, MinSecondsUnusable},
+    {InputField::MaxLinks, MaxLinksUnusable},
+    {InputField::RateLimit, RateLimitUnusable},
+    {InputField::StateFolder, StateDirUnusable},
+    {InputField::AllowedSites, SiteUnusable},
+    {InputField::SmtpServer, SmtpWithoutSender},
+    {InputField::SmtpServer, SmtpHostUnusable},
+    {InputField::SmtpUser, SmtpUserUnusable},
+    {InputField::SmtpPort, SmtpPortOutOfRange},
+    {InputField::SmtpPasswordFile, SmtpPasswordFileNotAbsolute},
+    {InputField::SmtpSecurity, SmtpLoginInTheClear},
+    {InputField::ArchiveFolder, ArchiveFolderNotAbsolute},
 };
 
 } // namespace
@@ -305,7 +303,7 @@ constexpr InputCheck kInputChecks[] = {
 std::optional<Refusal> FirstRefusal(const BuildInputs& inputs) {
     for (const InputCheck& check : kInputChecks) {
         if (Message message = check.Refuse(inputs))
-            return Refusal{check.Outcome, std::move(*message), check.Field};
+            return Refusal{std::move(*message), check.Field};
     }
     return std::nullopt;
 }

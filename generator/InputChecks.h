@@ -86,7 +86,6 @@ int SmtpPort(const SmtpOptions& smtp);
 bool IsLoopbackHost(const std::string& host);
 
 struct Refusal {
-    BuildOutcome Outcome;
     std::string Message;
     InputField Field = InputField::None;
 };

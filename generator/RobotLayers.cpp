@@ -35,6 +35,18 @@ std::string PhpServerValue(const char* name) {
     return "isset(" + value + ") && is_string(" + value + ") ? " + value + " : \"\"";
 }
 
+// Only texts the checks accepted get here: digits, short enough not to
+// overflow. Anything else reads as 0.
+unsigned long ReadCount(const std::string& text) {
+    unsigned long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return 0;
+        value = value * 10 + static_cast<unsigned long>(c - '0');
+    }
+    return value;
+}
+
 bool RateLimitOn(const BuildInputs& in) {
     return !in.Robots.RateLimit.empty();
 }
@@ -63,6 +75,10 @@ const char* const kTokenScript[] = {
 };
 
 } // namespace
+
+RobotNumbers ReadRobotNumbers(const RobotOptions& robots) {
+    return {ReadCount(robots.MinSeconds), ReadCount(robots.MaxLinks), ReadCount(robots.RateLimit)};
+}
 
 std::optional<std::string> NormaliseSite(const std::string& site) {
     const std::string lower = Lower(site);
@@ -147,7 +163,7 @@ void AppendRobotPreamble(StringList& s, const BuildInputs& in) {
     s.push_back("}");
 }
 
-void AppendRobotChecks(StringList& s, const BuildInputs& in) {
+void AppendRobotChecks(StringList& s, const BuildInputs& in, const RobotNumbers& numbers) {
     const RobotOptions& r = in.Robots;
     if (RobotVerdictOn(in)) {
         s.push_back("$robot = \"\";");
@@ -169,13 +185,13 @@ void AppendRobotChecks(StringList& s, const BuildInputs& in) {
             s.push_back(
                 std::string("if ($robot === \"\" && mailvane_token_refused(isset($_POST['") +
                 kTokenField + "']) ? $_POST['" + kTokenField +
-                "'] : null, $mailvane_secret, time(), " + r.MinSeconds +
+                "'] : null, $mailvane_secret, time(), " + std::to_string(numbers.MinSeconds) +
                 ")) { $robot = \"time\"; }");
         if (!r.MaxLinks.empty())
             s.push_back(
                 "if ($robot === \"\" && mailvane_link_count(array($name, $email, $subject1, "
                 "$message)) > " +
-                r.MaxLinks + ") { $robot = \"links\"; }");
+                std::to_string(numbers.MaxLinks) + ") { $robot = \"links\"; }");
     }
     if (!RateLimitOn(in))
         return;
@@ -189,9 +205,9 @@ void AppendRobotChecks(StringList& s, const BuildInputs& in) {
         s.push_back("if ($robot === \"\") {");
     s.push_back(indent + "$state = mailvane_state_folder(\"" + dir +
                 "\", __FILE__, $mailvane_secret, " + PhpServerValue("DOCUMENT_ROOT") + ");");
-    s.push_back(indent +
-                "$taken = $state === null ? null : mailvane_rate_take($state, $mailvane_secret, " +
-                PhpServerValue("REMOTE_ADDR") + ", " + r.RateLimit + ", time());");
+    s.push_back(
+        indent + "$taken = $state === null ? null : mailvane_rate_take($state, $mailvane_secret, " +
+        PhpServerValue("REMOTE_ADDR") + ", " + std::to_string(numbers.RateLimit) + ", time());");
     s.push_back(
         indent +
         "if ($taken === null) { error_log(\"mailvane: the hourly counters could not be "

@@ -12,6 +12,18 @@
 
 namespace mailvane {
 
+// The robot options' numbers as the script is written with them: the
+// typed texts read as numbers once the build's checks have accepted them
+// (whole numbers in decimal digits), 0 where a text is empty. The script
+// never holds the text as typed: PHP would read "010" as octal 8.
+struct RobotNumbers {
+    unsigned long MinSeconds = 0;
+    unsigned long MaxLinks = 0;
+    unsigned long RateLimit = 0;
+};
+
+RobotNumbers ReadRobotNumbers(const RobotOptions& robots);
+
 // An allowed site as the script compares it: "scheme://host[:port]" with
 // an http or https scheme, in lower case, the scheme's own port left out;
 // nothing for any other text (a path, a query, user info, no host).
@@ -30,7 +42,7 @@ void AppendRobotPreamble(StringList& script, const BuildInputs& in);
 // First thing in the branch that sends: $robot names the layer that took
 // the post for a robot's ("" for none), $limited is whether the visitor
 // address is over its hourly limit (the answer then has status 429).
-void AppendRobotChecks(StringList& script, const BuildInputs& in);
+void AppendRobotChecks(StringList& script, const BuildInputs& in, const RobotNumbers& numbers);
 
 // The sending lines between these two run only for a post that is neither
 // a robot's nor over the limit; a robot's counts as sent, and goes into

@@ -30,9 +30,9 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "mail"))
-from mailharness import exim, php, tlsca  # noqa: E402
-from mailharness.common import SKIP_EXIT, FreeLoopbackPort, Skipped  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
+from mailvane_testing.common import SKIP_EXIT, FreeLoopbackPort, Skipped  # noqa: E402
+from mailvane_testing.mail import exim, php, tlsca  # noqa: E402
 
 PHPMAILER = "/usr/share/php/libphp-phpmailer/autoload.php"
 OWNER = "owner@example.com"

@@ -34,14 +34,12 @@ import time
 import traceback
 import urllib.parse
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "mail"))
-from mailharness import faults, php, tlsca  # noqa: E402
-from mailharness.common import (SKIP_EXIT, CaseFailed, Check, CheckEqual,  # noqa: E402
-                                 ClosedLoopbackPort, EndProcess, FreeLoopbackPort,
-                                 ReadText, Skipped, WaitFor)
+from mailvane_testing.common import (SKIP_EXIT, CaseFailed, Check, CheckEqual,
+                                     ClosedLoopbackPort, EndProcess, FreeLoopbackPort,
+                                     ReadText, Skipped, WaitFor)
+from mailvane_testing.form_posts import OWNER, SENDER
+from mailvane_testing.mail import faults, php, tlsca
 
-OWNER = "owner@example.com"
-SENDER = "forms@example.com"
 VISITOR = {"name": "Ada Lovelace", "email": "ada@example.org", "subject": "Opening hours",
            "message": "Are you open on Sunday?"}
 CAPTURE = """import os, sys, tempfile

@@ -22,10 +22,9 @@ import shutil
 import sys
 import urllib.parse
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-import page_checks  # noqa: E402
-from robot_site import PHP_TROUBLE, CaseFailed, Check, RobotSite, Skipped  # noqa: E402
+from mailvane_testing import page_checks
+from mailvane_testing.common import CaseFailed, Check, Skipped
+from mailvane_testing.robot_site import PHP_TROUBLE, RobotSite
 
 PAGE_HEAD = b"""<!DOCTYPE html>
 <html lang="en">

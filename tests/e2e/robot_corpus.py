@@ -24,13 +24,10 @@ import sys
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-import e2e_browser  # noqa: E402  (the shared site and server helpers)
-import page_checks  # noqa: E402  (the shared browser start)
-from robot_site import PHP_TROUBLE, TOKEN_FIELD, RobotSite  # noqa: E402
+from mailvane_testing import page_checks
+from mailvane_testing.common import SKIP_EXIT, CaseFailed, Skipped
+from mailvane_testing.robot_site import PHP_TROUBLE, TOKEN_FIELD, RobotSite
 
-SKIP_EXIT = 77
 # Long enough that a robot submitting at once on a busy machine is still
 # early, short enough for the visitors' waits.
 MIN_SECONDS = 5
@@ -107,7 +104,7 @@ class Corpus:
             try:
                 self.driver, self.service = page_checks.StartChromium(self.scratch)
             except page_checks.Missing as e:
-                raise e2e_browser.Skipped(str(e))
+                raise Skipped(str(e))
         return self.driver
 
     def BrowserPost(self, kind, message, wait, submit_at_once=False):
@@ -240,7 +237,7 @@ class Corpus:
               " visitor writing", RATE_LIMIT, "times)")
         try:
             self.site.CheckNoPhpErrors()
-        except e2e_browser.CaseFailed as e:
+        except CaseFailed as e:
             failures.append(str(e))
         return failures
 
@@ -257,7 +254,7 @@ def main():
     corpus = Corpus(os.path.abspath(args.scratch), args.gen)
     try:
         failures = corpus.Run()
-    except e2e_browser.Skipped as e:
+    except Skipped as e:
         print(f"SKIPPED: {e}")
         return SKIP_EXIT
     finally:

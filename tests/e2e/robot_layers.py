@@ -24,10 +24,8 @@ import sys
 import time
 import traceback
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from robot_site import (TOKEN_FIELD, CaseFailed, Check, RobotSite,  # noqa: E402
-                        Skipped)
+from mailvane_testing.common import CaseFailed, Check, Skipped
+from mailvane_testing.robot_site import TOKEN_FIELD, RobotSite
 
 SENT = "Email was sucesfully sent"
 NOT_SENT = "Email message wasn't sent"

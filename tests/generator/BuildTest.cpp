@@ -110,14 +110,7 @@ TEST(BuildOutcomeTest, RefusedTellsARefusalFromTheOtherEnds) {
         bool Refused;
     } cases[] = {
         {BuildOutcome::Built, false},
-        {BuildOutcome::RefusedNoRecipients, true},
-        {BuildOutcome::RefusedNoValidation, true},
-        {BuildOutcome::RefusedEmptyAddress, true},
-        {BuildOutcome::RefusedControlCharacter, true},
-        {BuildOutcome::RefusedSenderAddress, true},
-        {BuildOutcome::RefusedThankYouUrl, true},
-        {BuildOutcome::RefusedSmtpSetting, true},
-        {BuildOutcome::RefusedArchiveFolder, true},
+        {BuildOutcome::Refused, true},
         {BuildOutcome::Cancelled, false},
         {BuildOutcome::FileError, false},
     };
@@ -132,7 +125,7 @@ TEST_F(BuildTest, ChoiceModeWithoutRecipientsIsRefusedFirst) {
     host.Inputs.Mode = RecipientMode::Choice;
     host.Inputs.Require = {false, false, false, false}; // would fail the next check too
     const BuildResult result = Build(host);
-    EXPECT_EQ(result.Outcome, BuildOutcome::RefusedNoRecipients);
+    EXPECT_EQ(result.Outcome, BuildOutcome::Refused);
     EXPECT_THAT(host.Events,
                 ElementsAre("clear", "error:You have chossen to use a list of emails, but havn't "
                                      "put any emails in the list"));
@@ -147,7 +140,7 @@ TEST_F(BuildTest, NoRequiredFieldIsRefused) {
         host.Inputs.Recipients = {{"Sales", "sales@example.com"}};
         host.Inputs.Require = {false, false, false, false};
         const BuildResult result = Build(host);
-        EXPECT_EQ(result.Outcome, BuildOutcome::RefusedNoValidation);
+        EXPECT_EQ(result.Outcome, BuildOutcome::Refused);
         EXPECT_THAT(host.Events,
                     ElementsAre("clear", "error:You must have at least one 'validation' ticked, "
                                          "preferbly there email address"));
@@ -308,6 +301,7 @@ TEST_P(OwnerRefusalTest, RefusedBeforeTheSaveDialog) {
         return;
     }
     EXPECT_THAT(host.Events, ElementsAre("clear", "error:" + c.Message));
+    EXPECT_EQ(result.ErrorMessage, c.Message);
     EXPECT_THAT(host.View, IsEmpty());
     EXPECT_EQ(host.PageShown, 0);
     EXPECT_FALSE(test::Exists(dir.File("contact.php")));
@@ -318,24 +312,23 @@ const std::vector<Recipient> kFine = {{"Sales", "sales@example.com"}};
 INSTANTIATE_TEST_SUITE_P(
     Owner, OwnerRefusalTest,
     ::testing::Values(
-        OwnerRefusalCase{"EmptySingleAddress", SingleTo(""), BuildOutcome::RefusedEmptyAddress,
+        OwnerRefusalCase{"EmptySingleAddress", SingleTo(""), BuildOutcome::Refused,
                          "You have chosen to use a single address, but the address is empty "
                          "(''), please type one in"},
         OwnerRefusalCase{"EmptyAddressBeforeABadPrefix", SingleTo("", "[a\nb]"),
-                         BuildOutcome::RefusedEmptyAddress, kEmptyAddressMessage},
+                         BuildOutcome::Refused, kEmptyAddressMessage},
         OwnerRefusalCase{"BlankSingleAddressIsNotEmpty", SingleTo(" "), BuildOutcome::Built, ""},
         OwnerRefusalCase{"LineBreakInSingleAddress", SingleTo("owner\na b@example.com"),
-                         BuildOutcome::RefusedControlCharacter,
+                         BuildOutcome::Refused,
                          ControlMessage("The single address", "owner\\na b@example.com")},
         OwnerRefusalCase{"CarriageReturnTabNulDeleteInSingleAddress",
-                         SingleTo(std::string("a\r\t\0\x7F\x1F@x", 8)),
-                         BuildOutcome::RefusedControlCharacter,
+                         SingleTo(std::string("a\r\t\0\x7F\x1F@x", 8)), BuildOutcome::Refused,
                          ControlMessage("The single address", R"(a\r\t\x00\x7F\x1F@x)")},
         OwnerRefusalCase{"AddressBeforePrefix", SingleTo("a\tb@example.com", "[web\r\nform]"),
-                         BuildOutcome::RefusedControlCharacter,
+                         BuildOutcome::Refused,
                          ControlMessage("The single address", R"(a\tb@example.com)")},
         OwnerRefusalCase{"LineBreakInPrefix", SingleTo("owner@example.com", "[web\r\nBcc: x]"),
-                         BuildOutcome::RefusedControlCharacter,
+                         BuildOutcome::Refused,
                          ControlMessage("The subject prefix", R"([web\r\nBcc: x])")},
         OwnerRefusalCase{"EightBitTextIsNoControlCharacter",
                          SingleTo("caf\xE9@example.com", "[\xA0\x80\xFF]"), BuildOutcome::Built,
@@ -343,21 +336,20 @@ INSTANTIATE_TEST_SUITE_P(
         OwnerRefusalCase{
             "RecipientAddress",
             ChoiceOf({{"Sales", "sales@example.com"}, {"Press", "press\n@example.com"}}),
-            BuildOutcome::RefusedControlCharacter,
+            BuildOutcome::Refused,
             ControlMessage("The recipient email address", R"(press\n@example.com)")},
         OwnerRefusalCase{
             "RecipientAddressBeforePrefixAndName",
             ChoiceOf({{"Sa\x01les", "sales@example.com"}, {"P", "p\x02@example.com"}}, "\x03"),
-            BuildOutcome::RefusedControlCharacter,
+            BuildOutcome::Refused,
             ControlMessage("The recipient email address", R"(p\x02@example.com)")},
-        OwnerRefusalCase{
-            "PrefixBeforeRecipientName", ChoiceOf({{"Sa\x01les", "s@example.com"}}, "\x03"),
-            BuildOutcome::RefusedControlCharacter, ControlMessage("The subject prefix", R"(\x03)")},
+        OwnerRefusalCase{"PrefixBeforeRecipientName",
+                         ChoiceOf({{"Sa\x01les", "s@example.com"}}, "\x03"), BuildOutcome::Refused,
+                         ControlMessage("The subject prefix", R"(\x03)")},
         OwnerRefusalCase{
             "RecipientNameAfterNormalising",
             ChoiceOf({{"Sales", "s@example.com"}, {" \tVertical\x0Btab\n", "v@example.com"}}),
-            BuildOutcome::RefusedControlCharacter,
-            ControlMessage("The recipient name", R"(Vertical\x0Btab)")},
+            BuildOutcome::Refused, ControlMessage("The recipient name", R"(Vertical\x0Btab)")},
         // Tabs and line breaks in a name are whitespace the browser turns
         // into spaces, so the name itself is fine.
         OwnerRefusalCase{"WhitespaceInRecipientNameIsNormalisedNotRefused",
@@ -384,9 +376,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BuildTest, SettingsRefusalsComeBeforeOwnerValues) {
     host.Inputs = SingleTo("");
     host.Inputs.Require = {false, false, false, false};
-    EXPECT_EQ(Build(host).Outcome, BuildOutcome::RefusedNoValidation);
+    EXPECT_EQ(Build(host).Outcome, BuildOutcome::Refused);
     host.Inputs = ChoiceOf({}, "a\nb");
-    EXPECT_EQ(Build(host).Outcome, BuildOutcome::RefusedNoRecipients);
+    EXPECT_EQ(Build(host).Outcome, BuildOutcome::Refused);
     EXPECT_THAT(host.Events, ElementsAre("clear", std::string("error:") + kNoValidationMessage,
                                          "clear", std::string("error:") + kNoRecipientsMessage));
 }

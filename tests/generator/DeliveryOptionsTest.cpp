@@ -408,11 +408,10 @@ TEST(DeliveryBuildTest, BadSenderOrThankYouPageIsRefusedBeforeTheSaveDialog) {
         std::string Message;
     };
     const std::vector<Case> cases = {
-        {"forms", "", BuildOutcome::RefusedSenderAddress, SenderAddressMessage("forms")},
-        {"", "thanks.html", BuildOutcome::RefusedThankYouUrl, ThankYouUrlMessage("thanks.html")},
+        {"forms", "", BuildOutcome::Refused, SenderAddressMessage("forms")},
+        {"", "thanks.html", BuildOutcome::Refused, ThankYouUrlMessage("thanks.html")},
         // Both wrong: the sender is named first.
-        {"a b@example.com", "/x y", BuildOutcome::RefusedSenderAddress,
-         SenderAddressMessage("a b@example.com")},
+        {"a b@example.com", "/x y", BuildOutcome::Refused, SenderAddressMessage("a b@example.com")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Message);
@@ -430,10 +429,10 @@ TEST(DeliveryBuildTest, BadSenderOrThankYouPageIsRefusedBeforeTheSaveDialog) {
     RecordingHost host;
     host.Inputs.Require = {false, false, false, false};
     host.Inputs.Delivery.SenderAddress = "forms";
-    EXPECT_EQ(Build(host).Outcome, BuildOutcome::RefusedNoValidation);
+    EXPECT_EQ(Build(host).Outcome, BuildOutcome::Refused);
     host.Inputs.Require = {};
     host.Inputs.SingleAddress = "";
-    EXPECT_EQ(Build(host).Outcome, BuildOutcome::RefusedEmptyAddress);
+    EXPECT_EQ(Build(host).Outcome, BuildOutcome::Refused);
 }
 
 TEST(DeliveryBuildTest, MessagesNameTheValue) {
@@ -503,61 +502,61 @@ TEST(DeliveryBuildTest, SmtpAndArchiveRefusals) {
     };
     const std::vector<Case> cases = {
         {"no sender", [](DeliveryOptions& d) { d.Smtp.Host = "smtp.example.com"; },
-         BuildOutcome::RefusedSmtpSetting, SmtpWithoutSenderMessage("smtp.example.com")},
+         BuildOutcome::Refused, SmtpWithoutSenderMessage("smtp.example.com")},
         {"blank in the host",
          [](DeliveryOptions& d) {
              WorkingSmtp(d);
              d.Smtp.Host = "smtp example.com";
          },
-         BuildOutcome::RefusedSmtpSetting, SmtpHostMessage("smtp example.com")},
+         BuildOutcome::Refused, SmtpHostMessage("smtp example.com")},
         {"line break in the host",
          [](DeliveryOptions& d) {
              WorkingSmtp(d);
              d.Smtp.Host = "smtp.example.com\r\nRCPT";
          },
-         BuildOutcome::RefusedSmtpSetting, SmtpHostMessage("smtp.example.com\r\nRCPT")},
+         BuildOutcome::Refused, SmtpHostMessage("smtp.example.com\r\nRCPT")},
         {"tab in the login",
          [](DeliveryOptions& d) {
              WorkingSmtp(d);
              d.Smtp.User = "site\t1";
          },
-         BuildOutcome::RefusedSmtpSetting, SmtpUserMessage("site\t1")},
+         BuildOutcome::Refused, SmtpUserMessage("site\t1")},
         {"blank in the login",
          [](DeliveryOptions& d) {
              WorkingSmtp(d);
              d.Smtp.User = "site 1";
          },
-         BuildOutcome::RefusedSmtpSetting, SmtpUserMessage("site 1")},
+         BuildOutcome::Refused, SmtpUserMessage("site 1")},
         {"port 0",
          [](DeliveryOptions& d) {
              WorkingSmtp(d);
              d.Smtp.Port = "0";
          },
-         BuildOutcome::RefusedSmtpSetting, SmtpPortMessage("0")},
+         BuildOutcome::Refused, SmtpPortMessage("0")},
         {"port 65536",
          [](DeliveryOptions& d) {
              WorkingSmtp(d);
              d.Smtp.Port = "65536";
          },
-         BuildOutcome::RefusedSmtpSetting, SmtpPortMessage("65536")},
+         BuildOutcome::Refused, SmtpPortMessage("65536")},
         {"relative password file",
          [](DeliveryOptions& d) {
              WorkingSmtp(d);
              d.Smtp.User = "site";
              d.Smtp.PasswordFile = "secrets/pw";
          },
-         BuildOutcome::RefusedSmtpSetting, SmtpPasswordFileMessage("secrets/pw")},
+         BuildOutcome::Refused, SmtpPasswordFileMessage("secrets/pw")},
         {"login in the clear",
          [](DeliveryOptions& d) {
              WorkingSmtp(d);
              d.Smtp.Security = SmtpSecurity::None;
              d.Smtp.User = "site";
          },
-         BuildOutcome::RefusedSmtpSetting, SmtpLoginInTheClearMessage("smtp.example.com")},
+         BuildOutcome::Refused, SmtpLoginInTheClearMessage("smtp.example.com")},
         {"relative archive", [](DeliveryOptions& d) { d.ArchiveDir = "mail-archive"; },
-         BuildOutcome::RefusedArchiveFolder, ArchiveFolderMessage("mail-archive")},
+         BuildOutcome::Refused, ArchiveFolderMessage("mail-archive")},
         {"archive with a line break", [](DeliveryOptions& d) { d.ArchiveDir = "/srv/mail\n"; },
-         BuildOutcome::RefusedArchiveFolder, ArchiveFolderMessage("/srv/mail\n")},
+         BuildOutcome::Refused, ArchiveFolderMessage("/srv/mail\n")},
         // Several wrong: the order above.
         {"no sender and a bad port",
          [](DeliveryOptions& d) {
@@ -565,20 +564,20 @@ TEST(DeliveryBuildTest, SmtpAndArchiveRefusals) {
              d.Smtp.Port = "x";
              d.ArchiveDir = "rel";
          },
-         BuildOutcome::RefusedSmtpSetting, SmtpWithoutSenderMessage("smtp.example.com")},
+         BuildOutcome::Refused, SmtpWithoutSenderMessage("smtp.example.com")},
         {"bad login and clear text",
          [](DeliveryOptions& d) {
              WorkingSmtp(d);
              d.Smtp.Security = SmtpSecurity::None;
              d.Smtp.User = "a b";
          },
-         BuildOutcome::RefusedSmtpSetting, SmtpUserMessage("a b")},
+         BuildOutcome::Refused, SmtpUserMessage("a b")},
         {"a bad sender before SMTP",
          [](DeliveryOptions& d) {
              d.SenderAddress = "forms";
              d.Smtp.Host = "a b";
          },
-         BuildOutcome::RefusedSenderAddress, SenderAddressMessage("forms")},
+         BuildOutcome::Refused, SenderAddressMessage("forms")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Label);

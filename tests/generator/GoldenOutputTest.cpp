@@ -521,7 +521,8 @@ std::vector<RefusalCase> RefusalCases() {
     };
 }
 
-TEST_F(GoldenOutput, RefusalsKeepTheirOutcomeAndText) {
+// Each refusal keeps its text and the setting it names.
+TEST_F(GoldenOutput, RefusalsKeepTheirFieldAndText) {
     std::string current;
     for (const RefusalCase& c : RefusalCases()) {
         FixtureHost host;
@@ -529,7 +530,7 @@ TEST_F(GoldenOutput, RefusalsKeepTheirOutcomeAndText) {
         const BuildResult result = Build(host);
         EXPECT_NE(host.Errors, "") << c.Label << " was not refused";
         EXPECT_TRUE(result.Refused()) << c.Label;
-        current += std::string(c.Label) + "\t" + std::to_string(static_cast<int>(result.Outcome)) +
+        current += std::string(c.Label) + "\t" + std::to_string(static_cast<int>(result.Field)) +
                    "\t" + host.Errors;
     }
     const std::optional<std::string> kept = Fixture("refusals.txt", current);

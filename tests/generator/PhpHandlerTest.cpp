@@ -769,7 +769,7 @@ TEST_F(PhpHandlerTest, LineBreaksInOwnerValuesAreRefusedByTheBuild) {
         in.SingleAddress = c.Address;
         in.SubjectPrefix = c.Prefix;
         FixedHost host(in, www + "/broken.php");
-        EXPECT_EQ(Build(host).Outcome, BuildOutcome::RefusedControlCharacter);
+        EXPECT_EQ(Build(host).Outcome, BuildOutcome::Refused);
         ASSERT_EQ(host.Errors().size(), 1u);
         EXPECT_THAT(host.Errors()[0], HasSubstr("holds a control character"));
         EXPECT_FALSE(test::Exists(www + "/broken.php"));

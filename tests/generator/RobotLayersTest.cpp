@@ -96,9 +96,9 @@ TEST(RobotScript, AllOffIsThePlainScript) {
     EXPECT_THAT(script, Not(HasSubstr("$robot")));
     // None of the robot layers' functions; the mail's own are in every
     // script.
-    for (const char* function : {"mailvane_link_count", "mailvane_rate_take",
-                                 "mailvane_state_folder", "mailvane_site_of",
-                                 "mailvane_site_refused", "mailvane_token_"})
+    for (const char* function :
+         {"mailvane_link_count", "mailvane_rate_take", "mailvane_state_folder", "mailvane_site_of",
+          "mailvane_site_refused", "mailvane_token_"})
         EXPECT_THAT(script, Not(HasSubstr(function)));
 }
 
@@ -223,6 +223,44 @@ TEST(RobotBuild, EveryBuildHasASecretOfItsOwnInTheScriptOnly) {
         EXPECT_THAT(Text(host.Snippet), Not(HasSubstr(secrets.back())));
     }
     EXPECT_NE(secrets[0], secrets[1]);
+}
+
+// A number as typed is checked, then written as the number it reads as:
+// leading zeros go (PHP would read 010 as octal 8), and a blank around the
+// digits is refused rather than trimmed.
+TEST(RobotBuild, TypedNumbersAreWrittenAsNumbers) {
+    const struct {
+        std::string RobotOptions::*Member;
+        const char* Typed;
+        InputField Refused; // None: built, holding Written
+        const char* Written;
+    } cases[] = {
+        {&RobotOptions::MinSeconds, "010", InputField::None, "time(), 10)) { $robot = \"time\""},
+        {&RobotOptions::MaxLinks, "007", InputField::None, "$message)) > 7) { $robot"},
+        {&RobotOptions::RateLimit, "000012", InputField::None, "\"\", 12, time());"},
+        {&RobotOptions::MinSeconds, " 10", InputField::MinSeconds, nullptr},
+        {&RobotOptions::MaxLinks, "7 ", InputField::MaxLinks, nullptr},
+        {&RobotOptions::RateLimit, "\t12", InputField::RateLimit, nullptr},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        BuildInputs in = SingleTo("owner@example.com");
+        in.Robots.*c.Member = c.Typed;
+        if (c.Refused != InputField::None) {
+            const std::optional<Refusal> refusal = FirstRefusal(in);
+            ASSERT_TRUE(refusal.has_value()) << c.Typed;
+            EXPECT_EQ(refusal->Field, c.Refused) << c.Typed;
+            continue;
+        }
+        PathHost host;
+        host.Inputs = in;
+        host.Path = dir.File("c.php");
+        ASSERT_EQ(Build(host).Outcome, BuildOutcome::Built) << c.Typed;
+        const std::string script = test::ReadFile(host.Path);
+        EXPECT_THAT(script, HasSubstr(c.Written)) << c.Typed;
+        EXPECT_THAT(script, Not(HasSubstr(std::string(c.Typed) + ")"))) << c.Typed;
+        EXPECT_THAT(script, Not(HasSubstr(std::string(c.Typed) + ","))) << c.Typed;
+    }
 }
 
 TEST(RobotChecks, Sites) {

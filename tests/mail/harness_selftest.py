@@ -28,13 +28,10 @@ import tempfile
 import time
 import traceback
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from mailharness import checker, exim, faults, php, spam, tlsca  # noqa: E402
-from mailharness.common import (SKIP_EXIT, CaseFailed, Check, CheckEqual,  # noqa: E402
-                                ClosedLoopbackPort, Skipped)
-
-SENDER = "forms@example.com"
-OWNER = "owner@example.com"
+from mailvane_testing.common import (SKIP_EXIT, CaseFailed, Check, CheckEqual,
+                                     ClosedLoopbackPort, Skipped)
+from mailvane_testing.form_posts import OWNER, SENDER
+from mailvane_testing.mail import checker, exim, faults, php, spam, tlsca
 
 
 def Message(subject="Opening hours", body="Are you open on Sunday?\r\n", extra=()):

@@ -50,11 +50,10 @@ import time
 import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-from e2e_browser import (PHP, SKIP_EXIT, CaseFailed, KillGroupAndWait,  # noqa: E402
-                         Skipped, StartPhpServer)
-from delivery_mail import (NON_ASCII, ODD_SENDER, OWNER, SENDER,  # noqa: E402
-                           THANKS, TRICKY_NAME, VISITOR)
+from mailvane_testing.common import SKIP_EXIT, CaseFailed, EndProcess, Skipped
+from mailvane_testing.form_posts import (NON_ASCII, ODD_SENDER, OWNER, SENDER, THANKS,
+                                         TRICKY_NAME, VISITOR)
+from mailvane_testing.site import PHP, StartPhpServer
 
 RUNNER = os.path.join(HERE, "php-wasm-runner.mjs")
 # Versions whose packages (the 3.0 line, the last to have them) can't hand a
@@ -498,7 +497,7 @@ class DebianServer:
         log.close()
 
     def Stop(self):
-        KillGroupAndWait(self.proc, "php -S")
+        EndProcess(self.proc, "php -S")
         self.proc = None
 
     def Send(self, request):

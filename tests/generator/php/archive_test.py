@@ -9,13 +9,11 @@ import os
 import re
 import shutil
 import stat
-import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from phpfrag import LogLines, Main, RunPhp  # noqa: E402
-from smtp_peer import Behaviour, ScriptedSmtp  # noqa: E402
+from mailvane_testing.php_fragments import LogLines, Main, RunPhp
+from mailvane_testing.smtp_peer import Behaviour, ScriptedSmtp
 
 NAME = re.compile(r"^\d{8}T\d{6}Z-[0-9a-f]{16}(\.failed)?\.eml$")
 FIELDS = {"to": "owner@example.com", "subject": "[webform] Grüße",

@@ -10,15 +10,11 @@ import email
 import email.header
 import email.policy
 import email.utils
-import os
 import re
-import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "mail"))
-from mailharness import checker  # noqa: E402
-from phpfrag import Main, RunPhp  # noqa: E402
+from mailvane_testing.mail import checker
+from mailvane_testing.php_fragments import Main, RunPhp
 
 OWNER = "owner@example.com"
 SENDER = "forms@example.net"

@@ -11,15 +11,13 @@ import email.policy
 import os
 import shutil
 import socket
-import sys
 import tempfile
 import threading
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from phpfrag import LogLines, Main, RunPhp, TestCa  # noqa: E402
-from smtp_peer import Behaviour, ScriptedSmtp  # noqa: E402
+from mailvane_testing.php_fragments import LogLines, Main, RunPhp, TestCa
+from mailvane_testing.smtp_peer import Behaviour, ScriptedSmtp
 
 USER = "site@example.com"
 PASSWORD = "correct horse"

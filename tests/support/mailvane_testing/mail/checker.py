@@ -8,7 +8,7 @@ parser defects, raw 8-bit header bytes, header lines over 78 octets that
 could have been folded, any line over 998, a missing or malformed Date or
 Message-ID, and MIME headers that are missing or don't match the body.
 
-    python3 -m mailharness.checker FILE...   prints each file's report
+    python3 -m mailvane_testing.mail.checker FILE...   prints each file's report
 """
 
 import email

@@ -28,18 +28,12 @@ import sys
 import traceback
 import urllib.parse
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "mail"))
-from mailharness import checker  # noqa: E402
-from e2e_browser import (PHP, SKIP_EXIT, CaseFailed, Check,  # noqa: E402
-                         CheckEqual, Site, Skipped)
+from mailvane_testing.common import SKIP_EXIT, CaseFailed, Check, CheckEqual, Skipped
+from mailvane_testing.form_posts import (NON_ASCII, ODD_SENDER, OWNER, SENDER, THANKS,
+                                         TRICKY_NAME, VISITOR)
+from mailvane_testing.mail import checker
+from mailvane_testing.site import PHP, Site
 
-OWNER = "owner@example.com"
-SENDER = "forms@example.com"
-# Every character an address may hold before its @ besides letters and
-# digits, so that mail()'s shell quoting of the envelope sender is tried.
-ODD_SENDER = "web.forms!#$%&'*+/=?^_`{|}~-x@mail.example-site.com"
-THANKS = "/thanks.html"
 PHP_INI = [("display_errors", "1"), ("error_reporting", "E_ALL"),
            ("output_buffering", "0"), ("log_errors", "1")]
 
@@ -55,20 +49,6 @@ SCRIPTS = {
     "thanks.php": ["--thank-you", THANKS],
     "all.php": ["--sender", SENDER, "--utf8", "--honeypot", "--modern",
                 "--thank-you", THANKS],
-}
-
-VISITOR = {
-    "name": "Ada Lovelace",
-    "email": "ada@example.org",
-    "subject": "Opening hours",
-    "message": "Are you open on Sunday?\r\nI would like to visit.",
-}
-TRICKY_NAME = 'Ada "The Countess" \\ Lovelace \\"x'
-NON_ASCII = {
-    "name": "Zoë Ünal-Çelik 山田 \"Q\" \\",
-    "email": "zoe@example.org",
-    "subject": "Grüße aus Köln – こんにちは 🙂",
-    "message": "Straße, café, naïve.\r\n日本語のメッセージ。",
 }
 
 

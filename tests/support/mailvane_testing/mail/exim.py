@@ -27,7 +27,7 @@ import subprocess
 import tempfile
 import time
 
-from .common import EndProcess, FreeLoopbackPort, ReadText, Skipped, WaitFor
+from ..common import EndProcess, FreeLoopbackPort, ReadText, Skipped, WaitFor
 
 EXIM = os.environ.get("MAILVANE_EXIM") or "/usr/sbin/exim4"
 DEBIAN_EXIM_USER = "Debian-exim"

@@ -33,13 +33,11 @@ import tempfile
 import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "mail"))
-from mailharness import checker, exim, faults, php, spam, tlsca  # noqa: E402
-from mailharness.common import (SKIP_EXIT, CaseFailed, Check, CheckEqual,  # noqa: E402
-                                ClosedLoopbackPort, Skipped)
+from mailvane_testing.common import (SKIP_EXIT, CaseFailed, Check, CheckEqual,
+                                     ClosedLoopbackPort, Skipped)
+from mailvane_testing.form_posts import OWNER, SENDER
+from mailvane_testing.mail import checker, exim, faults, php, spam, tlsca
 
-OWNER = "owner@example.com"
-SENDER = "forms@example.com"
 NOT_SENT = "Email message wasn't sent"
 SENT = "Email was sucesfully sent to: "
 

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 """Shared pieces of the tests of the handler script's mail fragments: PHP
-run on one request through driver.php, a test certificate authority made
+run on one request through tests/generator/php/driver.php, a test certificate authority made
 with openssl, and the test runner that reports a run with nothing but
 skips as skipped (exit 77)."""
 
@@ -13,9 +13,9 @@ import sys
 import tempfile
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-FRAGMENTS = os.path.join(os.path.dirname(os.path.dirname(HERE)), "..", "generator", "php")
-FRAGMENTS = os.path.normpath(FRAGMENTS)
+TESTS = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+FRAGMENTS = os.path.normpath(os.path.join(TESTS, "..", "generator", "php"))
+DRIVER = os.path.join(TESTS, "generator", "php", "driver.php")
 PHP = shutil.which("php") or "/usr/bin/php"
 SKIP_EXIT = 77
 
@@ -62,7 +62,7 @@ def RunPhp(op, args, ini=None, env=None, server=None, umask=None, drop_dac=False
         cmd = [PHP, "-n"]
         for key, value in settings.items():
             cmd += ["-d", f"{key}={value}"]
-        cmd += [os.path.join(HERE, "driver.php"), FRAGMENTS]
+        cmd += [DRIVER, FRAGMENTS]
         if drop_dac:
             # Root passes every permission check; without these two
             # capabilities the modes count for it too.

@@ -15,7 +15,7 @@ import subprocess
 import time
 import urllib.parse
 
-from .common import EndProcess, FreeLoopbackPort, ReadText, Skipped
+from ..common import EndProcess, FreeLoopbackPort, ReadText, Skipped
 
 PHP = os.environ.get("MAILVANE_PHP") or shutil.which("php") or "/usr/bin/php"
 # A diagnostic on the page or in the log is a fault in every mail test.

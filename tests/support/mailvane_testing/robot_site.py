@@ -20,8 +20,8 @@ import shlex
 import subprocess
 import urllib.parse
 
-import e2e_browser
-from e2e_browser import CaseFailed, Check, Skipped  # noqa: F401  (for the tests)
+from . import site
+from .common import Check, FreeLoopbackPort
 
 TOKEN_FIELD = "mailvane-token"
 # What PHP prints into a page for a warning, notice or error under
@@ -49,7 +49,7 @@ class Answer:
         return text.encode() in self.page
 
 
-class RobotSite(e2e_browser.Site):
+class RobotSite(site.Site):
     def __init__(self, root, gen, gen_args, script_name="contact.php", env=None):
         super().__init__(root, "keep", ini=(("display_errors", "1"), ("html_errors", "0")))
         with open(self.sink, "w") as f:
@@ -58,7 +58,7 @@ class RobotSite(e2e_browser.Site):
         self.script_name = script_name
         self.script = os.path.join(self.docroot, script_name)
         self.env = env or {}
-        self.port = e2e_browser.FreeLoopbackPort()
+        self.port = FreeLoopbackPort()
         self.origin = f"http://127.0.0.1:{self.port}"
         # "@ORIGIN@" in an argument stands for this site's own origin,
         # "@DOCROOT@" for its document root.
@@ -70,7 +70,7 @@ class RobotSite(e2e_browser.Site):
               f"{run.returncode}: {run.stderr.decode(errors='replace')}")
         self.snippet = run.stdout
         with open(os.path.join(self.docroot, "contact.html"), "wb") as f:
-            f.write(e2e_browser.CONTACT_PAGE_HEAD + run.stdout + e2e_browser.CONTACT_PAGE_TAIL)
+            f.write(site.CONTACT_PAGE_HEAD + run.stdout + site.CONTACT_PAGE_TAIL)
         with open(self.script, "rb") as f:
             self.script_bytes = f.read()
         found = SECRET.search(self.script_bytes)
@@ -78,14 +78,15 @@ class RobotSite(e2e_browser.Site):
 
     def Start(self):
         saved = {k: os.environ.get(k) for k in self.env}
-        pick = e2e_browser.FreeLoopbackPort
+        # The server starts on the port the script was built for.
+        pick = site.FreeLoopbackPort
         port = self.port
-        e2e_browser.FreeLoopbackPort = lambda: port
+        site.FreeLoopbackPort = lambda: port
         os.environ.update(self.env)
         try:
             super().Start()
         finally:
-            e2e_browser.FreeLoopbackPort = pick
+            site.FreeLoopbackPort = pick
             for k, v in saved.items():
                 if v is None:
                     os.environ.pop(k, None)

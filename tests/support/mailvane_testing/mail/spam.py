@@ -19,7 +19,7 @@ import shutil
 import subprocess
 import tempfile
 
-from .common import Skipped
+from ..common import Skipped
 
 SPAMASSASSIN = shutil.which("spamassassin") or "/usr/bin/spamassassin"
 RULE_FOLDERS = ("/var/lib/spamassassin/*/updates_spamassassin_org",

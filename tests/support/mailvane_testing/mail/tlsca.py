@@ -7,7 +7,7 @@ import os
 import shutil
 import subprocess
 
-from .common import Skipped
+from ..common import Skipped
 
 OPENSSL = shutil.which("openssl") or "/usr/bin/openssl"
 WRONG_NAME = "wrong-name.invalid"
