@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     const std::unique_ptr<QObject> tests[] = {
         mailvane::test::MakeMainWindowTest(), mailvane::test::MakeBuildFromWindowTest(),
         mailvane::test::MakeRecipientWindowTest(), mailvane::test::MakeProgramStartTest(),
-        mailvane::test::MakeIconsTest()};
+        mailvane::test::MakeIconsTest(), mailvane::test::MakeLiveCheckWindowTest()};
     std::vector<QObject*> objects;
     for (const std::unique_ptr<QObject>& test : tests)
         objects.push_back(test.get());

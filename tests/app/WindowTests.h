@@ -13,6 +13,7 @@ std::unique_ptr<QObject> MakeBuildFromWindowTest();
 std::unique_ptr<QObject> MakeRecipientWindowTest();
 std::unique_ptr<QObject> MakeProgramStartTest();
 std::unique_ptr<QObject> MakeIconsTest();
+std::unique_ptr<QObject> MakeLiveCheckWindowTest();
 // Runs the probe program, which the Windows build leaves out.
 std::unique_ptr<QObject> MakeProgramFilesTest();
 
