@@ -26,6 +26,7 @@ import hmac
 import http.client
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -39,14 +40,10 @@ from mailvane_testing.common import (SKIP_EXIT, CaseFailed, Check, CheckEqual,
                                      ReadText, Skipped, WaitFor)
 from mailvane_testing.form_posts import OWNER, SENDER
 from mailvane_testing.mail import faults, php, tlsca
+from mailvane_testing.site import SINK_KEEP
 
 VISITOR = {"name": "Ada Lovelace", "email": "ada@example.org", "subject": "Opening hours",
            "message": "Are you open on Sunday?"}
-CAPTURE = """import os, sys, tempfile
-fd, path = tempfile.mkstemp(dir=sys.argv[1], suffix=".eml")
-os.write(fd, sys.stdin.buffer.read())
-os.close(fd)
-"""
 
 
 class Site:
@@ -60,10 +57,10 @@ class Site:
         self.mails = os.path.join(scratch, "mails")
         os.makedirs(self.root)
         os.makedirs(self.mails)
-        self.capture = os.path.join(scratch, "capture.py")
-        with open(self.capture, "w") as f:
-            f.write(CAPTURE)
-        self.sendmail = f"/usr/bin/python3 {self.capture} {self.mails}"
+        self.sendmail = os.path.join(scratch, "sendmail-stand-in.sh")
+        with open(self.sendmail, "w") as f:
+            f.write(SINK_KEEP.format(spool=shlex.quote(self.mails)))
+        os.chmod(self.sendmail, 0o755)
 
     def Build(self, name, *options):
         done = subprocess.run([self.gen, "--script", os.path.join(self.root, name),
@@ -73,7 +70,7 @@ class Site:
         return os.path.join(self.root, name)
 
     def Mails(self):
-        return sorted(glob.glob(os.path.join(self.mails, "*.eml")))
+        return sorted(glob.glob(os.path.join(self.mails, "mail-*.eml")))
 
 
 def RunCheck(gen, url, script, *options):
