@@ -4,6 +4,7 @@
 // that can't be written, and the view after a build.
 #include "WindowFixture.h"
 #include "WindowTests.h"
+#include "generator/KeptKeys.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -41,6 +42,13 @@ using mailvane::test::ModalDriver;
 using mailvane::test::SaveDialogSeen;
 
 namespace {
+
+// The inputs with the check key the written script holds: every build
+// makes one of its own.
+mailvane::BuildInputs WithCheckKeyOf(const std::string& script, mailvane::BuildInputs inputs) {
+    inputs.CheckKey = mailvane::KeptKey(script, mailvane::kCheckKeyVariable).value_or("");
+    return inputs;
+}
 
 class BuildFromWindowTest : public mailvane::test::WindowFixture {
     Q_OBJECT
@@ -140,8 +148,9 @@ private slots:
         expected.SingleAddress = "owner@example.com";
         expected.Require.Subject = false;
         expected.SubjectPrefix = "[site]";
-        QCOMPARE(mailvane::test::ReadFile(script.toStdString()),
-                 mailvane::JoinScriptLines(mailvane::BuildHandlerScript(expected)));
+        const std::string bytes = mailvane::test::ReadFile(script.toStdString());
+        QCOMPARE(bytes, mailvane::JoinScriptLines(
+                            mailvane::BuildHandlerScript(WithCheckKeyOf(bytes, expected))));
         const QStringList lines = ScriptLines(script);
         QVERIFY(lines.contains(QStringLiteral("$to=\"owner@example.com\";")));
         QVERIFY(lines.contains(
@@ -179,8 +188,9 @@ private slots:
         expected.Delivery = {"forms@example.com", true, true, true, "/thanks.html", {}, {}};
         QCOMPARE(f.Memo1->toPlainText(),
                  Joined(mailvane::BuildFormSnippet(expected, "contact.php")));
-        QCOMPARE(mailvane::test::ReadFile(dir.File("contact.php")),
-                 mailvane::JoinScriptLines(mailvane::BuildHandlerScript(expected)));
+        const std::string written = mailvane::test::ReadFile(dir.File("contact.php"));
+        QCOMPARE(written, mailvane::JoinScriptLines(
+                              mailvane::BuildHandlerScript(WithCheckKeyOf(written, expected))));
         QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet2);
 
         f.SpeedButton3->click();
@@ -227,8 +237,9 @@ private slots:
         expected.Delivery.Smtp = {"smtp.example.com", "2465", mailvane::SmtpSecurity::Tls,
                                   "forms@example.com", "/home/site/smtp-password"};
         expected.Delivery.ArchiveDir = "/home/site/mail-archive";
-        QCOMPARE(mailvane::test::ReadFile(dir.File("contact.php")),
-                 mailvane::JoinScriptLines(mailvane::BuildHandlerScript(expected)));
+        const std::string written = mailvane::test::ReadFile(dir.File("contact.php"));
+        QCOMPARE(written, mailvane::JoinScriptLines(
+                              mailvane::BuildHandlerScript(WithCheckKeyOf(written, expected))));
 
         f.SpeedButton3->click();
         for (QLineEdit* field : {f.Edit11, f.Edit12, f.Edit13, f.Edit14, f.Edit15})
@@ -377,7 +388,8 @@ private slots:
         expected.Robots.Secret = script.substr(at + marker.size(), 64);
         QCOMPARE(f.Memo1->toPlainText(),
                  Joined(mailvane::BuildFormSnippet(expected, "contact.php")));
-        QCOMPARE(script, mailvane::JoinScriptLines(mailvane::BuildHandlerScript(expected)));
+        QCOMPARE(script, mailvane::JoinScriptLines(
+                             mailvane::BuildHandlerScript(WithCheckKeyOf(script, expected))));
 
         f.SpeedButton3->click();
         for (QLineEdit* field : {f.Edit6, f.Edit7, f.Edit8, f.Edit9, f.Edit10})
