@@ -12,6 +12,11 @@ JOBS ?= 2
 WINDOWS_DIR ?= build-windows
 WINDOWS_ARCHS ?= i686 x86_64
 
+# WERROR=ON builds with every compiler warning an error (MAILVANE_WERROR),
+# as `make test` does; WERROR=OFF turns it off again. Unset, a tree keeps
+# what it was configured with.
+test windows-test windows: WERROR ?= ON
+
 .PHONY: all deps configure build run check test node-modules bench package format clean windows windows-test windows-zip
 
 all: build
@@ -26,7 +31,11 @@ deps:
 
 configure: deps
 	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then \
-		cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE); \
+		cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+			$(if $(WERROR),-DMAILVANE_WERROR=$(WERROR)); \
+	elif [ -n "$(WERROR)" ] && \
+		! grep -qx 'MAILVANE_WERROR:BOOL=$(WERROR)' $(BUILD_DIR)/CMakeCache.txt; then \
+		cmake -S . -B $(BUILD_DIR) -DMAILVANE_WERROR=$(WERROR); \
 	fi
 
 build: configure
@@ -43,15 +52,20 @@ run: build
 		./$(BUILD_DIR)/app/mailvane; \
 	fi
 
-# The quick loop while developing: the Linux tree and its tests only.
+# The quick loop while developing: the Linux tree and its tests only;
+# tests may skip.
 check: build node-modules
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# The full suite, as CI runs it: the Linux tree, then the Windows trees
-# under Wine.
-test: build windows node-modules
+# The full suite, as CI runs it, warnings as errors: the Linux tree and its
+# tests first, so a Linux failure shows before the Windows trees are built
+# (Qt for Windows takes half an hour on a new machine), then the Windows
+# trees under Wine. After each suite, scripts/check-skips.sh fails the run
+# when a test skipped that tests/allowed-skips.txt doesn't allow.
+test: build node-modules
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory windows-test
+	./scripts/check-skips.sh $(BUILD_DIR)
+	$(MAKE) --no-print-directory windows-test WERROR=$(WERROR)
 
 # The npm packages the tests run (PHP compiled to WebAssembly for the PHP
 # version matrix, the Nu HTML checker and axe-core), exactly as
@@ -74,7 +88,8 @@ $(NODE_MODULES_STAMP): tests/package-lock.json tests/package.json | deps
 # program and its tests.
 windows: deps
 	@for arch in $(WINDOWS_ARCHS); do \
-		./scripts/build-windows.sh $(WINDOWS_DIR) $$arch $(BUILD_TYPE) $(JOBS) || exit 1; \
+		MAILVANE_WERROR=$(WERROR) \
+			./scripts/build-windows.sh $(WINDOWS_DIR) $$arch $(BUILD_TYPE) $(JOBS) || exit 1; \
 	done
 
 # The Windows tests under Wine, one suite per architecture. The canary's
@@ -84,6 +99,7 @@ windows-test: windows
 	@for arch in $(WINDOWS_ARCHS); do \
 		echo "== Windows $$arch, under Wine"; \
 		ctest --test-dir $(WINDOWS_DIR)/$$arch --output-on-failure -j $(JOBS) || exit 1; \
+		./scripts/check-skips.sh $(WINDOWS_DIR)/$$arch || exit 1; \
 		ctest --test-dir $(WINDOWS_DIR)/$$arch -R '^wine\.canary$$' -V 2>&1 | \
 			grep -E 'mailvane wine canary|SKIPPED' | sed "s/^[0-9]*: /$$arch: /"; \
 	done

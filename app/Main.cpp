@@ -7,6 +7,7 @@
 #include "app/Branding.h"
 #include "app/Icons.h"
 #include "app/MultiEmails.h"
+#include "app/ScreenFit.h"
 #include "app/WindowParts.h"
 #include "brandedexe/BrandedImage.h"
 #include "brandedexe/SkinFile.h"
@@ -19,7 +20,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -60,21 +60,6 @@ QString ViewText(const QPlainTextEdit* view) {
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return text;
-}
-
-// The frame the window manager puts around `window`: known at once on some
-// platforms, on others only once the window is shown; until then it is
-// taken as a title bar and borders the way the style draws them for a
-// window inside a window.
-QMargins FrameAround(QWidget* window) {
-    const QWindow* handle = window->windowHandle();
-    const QMargins known = handle != nullptr ? handle->frameMargins() : QMargins();
-    if (!known.isNull())
-        return known;
-    const QStyle* style = window->style();
-    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
-    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-    return {border, title + border, border, border};
 }
 
 void LayOutInnermostFirst(QWidget* widget) {
@@ -141,33 +126,21 @@ void TForm1::FitToScreen() {
     ScrollBox1->setFixedSize(pages);
     imgSBIMG->setMinimumWidth(bannerWidth_);
     layout()->activate();
-    QScreen* screen = this->screen();
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr)
+    const std::optional<QSize> room = ClientRoom(this);
+    if (!room)
         return;
-    const QMargins frame = FrameAround(this);
-    const QSize room = screen->availableGeometry().size() -
-                       QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
     // Room for the pages: the screen's, less the window's margins, the
     // banner and the link.
-    const QSize limit = room - (sizeHint() - pages);
+    const QSize limit = *room - (sizeHint() - pages);
     const int bar =
         style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ScrollBox1->verticalScrollBar());
-    bool vertical = pages.height() > limit.height();
-    const bool horizontal = pages.width() + (vertical ? bar : 0) > limit.width();
-    if (horizontal && !vertical)
-        vertical = pages.height() + bar > limit.height();
-    if (!vertical && !horizontal)
+    const ScrollFit fit = FitContent(pages, limit, bar);
+    if (!fit.Across && !fit.Down)
         return;
-    // Scroll bars go beside the pages where there is room for them.
-    const QSize box(std::min(pages.width() + (vertical ? bar : 0), limit.width()),
-                    std::min(pages.height() + (horizontal ? bar : 0), limit.height()));
-    const QSize smallest(4 * bar, 4 * bar);
-    ScrollBox1->setFixedSize(box.expandedTo(smallest));
+    ScrollBox1->setFixedSize(fit.Box);
     // The banner stretches to the pages' width; on a screen too narrow for
     // its drawn width it narrows with them.
-    if (horizontal)
+    if (fit.Across)
         imgSBIMG->setMinimumWidth(std::min(bannerWidth_, ScrollBox1->width()));
     layout()->activate();
 }
@@ -183,25 +156,14 @@ void TForm1::CenterOnScreen() {
     // Fitting polishes and lays out, so showing the window does not lay it
     // out again.
     FitToScreen();
-    QScreen* screen = this->screen();
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = ScreenOf(this);
     if (screen == nullptr)
         return;
-    const QRect area = screen->availableGeometry();
     // The frame is what is centred, and its top left corner is kept on the
-    // screen. Where the window manager adds the frame only once the window
-    // is shown, the frame is taken as FitToScreen reckons it, and move(),
-    // knowing of no frame yet, places the window's own area: that goes
-    // inside the reckoned frame.
-    const QWindow* handle = windowHandle();
-    const bool frameKnown = handle != nullptr && !handle->frameMargins().isNull();
-    const QMargins frame = FrameAround(this);
-    const QSize outer = size().grownBy(frame);
-    QPoint topLeft = area.center() - QPoint(outer.width() / 2, outer.height() / 2);
-    topLeft.setX(std::max(area.left(), topLeft.x()));
-    topLeft.setY(std::max(area.top(), topLeft.y()));
-    move(frameKnown ? topLeft : topLeft + QPoint(frame.left(), frame.top()));
+    // screen.
+    const QSize outer = size().grownBy(FrameAround(this));
+    PlaceFrame(this, screen->availableGeometry().center() -
+                         QPoint(outer.width() / 2, outer.height() / 2));
 }
 
 void TForm1::RadioButton1Click() {
@@ -251,65 +213,35 @@ void TForm1::ShowSavedScript(const QString& path) {
     Memo1->setMinimumHeight(std::max(memoFloor_ / 3, memoFloor_ - taken));
 }
 
-namespace {
-
-// Where each setting a refusal names is edited, and whether its page comes
-// to the front. The refusals about the two first pages' settings leave the
-// page in front as it is (the list's and the check boxes' refusals always
-// have); the pages added after them come to the front, as nothing else
-// shows the setting the message names. A page added later adds its rows.
-struct RefusedSettingPlace {
-    InputField Field;
-    QWidget* (*Control)(TForm1&);
-    bool BringsPageToFront;
-};
-
-constexpr RefusedSettingPlace kRefusedSettingPlaces[] = {
-    {InputField::RecipientList, [](TForm1& f) -> QWidget* { return f.SpeedButton1; }, false},
-    {InputField::RequiredFields, [](TForm1& f) -> QWidget* { return f.CheckBox2; }, false},
-    {InputField::SingleAddress, [](TForm1& f) -> QWidget* { return f.Edit1; }, false},
-    {InputField::RecipientAddress, [](TForm1& f) -> QWidget* { return f.SpeedButton1; }, false},
-    {InputField::SubjectPrefix, [](TForm1& f) -> QWidget* { return f.Edit3; }, false},
-    {InputField::RecipientName, [](TForm1& f) -> QWidget* { return f.SpeedButton1; }, false},
-    {InputField::SenderAddress, [](TForm1& f) -> QWidget* { return f.Edit4; }, true},
-    {InputField::ThankYouUrl, [](TForm1& f) -> QWidget* { return f.Edit5; }, true},
-    {InputField::SmtpServer, [](TForm1& f) -> QWidget* { return f.Edit11; }, true},
-    {InputField::SmtpPort, [](TForm1& f) -> QWidget* { return f.Edit12; }, true},
-    {InputField::SmtpSecurity, [](TForm1& f) -> QWidget* { return f.RadioButton5; }, true},
-    {InputField::SmtpUser, [](TForm1& f) -> QWidget* { return f.Edit13; }, true},
-    {InputField::SmtpPasswordFile, [](TForm1& f) -> QWidget* { return f.Edit14; }, true},
-    {InputField::ArchiveFolder, [](TForm1& f) -> QWidget* { return f.Edit15; }, true},
-    {InputField::MinSeconds, [](TForm1& f) -> QWidget* { return f.Edit6; }, true},
-    {InputField::MaxLinks, [](TForm1& f) -> QWidget* { return f.Edit7; }, true},
-    {InputField::RateLimit, [](TForm1& f) -> QWidget* { return f.Edit8; }, true},
-    {InputField::StateFolder, [](TForm1& f) -> QWidget* { return f.Edit9; }, true},
-    {InputField::AllowedSites, [](TForm1& f) -> QWidget* { return f.Edit10; }, true},
-};
-
-} // namespace
+QWidget* TForm1::FieldWidget(InputField field) const {
+    switch (field) {
+    case InputField::RecipientList:
+    case InputField::RecipientAddress:
+    case InputField::RecipientName:
+        return SpeedButton1;
+    case InputField::RequiredFields:
+        return CheckBox2;
+    case InputField::SingleAddress:
+        return Edit1;
+    case InputField::SubjectPrefix:
+        return Edit3;
+    default:
+        return nullptr;
+    }
+}
 
 void TForm1::ShowRefusedSetting(InputField field) {
-    for (const RefusedSettingPlace& place : kRefusedSettingPlaces) {
-        if (place.Field != field)
-            continue;
-        QWidget* control = place.Control(*this);
-        // The sending and the robot settings have windows of their own,
-        // opened on the field.
-        const bool sending = SendingWindow->isAncestorOf(control);
-        if (sending || RobotsWindow->isAncestorOf(control)) {
-            sending ? SpeedButton8Click() : SpeedButton6Click();
-            control->setFocus(Qt::OtherFocusReason);
-            return;
-        }
-        QWidget* page = nullptr;
-        for (int i = 0; i < PageControl1->count() && page == nullptr; ++i)
-            if (PageControl1->widget(i)->isAncestorOf(control))
-                page = PageControl1->widget(i);
-        if (page == nullptr)
-            return;
-        if (place.BringsPageToFront)
-            PageControl1->setCurrentWidget(page);
-        if (PageControl1->currentWidget() != page || !control->isEnabled())
+    if (field == InputField::None)
+        return;
+    QWidget* control = FieldWidget(field);
+    if (control == nullptr) {
+        control = deliveryPage->FieldWidget(field);
+        // Nothing else shows the setting the message names.
+        if (control != nullptr)
+            PageControl1->setCurrentWidget(deliveryPage);
+    }
+    if (control != nullptr) {
+        if (!PageControl1->currentWidget()->isAncestorOf(control) || !control->isEnabled())
             return;
         control->setFocus(Qt::OtherFocusReason);
         ScrollBox1->ensureWidgetVisible(control);
@@ -317,6 +249,17 @@ void TForm1::ShowRefusedSetting(InputField field) {
         activateWindow();
         return;
     }
+    // The sending and the robot settings have windows of their own, opened
+    // on the field. The windows made so far are asked first; one is made
+    // only where none of those holds the field.
+    const auto showIn = [field](SettingsWindow* window) {
+        QWidget* own = window != nullptr ? window->FieldWidget(field) : nullptr;
+        if (own != nullptr)
+            window->ShowField(own);
+        return own != nullptr;
+    };
+    (void)(showIn(sendingWindow.IfMade()) || showIn(robotsWindow.IfMade()) ||
+           showIn(&sendingWindow.Get()) || showIn(&robotsWindow.Get()));
 }
 
 void TForm1::SpeedButton3Click() {
@@ -339,18 +282,19 @@ void TForm1::SpeedButton5Click() {
 }
 
 void TForm1::FormCreate() {
-    ApplyTrailer();
-    if (ShowBanner())
-        ExtractSkin();
+    // The three steps take the record and the blocks from the in-memory
+    // image of the program's file, read and searched once for all of them
+    // (the file is several MB).
+    const Result<Branding> branding = ReadOwnBranding();
+    ApplyTrailer(branding);
+    if (ShowBanner(branding))
+        ExtractSkin(branding);
 }
 
-void TForm1::ApplyTrailer() {
-    // Whatever goes wrong here only ends the step; what was set stays.
-    // The record is taken from the in-memory image of the program's file,
-    // which the banner and skin steps need anyway: the file (several MB)
-    // is then read once at start-up instead of twice. A file that can't be
-    // read ends this step silently; the banner step reports it.
-    const Result<Branding> branding = ReadOwnBranding();
+void TForm1::ApplyTrailer(const Result<Branding>& branding) {
+    // Whatever goes wrong here only ends the step; what was set stays. A
+    // file that can't be read ends this step silently; the banner step
+    // reports it.
     if (!branding)
         return;
     const std::vector<std::string>& fields = branding.Value().Fields;
@@ -366,8 +310,7 @@ void TForm1::ApplyTrailer() {
     LinkUrl = fields[2];
 }
 
-bool TForm1::ShowBanner() {
-    const Result<Branding> branding = ReadOwnBranding();
+bool TForm1::ShowBanner(const Result<Branding>& branding) {
     if (!branding) {
         ShowError(branding.ErrorMessage());
         return false;
@@ -386,8 +329,7 @@ bool TForm1::ShowBanner() {
     return true;
 }
 
-void TForm1::ExtractSkin() {
-    const Result<Branding> branding = ReadOwnBranding();
+void TForm1::ExtractSkin(const Result<Branding>& branding) {
     if (!branding) {
         ShowError(branding.ErrorMessage());
         return;
@@ -462,17 +404,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-// Not modal: the settings are read at the next build, open or closed.
-void TForm1::SpeedButton6Click() {
-    RobotsWindow->show();
-    RobotsWindow->raise();
-    RobotsWindow->activateWindow();
+void TForm1::robotsButtonClick() {
+    RunGuarded(this, [this] { robotsWindow.Get().Open(); });
 }
 
-void TForm1::SpeedButton8Click() {
-    SendingWindow->show();
-    SendingWindow->raise();
-    SendingWindow->activateWindow();
+void TForm1::sendingButtonClick() {
+    RunGuarded(this, [this] { sendingWindow.Get().Open(); });
 }
 
 BuildInputs TForm1::CurrentInputs() {
@@ -486,27 +423,11 @@ BuildInputs TForm1::CurrentInputs() {
     inputs.Require.Subject = CheckBox3->isChecked();
     inputs.Require.Message = CheckBox4->isChecked();
     inputs.SubjectPrefix = FromQt(Edit3->text());
-    inputs.Delivery.SenderAddress = FromQt(Edit4->text());
-    inputs.Delivery.Utf8 = CheckBox5->isChecked();
-    inputs.Delivery.Honeypot = CheckBox6->isChecked();
-    inputs.Delivery.ModernHtml = CheckBox7->isChecked();
-    inputs.Delivery.ThankYouUrl = FromQt(Edit5->text());
-    inputs.Robots.MinSeconds = FromQt(Edit6->text());
-    inputs.Robots.MaxLinks = FromQt(Edit7->text());
-    inputs.Robots.RateLimit = FromQt(Edit8->text());
-    inputs.Robots.StateDir = FromQt(Edit9->text());
-    for (const QString& site : Edit10->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        inputs.Robots.Sites.push_back(FromQt(site));
-    inputs.Robots.HideAddress = CheckBox8->isChecked();
-    SmtpOptions& smtp = inputs.Delivery.Smtp;
-    smtp.Host = FromQt(Edit11->text());
-    smtp.Port = FromQt(Edit12->text());
-    smtp.Security = RadioButton4->isChecked()   ? SmtpSecurity::Tls
-                    : RadioButton5->isChecked() ? SmtpSecurity::None
-                                                : SmtpSecurity::StartTls;
-    smtp.User = FromQt(Edit13->text());
-    smtp.PasswordFile = FromQt(Edit14->text());
-    inputs.Delivery.ArchiveDir = FromQt(Edit15->text());
+    inputs.Delivery = deliveryPage->Options();
+    const SendingOptions sending = sendingWindow.Current();
+    inputs.Delivery.Smtp = sending.Smtp;
+    inputs.Delivery.ArchiveDir = sending.ArchiveDir;
+    inputs.Robots = robotsWindow.Current();
     return inputs;
 }
 

@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: MIT
 // The main window, TForm1: its controls, its handlers and the build host.
-// Every build setting is on the pages "Form setup" and "Delivery" (whose
-// button opens the robot settings in a window of their own), the
-// generated HTML snippet on the page "Form code", the banner picture and the
-// link below the pages (built in MainPages.cpp). The window is the build's
-// host: the build reads the settings from here and from the recipient
-// window, and reports through the message boxes, the save dialog and the
-// snippet view of this window. The branding (title, link, banner and skin
-// carried by the program's own file) is applied when it is created.
+// The build settings are on the pages "Form setup" and "Delivery" (whose
+// buttons open the robot and the sending settings in windows of their
+// own), the generated HTML snippet on the page "Form code", the banner
+// picture and the link below the pages (built in MainPages.cpp). The window
+// is the build's host: the build reads the settings from here, from the
+// settings windows and from the recipient window, and reports through the
+// message boxes, the save dialog and the snippet view of this window. The
+// branding (title, link, banner and skin carried by the program's own file)
+// is applied when it is created.
 #pragma once
 
+#include "app/DeliveryPage.h"
+#include "app/RobotsWindow.h"
+#include "app/SendingWindow.h"
 #include "app/SkinData.h"
+#include "brandedexe/BrandedImage.h"
 #include "generator/FormGenerator.h"
 #include "platform/EntryId.h"
 
@@ -21,7 +26,6 @@
 #include <string>
 
 class QCheckBox;
-class QDialog;
 class QCloseEvent;
 class QFrame;
 class QGroupBox;
@@ -96,82 +100,13 @@ public:
     // The snippet view: plain text, so the HTML is shown and never rendered.
     QPlainTextEdit* Memo1 = nullptr;
     QToolButton* SpeedButton5 = nullptr;
-    // Page "Delivery": the options that help the mail arrive, each with a
-    // line of help under it.
-    QWidget* TabSheet3 = nullptr;
-    QFrame* Bevel3 = nullptr;
-    QGroupBox* GroupBox6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLineEdit* Edit4 = nullptr; // sender address
-    QLabel* Label8 = nullptr;
-    QGroupBox* GroupBox7 = nullptr;
-    QCheckBox* CheckBox5 = nullptr; // UTF-8
-    QLabel* Label9 = nullptr;
-    QCheckBox* CheckBox6 = nullptr; // spam trap
-    QLabel* Label10 = nullptr;
-    QCheckBox* CheckBox7 = nullptr; // modern HTML
-    QLabel* Label11 = nullptr;
-    QGroupBox* GroupBox8 = nullptr;
-    QLabel* Label12 = nullptr;
-    QLineEdit* Edit5 = nullptr; // thank-you page
-    QLabel* Label13 = nullptr;
-    QGroupBox* GroupBox13 = nullptr;
-    QToolButton* SpeedButton6 = nullptr; // opens the robot settings
-    QToolButton* SpeedButton8 = nullptr; // opens the sending settings
-    // The window "Robots": the layers that keep robots' posts from becoming
-    // mail, and the address kept off the confirmation page. Its page is
-    // TabSheet4; the window keeps the settings while it is closed.
-    QDialog* RobotsWindow = nullptr;
-    QToolButton* SpeedButton7 = nullptr; // closes it
-    QWidget* TabSheet4 = nullptr;
-    QFrame* Bevel4 = nullptr;
-    QGroupBox* GroupBox9 = nullptr;
-    QLabel* Label14 = nullptr;
-    QLineEdit* Edit6 = nullptr; // least seconds on the page
-    QLabel* Label15 = nullptr;
-    QLabel* Label16 = nullptr;
-    QLineEdit* Edit7 = nullptr; // most links
-    QLabel* Label17 = nullptr;
-    QLabel* Label18 = nullptr;
-    QLineEdit* Edit8 = nullptr; // most emails an hour
-    QLabel* Label19 = nullptr;
-    QGroupBox* GroupBox10 = nullptr;
-    QLabel* Label20 = nullptr;
-    QLineEdit* Edit9 = nullptr; // counters folder
-    QLabel* Label21 = nullptr;
-    QGroupBox* GroupBox11 = nullptr;
-    QLabel* Label22 = nullptr;
-    QLineEdit* Edit10 = nullptr; // allowed sites, separated by spaces
-    QLabel* Label23 = nullptr;
-    QGroupBox* GroupBox12 = nullptr;
-    QCheckBox* CheckBox8 = nullptr; // hide the address
-    QLabel* Label24 = nullptr;
-    // The window "Sending": the SMTP server the mail goes through instead of
-    // PHP's mail(), and the folder that keeps a copy of every mail. Its page
-    // is TabSheet5; like the robot window it keeps the settings while it is
-    // closed.
-    QDialog* SendingWindow = nullptr;
-    QToolButton* SpeedButton9 = nullptr; // closes it
-    QWidget* TabSheet5 = nullptr;
-    QFrame* Bevel5 = nullptr;
-    QGroupBox* GroupBox15 = nullptr; // SMTP server
-    QLabel* Label27 = nullptr;
-    QLineEdit* Edit11 = nullptr; // host
-    QLabel* Label28 = nullptr;
-    QLineEdit* Edit12 = nullptr; // port
-    QLabel* Label29 = nullptr;
-    QRadioButton* RadioButton3 = nullptr; // security: starttls
-    QRadioButton* RadioButton4 = nullptr; // tls
-    QRadioButton* RadioButton5 = nullptr; // none
-    QLabel* Label30 = nullptr;
-    QLineEdit* Edit13 = nullptr; // login
-    QLabel* Label31 = nullptr;
-    QLineEdit* Edit14 = nullptr; // password file on the server
-    QLabel* Label32 = nullptr;
-    QGroupBox* GroupBox16 = nullptr; // archive
-    QLabel* Label33 = nullptr;
-    QLineEdit* Edit15 = nullptr; // archive folder on the server
-    QLabel* Label34 = nullptr;
+    // Page "Delivery", whose "More settings" row opens the robot and the
+    // sending settings, each a window of its own made the first time it is
+    // opened (or a refusal names one of its fields); a build before that
+    // reads its defaults.
+    DeliveryPage* deliveryPage = nullptr;
+    OnDemandWindow<RobotsWindow> robotsWindow{this};
+    OnDemandWindow<SendingWindow> sendingWindow{this};
     QLabel* imgSBIMG = nullptr;
     QLabel* lblTextLink = nullptr;
     QTimer* tmSBIMG = nullptr;
@@ -187,8 +122,8 @@ public:
     void SpeedButton3Click();
     void SpeedButton4Click();
     void SpeedButton5Click();
-    void SpeedButton6Click();
-    void SpeedButton8Click();
+    void robotsButtonClick();
+    void sendingButtonClick();
     void FormCreate();
     void FormClose();
     void lblTextLinkClick();
@@ -216,9 +151,6 @@ private:
     void CreateControls();
     void CreateSetupPage(const DesignScale& d);
     void CreateCodePage(const DesignScale& d);
-    void CreateDeliveryPage(const DesignScale& d);
-    void CreateRobotsPage(const DesignScale& d);
-    void CreateSendingPage(const DesignScale& d);
     void CreatePageControl(const DesignScale& d);
     void CreateFooter(const DesignScale& d);
     void LayOutWindow(const DesignScale& d);
@@ -237,15 +169,18 @@ private:
     // Shows where the script was saved under the instructions; an empty
     // path hides the line.
     void ShowSavedScript(const QString& path);
-    // After the error box of a refusal: the page with the setting it names
-    // comes to the front where the table in Main.cpp says so, and the
-    // setting takes the focus when its page is in front.
+    // After the error box of a refusal: the setting it names takes the
+    // focus. A setting of the first page does so only while its page is in
+    // front (the message names it); the Delivery page comes to the front
+    // for one of its own, and a settings window opens on one of its own.
     void ShowRefusedSetting(InputField field);
+    // The control of the first page that edits `field`, if any.
+    QWidget* FieldWidget(InputField field) const;
     // The three steps of FormCreate. ShowBanner returns false after an
     // error, which the skin step must not follow.
-    void ApplyTrailer();
-    bool ShowBanner();
-    void ExtractSkin();
+    void ApplyTrailer(const Result<Branding>& branding);
+    bool ShowBanner(const Result<Branding>& branding);
+    void ExtractSkin(const Result<Branding>& branding);
 
     // What the save dialog offers next: the name chosen last.
     QString scriptFileName_ = QString::fromLatin1(kInitialScriptName);

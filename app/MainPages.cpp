@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
-// The main window's controls: the three pages, the banner and link below
-// them, the window's layout, and the state the window opens with and
+// The main window's controls: the pages "Form setup" and "Form code" (the
+// page "Delivery" is a class of its own), the banner and link below them,
+// the window's layout, and the state the window opens with and
 // "Reset" puts back.
 #include "app/Main.h"
+#include "app/PageParts.h"
 #include "app/SnippetView.h"
 #include "app/WindowParts.h"
 #include "brandedexe/BrandedImage.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QDialog>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFrame>
@@ -25,73 +26,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
-#include <initializer_list>
-#include <utility>
 
 namespace mailvane {
-
-namespace {
-
-const QColor kNavy(0x00, 0x00, 0x80);
-
-template <typename W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-void SetTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
-
-QFont BoldFont(const QFont& base, int points) {
-    QFont font(base);
-    font.setPointSize(points);
-    font.setBold(true);
-    return font;
-}
-
-// Adds to `column` a row of widgets after a fixed indent, `gap` apart, the
-// rest of the row left empty.
-void AddRow(QVBoxLayout* column, int indent, int gap, std::initializer_list<QWidget*> widgets) {
-    auto* row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addSpacing(indent);
-    for (QWidget* widget : widgets) {
-        if (widget != *widgets.begin())
-            row->addSpacing(gap);
-        row->addWidget(widget);
-    }
-    row->addStretch(1);
-    column->addLayout(row);
-}
-
-// The page's layout: a bevel filling the page with the content laid over it.
-QVBoxLayout* BevelledPage(QWidget* page, QFrame* bevel, int inset, int spacing) {
-    bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(bevel, 0, 0);
-    auto* content = new QVBoxLayout;
-    content->setContentsMargins(inset, inset, inset, inset);
-    content->setSpacing(spacing);
-    grid->addLayout(content, 0, 0);
-    return content;
-}
-
-} // namespace
 
 void TForm1::CreateControls() {
     const DesignScale d(font());
     CreateSetupPage(d);
     CreateCodePage(d);
-    CreateDeliveryPage(d);
-    CreateRobotsPage(d);
-    CreateSendingPage(d);
+    deliveryPage = new DeliveryPage(d);
     CreatePageControl(d);
     CreateFooter(d);
     LayOutWindow(d);
@@ -290,357 +232,12 @@ void TForm1::CreateCodePage(const DesignScale& d) {
     Memo1->setAccessibleName(GroupBox5->title());
 }
 
-void TForm1::CreateDeliveryPage(const DesignScale& d) {
-    TabSheet3 = Named(new QWidget, "TabSheet3");
-    Bevel3 = Named(new QFrame(TabSheet3), "Bevel3");
-    QVBoxLayout* page = BevelledPage(TabSheet3, Bevel3, d(8), d(7));
-    const auto help = [&d](const char* text, QWidget* parent, const char* name) {
-        return Named(new WrappedLabel(QString::fromLatin1(text), d(321), parent), name);
-    };
-    const auto addRow = [&d](QVBoxLayout* column, int indent,
-                             std::initializer_list<QWidget*> widgets) {
-        AddRow(column, d(indent), d(10), widgets);
-    };
-    const auto groupColumn = [&d](QGroupBox* box, int spacing) {
-        auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(d(8), d(6), d(8), d(8));
-        column->setSpacing(d(spacing));
-        return column;
-    };
-    // A group with a caption and its field in one row, the help line under
-    // them; the names are the group's, the caption's, the field's and the
-    // help line's.
-    struct FieldGroup {
-        QGroupBox*& Box;
-        QLabel*& Caption;
-        QLineEdit*& Field;
-        QLabel*& Help;
-    };
-    const auto fieldGroup = [&](FieldGroup g, const char* title, const char* caption,
-                                const char* helpText, const char* const(&names)[4]) {
-        g.Box = Named(new QGroupBox(QString::fromLatin1(title), TabSheet3), names[0]);
-        g.Caption = Named(new QLabel(QString::fromLatin1(caption), g.Box), names[1]);
-        g.Field = Named(new QLineEdit(g.Box), names[2]);
-        g.Help = help(helpText, g.Box, names[3]);
-        SetTextColor(g.Caption, kNavy);
-        g.Field->setMinimumWidth(d(265));
-        QVBoxLayout* column = groupColumn(g.Box, 4);
-        addRow(column, 8, {g.Caption, g.Field});
-        addRow(column, 16, {g.Help});
-        page->addWidget(g.Box);
-    };
-
-    fieldGroup({GroupBox6, Label7, Edit4, Label8}, "Sender address", "Sender",
-               "Address on your site that the emails are sent from.",
-               {"GroupBox6", "Label7", "Edit4", "Label8"});
-
-    GroupBox7 = Named(new QGroupBox(QStringLiteral("Email and form"), TabSheet3), "GroupBox7");
-    CheckBox5 = Named(new QCheckBox(QStringLiteral("Send as UTF-8"), GroupBox7), "CheckBox5");
-    Label9 = help("Lets people write in any language, accents and all.", GroupBox7, "Label9");
-    CheckBox6 = Named(new QCheckBox(QStringLiteral("Spam trap"), GroupBox7), "CheckBox6");
-    Label10 = help("A hidden field for robots, their emails get dropped.", GroupBox7, "Label10");
-    CheckBox7 = Named(new QCheckBox(QStringLiteral("Modern html"), GroupBox7), "CheckBox7");
-    Label11 = help("Html5 form with labels, checked by the browser too.", GroupBox7, "Label11");
-    {
-        QVBoxLayout* column = groupColumn(GroupBox7, 2);
-        const std::pair<QCheckBox*, QLabel*> rows[] = {
-            {CheckBox5, Label9}, {CheckBox6, Label10}, {CheckBox7, Label11}};
-        for (const auto& [box, line] : rows) {
-            SetTextColor(box, kNavy);
-            addRow(column, 8, {box});
-            addRow(column, 16, {line});
-            if (box != CheckBox7)
-                column->addSpacing(d(5));
-        }
-    }
-    page->addWidget(GroupBox7);
-
-    fieldGroup({GroupBox8, Label12, Edit5, Label13}, "Thank you page", "Page",
-               "Page shown after sending, instead of the normal one.",
-               {"GroupBox8", "Label12", "Edit5", "Label13"});
-
-    // The robot settings and the sending settings have windows of their
-    // own, opened from one row: a fourth tab would not fit beside the
-    // three, nor more than one row on this page. What each holds is the
-    // button's tip.
-    GroupBox13 = Named(new QGroupBox(QStringLiteral("More settings"), TabSheet3), "GroupBox13");
-    SpeedButton6 = Named(FlatButton(QStringLiteral("Robot checks"), "document-edit", GroupBox13),
-                         "SpeedButton6");
-    SpeedButton6->setToolTip(QStringLiteral("Time on the page, links, emails an hour, sites."));
-    SpeedButton8 =
-        Named(FlatButton(QStringLiteral("Server and archive"), "document-edit", GroupBox13),
-              "SpeedButton8");
-    SpeedButton8->setToolTip(QStringLiteral("SMTP server, a copy of every email."));
-    addRow(groupColumn(GroupBox13, 4), 8, {SpeedButton6, SpeedButton8});
-    page->addWidget(GroupBox13);
-    page->addStretch(1);
-}
-
-void TForm1::CreateRobotsPage(const DesignScale& d) {
-    RobotsWindow = Named(new QDialog(this), "RobotsWindow");
-    RobotsWindow->setWindowTitle(QStringLiteral("Robots"));
-    TabSheet4 = Named(new QWidget(RobotsWindow), "TabSheet4");
-    Bevel4 = Named(new QFrame(TabSheet4), "Bevel4");
-    QVBoxLayout* page = BevelledPage(TabSheet4, Bevel4, d(8), d(7));
-    const auto caption = [](const char* text, QWidget* parent, const char* name) {
-        QLabel* label = Named(new QLabel(QString::fromLatin1(text), parent), name);
-        SetTextColor(label, kNavy);
-        return label;
-    };
-    const auto groupColumn = [&d](QGroupBox* box) {
-        auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(d(8), d(6), d(8), d(8));
-        column->setSpacing(d(4));
-        return column;
-    };
-
-    // The three numbers: a caption, a short field and its help beside it.
-    GroupBox9 = Named(new QGroupBox(QStringLiteral("Robot checks"), TabSheet4), "GroupBox9");
-    {
-        auto* grid = new QGridLayout;
-        grid->setContentsMargins(d(8), 0, 0, 0);
-        grid->setHorizontalSpacing(d(10));
-        grid->setVerticalSpacing(d(4));
-        struct NumberRow {
-            QLabel*& Caption;
-            QLineEdit*& Field;
-            QLabel*& Help;
-            const char* CaptionText;
-            const char* HelpText;
-            const char* Names[3];
-        };
-        const NumberRow rows[] = {
-            {Label14,
-             Edit6,
-             Label15,
-             "Seconds",
-             "least time on the page (needs JavaScript)",
-             {"Label14", "Edit6", "Label15"}},
-            {Label16,
-             Edit7,
-             Label17,
-             "Links",
-             "most links in a message",
-             {"Label16", "Edit7", "Label17"}},
-            {Label18,
-             Edit8,
-             Label19,
-             "Per hour",
-             "most emails from one visitor",
-             {"Label18", "Edit8", "Label19"}},
-        };
-        int row = 0;
-        for (const NumberRow& r : rows) {
-            r.Caption = caption(r.CaptionText, GroupBox9, r.Names[0]);
-            r.Field = Named(new QLineEdit(GroupBox9), r.Names[1]);
-            r.Field->setFixedWidth(d(60));
-            r.Help = Named(new QLabel(QString::fromLatin1(r.HelpText), GroupBox9), r.Names[2]);
-            grid->addWidget(r.Caption, row, 0);
-            grid->addWidget(r.Field, row, 1);
-            grid->addWidget(r.Help, row, 2);
-            ++row;
-        }
-        grid->setColumnStretch(2, 1);
-        groupColumn(GroupBox9)->addLayout(grid);
-    }
-    page->addWidget(GroupBox9);
-
-    // A folder and the site list: a caption and a wide field, help under.
-    struct FieldGroup {
-        QGroupBox*& Box;
-        QLabel*& Caption;
-        QLineEdit*& Field;
-        QLabel*& Help;
-        const char* Title;
-        const char* CaptionText;
-        const char* HelpText;
-        const char* Names[4];
-    };
-    const FieldGroup groups[] = {
-        {GroupBox10,
-         Label20,
-         Edit9,
-         Label21,
-         "Counters folder",
-         "Folder",
-         "Server folder for the hourly counts, outside the web root.",
-         {"GroupBox10", "Label20", "Edit9", "Label21"}},
-        {GroupBox11,
-         Label22,
-         Edit10,
-         Label23,
-         "Allowed sites",
-         "Sites",
-         "Sites the form may be sent from, a space between them.",
-         {"GroupBox11", "Label22", "Edit10", "Label23"}},
-    };
-    for (const FieldGroup& g : groups) {
-        g.Box = Named(new QGroupBox(QString::fromLatin1(g.Title), TabSheet4), g.Names[0]);
-        g.Caption = caption(g.CaptionText, g.Box, g.Names[1]);
-        g.Field = Named(new QLineEdit(g.Box), g.Names[2]);
-        g.Field->setMinimumWidth(d(265));
-        g.Help =
-            Named(new WrappedLabel(QString::fromLatin1(g.HelpText), d(321), g.Box), g.Names[3]);
-        QVBoxLayout* column = groupColumn(g.Box);
-        AddRow(column, d(8), d(10), {g.Caption, g.Field});
-        AddRow(column, d(16), d(10), {g.Help});
-        page->addWidget(g.Box);
-    }
-
-    GroupBox12 = Named(new QGroupBox(QStringLiteral("Confirmation page"), TabSheet4), "GroupBox12");
-    CheckBox8 = Named(new QCheckBox(QStringLiteral("Hide the address"), GroupBox12), "CheckBox8");
-    SetTextColor(CheckBox8, kNavy);
-    Label24 = Named(new WrappedLabel(QStringLiteral("Shows the recipient's name, never an email "
-                                                    "address."),
-                                     d(321), GroupBox12),
-                    "Label24");
-    {
-        QVBoxLayout* column = groupColumn(GroupBox12);
-        AddRow(column, d(8), d(10), {CheckBox8});
-        AddRow(column, d(16), d(10), {Label24});
-    }
-    page->addWidget(GroupBox12);
-
-    SpeedButton7 =
-        Named(FlatButton(QStringLiteral("Close"), "window-close", RobotsWindow), "SpeedButton7");
-    auto* frame = new QVBoxLayout(RobotsWindow);
-    frame->setContentsMargins(d(8), d(8), d(8), d(8));
-    frame->setSpacing(d(7));
-    frame->addWidget(TabSheet4);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(SpeedButton7);
-    frame->addLayout(buttons);
-    // Sized from its layout and not resizable, like the other windows.
-    frame->setSizeConstraint(QLayout::SetFixedSize);
-}
-
-void TForm1::CreateSendingPage(const DesignScale& d) {
-    SendingWindow = Named(new QDialog(this), "SendingWindow");
-    SendingWindow->setWindowTitle(QStringLiteral("Sending"));
-    TabSheet5 = Named(new QWidget(SendingWindow), "TabSheet5");
-    Bevel5 = Named(new QFrame(TabSheet5), "Bevel5");
-    QVBoxLayout* page = BevelledPage(TabSheet5, Bevel5, d(8), d(7));
-    const auto caption = [](const char* text, QWidget* parent, const char* name) {
-        QLabel* label = Named(new QLabel(QString::fromLatin1(text), parent), name);
-        SetTextColor(label, kNavy);
-        return label;
-    };
-    // A field named after its caption, which also takes the keyboard to it.
-    const auto field = [](QWidget* parent, const char* name, QLabel* label) {
-        QLineEdit* edit = Named(new QLineEdit(parent), name);
-        edit->setAccessibleName(label->text());
-        label->setBuddy(edit);
-        return edit;
-    };
-
-    GroupBox15 = Named(new QGroupBox(QStringLiteral("SMTP server"), TabSheet5), "GroupBox15");
-    Label27 = caption("Server", GroupBox15, "Label27");
-    Edit11 = field(GroupBox15, "Edit11", Label27);
-    Edit11->setPlaceholderText(QStringLiteral("smtp.example.com"));
-    Edit11->setMinimumWidth(d(150));
-    Label28 = caption("Port", GroupBox15, "Label28");
-    Edit12 = field(GroupBox15, "Edit12", Label28);
-    Edit12->setFixedWidth(d(48));
-    Label29 = caption("Security", GroupBox15, "Label29");
-    // The words mailvane-gen takes; the port field shows the port each
-    // uses when none is typed.
-    RadioButton3 = Named(new QRadioButton(QStringLiteral("starttls"), GroupBox15), "RadioButton3");
-    RadioButton4 = Named(new QRadioButton(QStringLiteral("tls"), GroupBox15), "RadioButton4");
-    RadioButton5 = Named(new QRadioButton(QStringLiteral("none"), GroupBox15), "RadioButton5");
-    for (const auto& [button, security] : {std::pair{RadioButton3, SmtpSecurity::StartTls},
-                                           std::pair{RadioButton4, SmtpSecurity::Tls},
-                                           std::pair{RadioButton5, SmtpSecurity::None}}) {
-        SetTextColor(button, kNavy);
-        connect(button, &QRadioButton::toggled, Edit12, [this, security = security](bool on) {
-            if (on)
-                Edit12->setPlaceholderText(QString::number(DefaultSmtpPort(security)));
-        });
-    }
-    Label30 = caption("Login", GroupBox15, "Label30");
-    Edit13 = field(GroupBox15, "Edit13", Label30);
-    Label31 = caption("Password file", GroupBox15, "Label31");
-    Edit14 = field(GroupBox15, "Edit14", Label31);
-    Edit14->setPlaceholderText(QStringLiteral("/home/site/smtp-password"));
-    Label32 = Named(new WrappedLabel(QStringLiteral("Without a server the web server sends the "
-                                                    "email. The password is read on the server, "
-                                                    "from this file outside the web root."),
-                                     d(321), GroupBox15),
-                    "Label32");
-    {
-        auto* column = new QVBoxLayout(GroupBox15);
-        column->setContentsMargins(d(8), d(6), d(8), d(8));
-        column->setSpacing(d(4));
-        auto* grid = new QGridLayout;
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setHorizontalSpacing(d(10));
-        grid->setVerticalSpacing(d(4));
-        auto* server = new QHBoxLayout;
-        server->setContentsMargins(0, 0, 0, 0);
-        server->setSpacing(d(10));
-        server->addWidget(Edit11, 1);
-        server->addWidget(Label28);
-        server->addWidget(Edit12);
-        auto* security = new QHBoxLayout;
-        security->setContentsMargins(0, 0, 0, 0);
-        security->setSpacing(d(16));
-        for (QRadioButton* button : {RadioButton3, RadioButton4, RadioButton5})
-            security->addWidget(button);
-        security->addStretch(1);
-        grid->addWidget(Label27, 0, 0);
-        grid->addLayout(server, 0, 1);
-        grid->addWidget(Label29, 1, 0);
-        grid->addLayout(security, 1, 1);
-        grid->addWidget(Label30, 2, 0);
-        grid->addWidget(Edit13, 2, 1);
-        grid->addWidget(Label31, 3, 0);
-        grid->addWidget(Edit14, 3, 1);
-        grid->setColumnStretch(1, 1);
-        // The help under the fields, outside the grid: a grid gives a
-        // wrapped label less height than it asks for.
-        column->addLayout(grid);
-        AddRow(column, d(8), d(10), {Label32});
-    }
-    page->addWidget(GroupBox15);
-
-    GroupBox16 = Named(new QGroupBox(QStringLiteral("Archive"), TabSheet5), "GroupBox16");
-    Label33 = caption("Folder", GroupBox16, "Label33");
-    Edit15 = field(GroupBox16, "Edit15", Label33);
-    Edit15->setPlaceholderText(QStringLiteral("/home/site/mail-archive"));
-    Edit15->setMinimumWidth(d(265));
-    Label34 = Named(new WrappedLabel(QStringLiteral("Folder on the server that keeps a copy of "
-                                                    "every email, outside the web root."),
-                                     d(321), GroupBox16),
-                    "Label34");
-    {
-        auto* column = new QVBoxLayout(GroupBox16);
-        column->setContentsMargins(d(8), d(6), d(8), d(8));
-        column->setSpacing(d(4));
-        AddRow(column, d(8), d(10), {Label33, Edit15});
-        AddRow(column, d(16), d(10), {Label34});
-    }
-    page->addWidget(GroupBox16);
-
-    SpeedButton9 =
-        Named(FlatButton(QStringLiteral("Close"), "window-close", SendingWindow), "SpeedButton9");
-    auto* frame = new QVBoxLayout(SendingWindow);
-    frame->setContentsMargins(d(8), d(8), d(8), d(8));
-    frame->setSpacing(d(7));
-    frame->addWidget(TabSheet5);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(SpeedButton9);
-    frame->addLayout(buttons);
-    // Sized from its layout and not resizable, like the other windows.
-    frame->setSizeConstraint(QLayout::SetFixedSize);
-}
-
 void TForm1::CreatePageControl(const DesignScale& d) {
     // The two drawn pages keep their wide tabs; "Delivery" fits beside them.
     PageControl1 = Named(new PageControl(d(150), 2, this), "PageControl1");
     PageControl1->addTab(TabSheet1, QStringLiteral("Form setup"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Form code"));
-    PageControl1->addTab(TabSheet3, QStringLiteral("Delivery"));
+    PageControl1->addTab(deliveryPage, QStringLiteral("Delivery"));
     PageControl1->setCurrentWidget(TabSheet1);
 }
 
@@ -709,10 +306,8 @@ void TForm1::ConnectHandlers() {
     connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
     connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
     connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
-    connect(SpeedButton6, &QToolButton::clicked, this, &TForm1::SpeedButton6Click);
-    connect(SpeedButton7, &QToolButton::clicked, RobotsWindow, &QDialog::hide);
-    connect(SpeedButton8, &QToolButton::clicked, this, &TForm1::SpeedButton8Click);
-    connect(SpeedButton9, &QToolButton::clicked, SendingWindow, &QDialog::hide);
+    connect(deliveryPage->robotsButton, &QToolButton::clicked, this, &TForm1::robotsButtonClick);
+    connect(deliveryPage->sendingButton, &QToolButton::clicked, this, &TForm1::sendingButtonClick);
     connect(tmSBIMG, &QTimer::timeout, this, &TForm1::tmSBIMGTimer);
 }
 
@@ -729,15 +324,9 @@ void TForm1::ApplyDefaults() {
     Edit2->setEnabled(false);
     SpeedButton1->setEnabled(false);
     Edit3->setText(QString::fromLatin1(kDefaultPrefix));
-    Edit4->clear();
-    Edit5->clear();
-    for (QCheckBox* box : {CheckBox5, CheckBox6, CheckBox7, CheckBox8})
-        box->setChecked(false);
-    for (QLineEdit* field : {Edit6, Edit7, Edit8, Edit9, Edit10})
-        field->clear();
-    for (QLineEdit* field : {Edit11, Edit12, Edit13, Edit14, Edit15})
-        field->clear();
-    RadioButton3->setChecked(true);
+    deliveryPage->Reset();
+    robotsWindow.Reset();
+    sendingWindow.Reset();
 }
 
 } // namespace mailvane

@@ -52,7 +52,29 @@ TForm2::TForm2(QWidget& parent)
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Manage emails"));
     CreateControls();
-    PlaceOnScreen();
+}
+
+void TForm2::setVisible(bool visible) {
+    // Sized and placed when first shown: the window is made hidden at
+    // start-up, and measuring the columns' captions is a good part of its
+    // cost there.
+    if (visible && !sized_) {
+        sized_ = true;
+        SizeColumns();
+        PlaceOnScreen();
+    }
+    QWidget::setVisible(visible);
+}
+
+void TForm2::SizeColumns() {
+    const DesignScale d(font());
+    QHeaderView* header = ListView1->header();
+    const int nameWidth = std::max(d(110), header->sectionSizeHint(0));
+    const int addressWidth = std::max(d(160), header->sectionSizeHint(1));
+    ListView1->setColumnWidth(0, nameWidth);
+    ListView1->setColumnWidth(1, addressWidth);
+    ListView1->setMinimumSize(
+        std::max(d(281), nameWidth + addressWidth + 2 * ListView1->frameWidth()), d(169));
 }
 
 // The main window holds this window through a QPointer, which clears
@@ -83,14 +105,7 @@ void TForm2::CreateControls() {
     ListView1->setAccessibleName(windowTitle());
     ListView1->installEventFilter(this);
     UseClearScrollHandles(ListView1);
-    QHeaderView* header = ListView1->header();
-    header->setSectionsMovable(false);
-    const int nameWidth = std::max(d(110), header->sectionSizeHint(0));
-    const int addressWidth = std::max(d(160), header->sectionSizeHint(1));
-    ListView1->setColumnWidth(0, nameWidth);
-    ListView1->setColumnWidth(1, addressWidth);
-    ListView1->setMinimumSize(
-        std::max(d(281), nameWidth + addressWidth + 2 * ListView1->frameWidth()), d(169));
+    ListView1->header()->setSectionsMovable(false);
 
     SpeedButton1 = FlatButton(QStringLiteral("Add email"), "list-add", this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
@@ -201,8 +216,14 @@ void TForm2::ListView1Edited(QTreeWidgetItem* item, int column) {
 void TForm2::SpeedButton2Click() {
     RunGuarded(this, [this] {
         const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
-        if (!selected.isEmpty())
-            delete selected.first();
+        if (selected.isEmpty())
+            return;
+        delete selected.first();
+        // The view moves the selection to the next row; left there, a
+        // second press (the focus stays on the button) would delete that
+        // one too, and so on down the list.
+        ListView1->setCurrentItem(nullptr);
+        ListView1->clearSelection();
     });
 }
 

@@ -53,6 +53,8 @@ public:
     // NormaliseOptionText); renamed to nothing, it keeps its old name.
     void ListView1Edited(QTreeWidgetItem* item, int column);
 
+    void setVisible(bool visible) override;
+
 signals:
     // Sent as the window closes with entries in its list (closing it with
     // an emptied list leaves the last summary standing).
@@ -67,11 +69,15 @@ protected:
 
 private:
     void CreateControls();
+    // The columns as wide as the drawn layout or their captions need, and
+    // the list as wide as the columns.
+    void SizeColumns();
     void PlaceOnScreen();
     // Adds one entry from the two prompts of "Add email".
     void AddEmail();
 
     bool renaming_ = false;
+    bool sized_ = false;
 };
 
 } // namespace mailvane

@@ -57,7 +57,10 @@ enum class InputField {
     MaxLinks,
     RateLimit,
     StateFolder,
-    AllowedSites
+    AllowedSites,
+    Attachments,
+    AttachmentSize,
+    AttachmentTypes
 };
 
 struct BuildResult {

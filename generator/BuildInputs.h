@@ -123,6 +123,20 @@ struct RobotOptions {
     bool NeedsSecret() const { return !MinSeconds.empty() || !RateLimit.empty(); }
 };
 
+// Files a visitor may send with the message, on the modern form only.
+// Kept as typed, so that a build can refuse a value and name it.
+struct AttachmentOptions {
+    // Most files in one post, 1 to 10; empty: the form takes no files.
+    std::string Count;
+    // Most kB (of 1,024 bytes) in one file, up to 20,480; empty: 5,120.
+    std::string SizeKb;
+    // Comma list of the file-name extensions taken; empty: pdf, jpg, jpeg,
+    // png, gif, txt, docx, xlsx, odt and ods.
+    std::string Types;
+
+    bool Enabled() const { return !Count.empty(); }
+};
+
 struct BuildInputs {
     RecipientMode Mode = RecipientMode::Single;
     std::string SingleAddress;
@@ -131,6 +145,8 @@ struct BuildInputs {
     std::string SubjectPrefix = "[webform]";
     DeliveryOptions Delivery;
     RobotOptions Robots;
+    AttachmentOptions Attachments;
+
     // The key the script answers its owner's check of the live form with
     // (mailvane-gen --check), as hex. Build takes the one the script it
     // replaces holds, else makes one from the system's random source; it

@@ -3,6 +3,7 @@
 // action.
 #include "generator/FormSnippet.h"
 
+#include "generator/Attachments.h"
 #include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
 #include "platform/Platform.h"
@@ -69,7 +70,8 @@ StringList ModernFormSnippet(const BuildInputs& in, const std::string& action) {
     const DeliveryOptions& d = in.Delivery;
     StringList lines;
     lines.push_back("<form method=\"post\" action=\"" + action + "\"" +
-                    (d.Utf8 ? " accept-charset=\"UTF-8\"" : "") + ">");
+                    (d.Utf8 ? " accept-charset=\"UTF-8\"" : "") + AttachmentFormAttributes(in) +
+                    ">");
     if (in.Mode == RecipientMode::Choice) {
         lines.push_back("<p><label for=\"mailvane-sendto\">Send to:</label><br>");
         lines.push_back(std::string("<select id=\"mailvane-sendto\" name=\"sendto\" ") +
@@ -84,6 +86,7 @@ StringList ModernFormSnippet(const BuildInputs& in, const std::string& action) {
     AppendModernField(lines, "input", "text", "subject", "Subject:", "size=\"48\"", req.Subject);
     AppendModernField(lines, "textarea", nullptr, "message", "Message:", "cols=\"40\" rows=\"10\"",
                       req.Message);
+    AppendAttachmentInput(lines, in);
     if (d.Honeypot)
         lines.push_back(std::string(kHoneypotWrapper) +
                         "<label for=\"mailvane-website\">Website</label> " +

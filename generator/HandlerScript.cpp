@@ -5,6 +5,7 @@
 // the classic markup or as HTML5.
 #include "generator/HandlerScript.h"
 
+#include "generator/Attachments.h"
 #include "generator/LiveCheckSection.h"
 #include "generator/MailSending.h"
 #include "generator/RobotLayers.h"
@@ -50,12 +51,13 @@ void AppendOpening(StringList& s, const BuildInputs& in) {
 }
 
 // The posted fields are read before the test so that the error page can
-// tell which of them were empty.
-void AppendFieldReads(StringList& s, const BuildInputs&) {
+// tell which of them were empty; so are the files, checked.
+void AppendFieldReads(StringList& s, const BuildInputs& in) {
     s.push_back(PhpReadField("name", "name"));
     s.push_back(PhpReadField("email", "email"));
     s.push_back(PhpReadField("subject1", "subject"));
     s.push_back(PhpReadField("message", "message"));
+    AppendAttachmentChecks(s, in);
 }
 
 // The four fields the owner may require, in the order the script tests
@@ -93,7 +95,7 @@ void AppendRequiredTest(StringList& s, const BuildInputs& in) {
         test += std::string("$") + field.Variable + " != \"\"";
         first = false;
     }
-    test += ") {";
+    test += AttachmentTestCondition(in) + ") {";
     s.push_back(test);
 }
 
@@ -181,10 +183,11 @@ void AppendMailSending(StringList& s, const BuildInputs& in) {
     if (optionsFirst)
         AppendDeliveryOptions(s, delivery);
     AppendRobotGateOpening(s, in);
+    const bool files = AttachmentsOn(in);
     if (optionsFirst)
-        AppendSendCall(s, delivery);
+        AppendSendCall(s, delivery, files);
     else
-        AppendSending(s, delivery);
+        AppendSending(s, delivery, files);
     AppendRobotGateClosing(s, in);
 }
 
@@ -323,6 +326,7 @@ void AppendErrorPage(StringList& s, const BuildInputs& in) {
         s.push_back("<h1>There was an error with processing the email.</h1>");
         s.push_back("<p><span class=\"mailvane-error\">Errors where:</span><br>");
         s.push_back("<?php");
+        AppendAttachmentErrors(s, in, HtmlEscapeArguments(in.Delivery));
         for (const RequiredField& field : kRequiredFields) {
             if (in.Require.*field.Required)
                 s.push_back(Untabbed(field.EmptyTest) + " " + Untabbed(field.EmptyReport));
@@ -379,6 +383,7 @@ void AppendErrorPage(StringList& s, const BuildInputs& in) {
 // file's top-level functions before it runs any of it.
 void AppendMailFunctionSection(StringList& s, const BuildInputs& in) {
     AppendMailFunctions(s, in.Delivery);
+    AppendAttachmentFunctions(s, in);
     s.push_back("?>");
 }
 

@@ -2,6 +2,7 @@
 // The input checks of a build, their refusal texts and validators.
 #include "generator/InputChecks.h"
 
+#include "generator/Attachments.h"
 #include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
 
@@ -296,6 +297,9 @@ constexpr InputCheck kInputChecks[] = {
     {InputField::SmtpPasswordFile, SmtpPasswordFileNotAbsolute},
     {InputField::SmtpSecurity, SmtpLoginInTheClear},
     {InputField::ArchiveFolder, ArchiveFolderNotAbsolute},
+    {InputField::Attachments, AttachmentsUnusable},
+    {InputField::AttachmentSize, AttachmentSizeUnusable},
+    {InputField::AttachmentTypes, AttachmentTypesUnusable},
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "generator/LiveCheckSection.h"
 
 #include "generated/PhpFragments.h"
+#include "generator/Attachments.h"
 #include "generator/MailSending.h"
 #include "generator/TextEscaping.h"
 
@@ -17,12 +18,16 @@ namespace {
 // for the comparison with the host's upload limits; none without
 // attachments.
 struct AttachmentLimits {
-    int Files = 0;
-    int Kilobytes = 0;
+    unsigned long Files = 0;
+    unsigned long Kilobytes = 0;
 };
 
-AttachmentLimits AttachmentsOf(const BuildInputs&) {
-    return {};
+// The build refuses counts and sizes out of range before the script is
+// written, so the numbers here are the ones the form takes.
+AttachmentLimits AttachmentsOf(const BuildInputs& in) {
+    if (!AttachmentsOn(in))
+        return {};
+    return {AttachmentCount(in.Attachments), AttachmentKb(in.Attachments)};
 }
 
 // The address a test mail goes to: the single one, or the first
@@ -59,8 +64,8 @@ void AppendLiveCheck(StringList& s, const BuildInputs& in) {
     s.push_back("    'state' => " +
                 (in.Robots.RateLimit.empty() ? std::string("null") : Quoted(in.Robots.StateDir)) +
                 ",");
-    s.push_back("    'attachments' => " + std::to_string(attachments.Files) + ",");
-    s.push_back("    'attachment_kb' => " + std::to_string(attachments.Kilobytes) + ",");
+    s.push_back("    'files' => " + std::to_string(attachments.Files) + ",");
+    s.push_back("    'file_kb' => " + std::to_string(attachments.Kilobytes) + ",");
     s.push_back("  ]);");
     s.push_back("}");
 }

@@ -50,7 +50,7 @@ void AppendDeliveryOptions(StringList& s, const DeliveryOptions& d) {
     s.push_back("];");
 }
 
-void AppendSendCall(StringList& s, const DeliveryOptions& d) {
+void AppendSendCall(StringList& s, const DeliveryOptions& d, bool withFiles) {
     std::string send = "$sent = ";
     if (d.Honeypot) {
         // A robot that filled the trap is told the mail went out.
@@ -58,12 +58,15 @@ void AppendSendCall(StringList& s, const DeliveryOptions& d) {
                     kHoneypotField + "'] !== \"\";");
         send += "$trap ? true : ";
     }
-    s.push_back(send + "mailvane_send($delivery, $to, $subject, $body, $name, $email);");
+    s.push_back(send +
+                (withFiles ? "mailvane_files_send($delivery, $attachments['files'], "
+                           : "mailvane_send($delivery, ") +
+                "$to, $subject, $body, $name, $email);");
 }
 
-void AppendSending(StringList& s, const DeliveryOptions& d) {
+void AppendSending(StringList& s, const DeliveryOptions& d, bool withFiles) {
     AppendDeliveryOptions(s, d);
-    AppendSendCall(s, d);
+    AppendSendCall(s, d, withFiles);
 }
 
 void AppendMailFunctions(StringList& s, const DeliveryOptions& d) {

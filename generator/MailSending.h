@@ -13,11 +13,11 @@ namespace mailvane {
 void AppendDeliveryOptions(StringList& script, const DeliveryOptions& delivery);
 
 // Appends the line that builds and sends the mail from $delivery and sets
-// $sent.
-void AppendSendCall(StringList& script, const DeliveryOptions& delivery);
+// $sent; with the files the visitor attached when `withFiles` is set.
+void AppendSendCall(StringList& script, const DeliveryOptions& delivery, bool withFiles = false);
 
 // Both of the above, in that order.
-void AppendSending(StringList& script, const DeliveryOptions& delivery);
+void AppendSending(StringList& script, const DeliveryOptions& delivery, bool withFiles = false);
 
 // Appends the PHP functions those lines call: the fragments every build
 // needs, and the SMTP client and the archive where they are used.

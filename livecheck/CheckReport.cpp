@@ -158,8 +158,8 @@ ReportLine FolderLine(const char* item, const Facts& folder, bool missingIsProbl
 }
 
 std::vector<ReportLine> UploadLines(const Facts& f) {
-    const std::int64_t files = f.Number("attachments");
-    const std::int64_t each = f.Number("attachment_kb") * kKilobyte;
+    const std::int64_t files = f.Number("files");
+    const std::int64_t each = f.Number("file_kb") * kKilobyte;
     const std::int64_t upload = f.Number("upload_max_filesize");
     const std::int64_t post = f.Number("post_max_size");
     const std::int64_t count = f.Number("max_file_uploads");
@@ -196,7 +196,7 @@ std::vector<ReportLine> UploadLines(const Facts& f) {
 
 ReportLine MemoryLine(const Facts& f) {
     const std::int64_t limit = f.Number("memory_limit");
-    const std::int64_t files = f.Number("attachments") * f.Number("attachment_kb") * kKilobyte;
+    const std::int64_t files = f.Number("files") * f.Number("file_kb") * kKilobyte;
     // A post is read, encoded and sent: a few copies of the attachments
     // on top of what PHP itself takes.
     const std::int64_t needed = 16 * kMegabyte + 4 * files;

@@ -33,10 +33,14 @@ case " ${MAILVANE_QT_ARCHS-x86_64} " in
         ;;
 esac
 
+# MAILVANE_WERROR=ON (make test sets it) builds with warnings as errors.
+werror=${MAILVANE_WERROR:-}
 tree="$dir/$arch"
 if [ ! -f "$tree/build.ninja" ] ||
-    ! grep -qx "MAILVANE_WINDOWS_QT:PATH=$qt" "$tree/CMakeCache.txt"; then
+    ! grep -qx "MAILVANE_WINDOWS_QT:PATH=$qt" "$tree/CMakeCache.txt" ||
+    { [ -n "$werror" ] && ! grep -qx "MAILVANE_WERROR:BOOL=$werror" "$tree/CMakeCache.txt"; }; then
     cmake -S "$here" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
+        ${werror:+"-DMAILVANE_WERROR=$werror"} \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DJPEG_INCLUDE_DIR="$deps/include" -DJPEG_LIBRARY="$deps/lib/libjpeg.a" \
         -DMAILVANE_WINDOWS_QT:PATH="$qt" ${qt:+"-DCMAKE_PREFIX_PATH=$qt"} \

@@ -44,7 +44,7 @@ using Answer = std::string (*)();
 
 // Where an option is listed in the usage text, each group under its own
 // heading.
-enum class Group { General, Delivery, Robots, Check };
+enum class Group { General, Delivery, Robots, Attachments, Check };
 
 struct GroupHeading {
     Group Of;
@@ -54,6 +54,7 @@ struct GroupHeading {
 const GroupHeading kGroupHeadings[] = {
     {Group::Delivery, "Delivery options (all off unless given):"},
     {Group::Robots, "Robot options (all off unless given):"},
+    {Group::Attachments, "Attachment options (with --modern; off unless given):"},
     {Group::Check, "Checking the live form (instead of a build):"},
 };
 
@@ -179,6 +180,12 @@ std::optional<std::string> SetSmtpText(CommandLine& c, const Values& v) {
 template <std::string mailvane::RobotOptions::*Text>
 std::optional<std::string> SetRobotText(CommandLine& c, const Values& v) {
     c.Inputs.Robots.*Text = v[0];
+    return kFine;
+}
+
+template <std::string mailvane::AttachmentOptions::*Text>
+std::optional<std::string> SetAttachmentText(CommandLine& c, const Values& v) {
+    c.Inputs.Attachments.*Text = v[0];
     return kFine;
 }
 
@@ -355,6 +362,29 @@ const Option kOptions[] = {
          c.Inputs.Robots.HideAddress = true;
          return kFine;
      }},
+    {.Name = "--attachments",
+     .In = Group::Attachments,
+     .Arguments = "N",
+     .Needs = "a number of files",
+     .Help = "the visitor may attach up to N files (1 to 10), checked\n"
+             "on the server and mailed with the message",
+     .Apply = SetAttachmentText<&mailvane::AttachmentOptions::Count>},
+    {.Name = "--attachment-kb",
+     .In = Group::Attachments,
+     .Arguments = "KB",
+     .Needs = "a size in kB",
+     .Help = "each file at most KB kB (default 5120, at most 20480)",
+     .Apply = SetAttachmentText<&mailvane::AttachmentOptions::SizeKb>,
+     .Requires = "--attachments"},
+    {.Name = "--attachment-types",
+     .In = Group::Attachments,
+     .Arguments = "LIST",
+     .Needs = "a list of extensions",
+     .Help = "comma list of the kinds taken (default\n"
+             "pdf,jpg,jpeg,png,gif,txt,docx,xlsx,odt,ods, also the\n"
+             "only ones the script can check)",
+     .Apply = SetAttachmentText<&mailvane::AttachmentOptions::Types>,
+     .Requires = "--attachments"},
     {.Name = "--check",
      .In = Group::Check,
      .Arguments = "URL",

@@ -1,24 +1,24 @@
 // SPDX-License-Identifier: MIT
-// Baseline for the start-up probe that builds what the program builds, in
-// plain Qt: the main window with its three pages in a scroll area, the same
-// controls, captions and layouts (the snippet view in the fixed-width font,
-// the hidden line for the saved script's path), the banner and the link
-// below the pages, the hidden recipient, robot and sending windows, and the same
-// theme icons on the buttons and windows (taken from the theme alone: this
-// baseline has no pictures of its own).
+// Baseline for the start-up probe: plain Qt building what the program
+// shows at start: the main window with its three pages in a scroll area,
+// the same controls, captions and layouts (the snippet view in the
+// fixed-width font, the hidden line for the saved script's path), the
+// banner and the link below the pages, and the same theme icons on the
+// buttons and the window (taken from the theme alone: this baseline has no
+// pictures of its own). No hidden window: the recipient window and the
+// settings windows are not built.
 // What the program does beyond it (its own file's branding, the built-in
-// pictures, the design scale) is what the comparison measures.
+// pictures, the design scale, the hidden recipient window) is what the
+// comparison measures.
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QDialog>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +29,6 @@
 #include <QTabWidget>
 #include <QTextOption>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -274,159 +273,6 @@ QWidget* DeliveryPage(const Scale& d) {
     return page;
 }
 
-// A settings window around its page: the page, a Close button under it,
-// and the size the two need.
-void FrameSettingsWindow(QWidget* window, QWidget* page, const char* title, const Scale& d) {
-    auto* frame = new QVBoxLayout(window);
-    frame->setContentsMargins(d(8), d(8), d(8), d(8));
-    frame->setSpacing(d(7));
-    frame->addWidget(page);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button("Close", "window-close", window));
-    frame->addLayout(buttons);
-    frame->setSizeConstraint(QLayout::SetFixedSize);
-    window->setWindowTitle(QString::fromLatin1(title));
-}
-
-// The hidden window of the robot settings, opened from the Delivery page.
-void BuildRobotsWindow(QWidget* window, const Scale& d) {
-    auto* page = new QWidget(window);
-    QVBoxLayout* content = Page(page, d(8), d(7));
-    QGroupBox* checks = Group("Robot checks", page);
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(d(10));
-    const char* const rows[][2] = {{"Seconds", "least time on the page (needs JavaScript)"},
-                                   {"Links", "most links in a message"},
-                                   {"Per hour", "most emails from one visitor"}};
-    int row = 0;
-    for (const auto& [caption, help] : rows) {
-        auto* edit = new QLineEdit(checks);
-        edit->setFixedWidth(d(60));
-        grid->addWidget(Coloured(new QLabel(QString::fromLatin1(caption), checks)), row, 0);
-        grid->addWidget(edit, row, 1);
-        grid->addWidget(new QLabel(QString::fromLatin1(help), checks), row, 2);
-        ++row;
-    }
-    grid->setColumnStretch(2, 1);
-    Column(checks, d, 4)->addLayout(grid);
-    content->addWidget(checks);
-    const char* const fields[][3] = {
-        {"Counters folder", "Folder", "Server folder for the hourly counts, outside the web root."},
-        {"Allowed sites", "Sites", "Sites the form may be sent from, a space between them."}};
-    for (const auto& [title, caption, help] : fields) {
-        QGroupBox* group = Group(title, page);
-        QVBoxLayout* column = Column(group, d, 4);
-        auto* edit = new QLineEdit(group);
-        edit->setMinimumWidth(d(265));
-        column->addLayout(
-            Row(d(8), {Coloured(new QLabel(QString::fromLatin1(caption), group)), edit}, d(10)));
-        column->addLayout(Row(d(16), {Wrapped(help, d(321), group)}, 0));
-        content->addWidget(group);
-    }
-    QGroupBox* confirmation = Group("Confirmation page", page);
-    QVBoxLayout* column = Column(confirmation, d, 4);
-    column->addLayout(
-        Row(d(8), {Coloured(new QCheckBox(QStringLiteral("Hide the address"), confirmation))}, 0));
-    column->addLayout(Row(
-        d(16),
-        {Wrapped("Shows the recipient's name, never an email address.", d(321), confirmation)}, 0));
-    content->addWidget(confirmation);
-    FrameSettingsWindow(window, page, "Robots", d);
-}
-
-// The hidden window of the sending settings, opened from the Delivery page.
-void BuildSendingWindow(QWidget* window, const Scale& d) {
-    auto* page = new QWidget(window);
-    QVBoxLayout* content = Page(page, d(8), d(7));
-    QGroupBox* server = Group("SMTP server", page);
-    const auto caption = [server](const char* text) {
-        return Coloured(new QLabel(QString::fromLatin1(text), server));
-    };
-    auto* host = new QLineEdit(server);
-    host->setPlaceholderText(QStringLiteral("smtp.example.com"));
-    host->setMinimumWidth(d(150));
-    auto* port = new QLineEdit(server);
-    port->setFixedWidth(d(48));
-    port->setPlaceholderText(QStringLiteral("587"));
-    auto* security = new QHBoxLayout;
-    security->setSpacing(d(16));
-    for (const char* word : {"starttls", "tls", "none"})
-        security->addWidget(Coloured(new QRadioButton(QString::fromLatin1(word), server)));
-    security->addStretch(1);
-    auto* passwordFile = new QLineEdit(server);
-    passwordFile->setPlaceholderText(QStringLiteral("/home/site/smtp-password"));
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(d(10));
-    grid->setVerticalSpacing(d(4));
-    grid->addWidget(caption("Server"), 0, 0);
-    grid->addLayout(Row(0, {host, caption("Port"), port}, d(10)), 0, 1);
-    grid->addWidget(caption("Security"), 1, 0);
-    grid->addLayout(security, 1, 1);
-    grid->addWidget(caption("Login"), 2, 0);
-    grid->addWidget(new QLineEdit(server), 2, 1);
-    grid->addWidget(caption("Password file"), 3, 0);
-    grid->addWidget(passwordFile, 3, 1);
-    grid->setColumnStretch(1, 1);
-    QVBoxLayout* column = Column(server, d, 4);
-    column->addLayout(grid);
-    column->addLayout(Row(d(8),
-                          {Wrapped("Without a server the web server sends the email. The "
-                                   "password is read on the server, from this file outside the "
-                                   "web root.",
-                                   d(321), server)},
-                          0));
-    content->addWidget(server);
-    QGroupBox* archive = Group("Archive", page);
-    column = Column(archive, d, 4);
-    auto* folder = new QLineEdit(archive);
-    folder->setPlaceholderText(QStringLiteral("/home/site/mail-archive"));
-    folder->setMinimumWidth(d(265));
-    column->addLayout(
-        Row(d(8), {Coloured(new QLabel(QStringLiteral("Folder"), archive)), folder}, d(10)));
-    column->addLayout(Row(d(16),
-                          {Wrapped("Folder on the server that keeps a copy of every email, "
-                                   "outside the web root.",
-                                   d(321), archive)},
-                          0));
-    content->addWidget(archive);
-    FrameSettingsWindow(window, page, "Sending", d);
-}
-
-void BuildRecipientWindow(QWidget* window) {
-    const Scale d(window->font());
-    window->setWindowTitle(QStringLiteral("Manage emails"));
-    auto* bevel = new QFrame(window);
-    bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    auto* list = new QTreeWidget(window);
-    list->setHeaderLabels({QStringLiteral("Name (description)"), QStringLiteral("Email address")});
-    list->setRootIsDecorated(false);
-    list->setColumnWidth(0, d(110));
-    list->setColumnWidth(1, d(160));
-    list->setMinimumSize(d(281), d(169));
-    auto* grid = new QGridLayout(window);
-    grid->setSizeConstraint(QLayout::SetFixedSize);
-    grid->setContentsMargins(d(8), d(8), d(8), d(8));
-    grid->addWidget(bevel, 0, 0);
-    auto* content = new QVBoxLayout;
-    content->setContentsMargins(d(8), d(8), d(8), d(8));
-    content->setSpacing(d(7));
-    content->addWidget(list, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(d(7));
-    const std::pair<const char*, const char*> actions[] = {
-        {"Add email", "list-add"}, {"Delete email", "list-remove"}, {"Close", "window-close"}};
-    for (const auto& [caption, icon] : actions) {
-        QToolButton* button = Button(caption, icon, window);
-        button->setMinimumSize(std::max(d(89), button->sizeHint().width()), d(22));
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        buttons->addWidget(button, 1);
-    }
-    content->addLayout(buttons);
-    grid->addLayout(content, 0, 0);
-    window->move(477, 438);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -461,11 +307,6 @@ int main(int argc, char** argv) {
     layout->addWidget(scroll);
     layout->addWidget(banner);
     layout->addWidget(link);
-
-    auto* recipients = new QWidget(&window, Qt::Tool);
-    BuildRecipientWindow(recipients);
-    BuildRobotsWindow(new QDialog(&window), d);
-    BuildSendingWindow(new QDialog(&window), d);
 
     if (QScreen* screen = window.screen()) {
         window.adjustSize();

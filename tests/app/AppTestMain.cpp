@@ -75,20 +75,20 @@ int WriteScreenshots(const QString& folder) {
     ok = ok && driver.Done();
     ok = ok && SavePicture(&form1, folder + QStringLiteral("/main-code.png"));
 
-    form1.PageControl1->setCurrentWidget(form1.TabSheet3);
-    form1.Edit4->setText(QStringLiteral("forms@example.com"));
-    form1.CheckBox5->setChecked(true);
-    form1.CheckBox6->setChecked(true);
+    form1.PageControl1->setCurrentWidget(form1.deliveryPage);
+    form1.deliveryPage->senderAddressEdit->setText(QStringLiteral("forms@example.com"));
+    form1.deliveryPage->utf8CheckBox->setChecked(true);
+    form1.deliveryPage->spamTrapCheckBox->setChecked(true);
     ok = ok && SavePicture(&form1, folder + QStringLiteral("/main-delivery.png"));
 
-    form1.SpeedButton8->click();
-    if (!QTest::qWaitForWindowExposed(form1.SendingWindow))
+    form1.deliveryPage->sendingButton->click();
+    if (!QTest::qWaitForWindowExposed(&form1.sendingWindow.Get()))
         return 1;
-    form1.Edit11->setText(QStringLiteral("smtp.example.com"));
-    form1.Edit13->setText(QStringLiteral("forms@example.com"));
-    form1.Edit14->setText(QStringLiteral("/home/site/smtp-password"));
-    form1.Edit15->setText(QStringLiteral("/home/site/mail-archive"));
-    ok = ok && SavePicture(form1.SendingWindow, folder + QStringLiteral("/sending.png"));
+    form1.sendingWindow.Get().smtpHostEdit->setText(QStringLiteral("smtp.example.com"));
+    form1.sendingWindow.Get().smtpUserEdit->setText(QStringLiteral("forms@example.com"));
+    form1.sendingWindow.Get().passwordFileEdit->setText(QStringLiteral("/home/site/smtp-password"));
+    form1.sendingWindow.Get().archiveFolderEdit->setText(QStringLiteral("/home/site/mail-archive"));
+    ok = ok && SavePicture(&form1.sendingWindow.Get(), folder + QStringLiteral("/sending.png"));
     return ok ? 0 : 1;
 }
 
@@ -104,9 +104,10 @@ int main(int argc, char** argv) {
     // Closing the main window in a test must not end the test run.
     QApplication::setQuitOnLastWindowClosed(false);
     const std::unique_ptr<QObject> tests[] = {
-        mailvane::test::MakeMainWindowTest(), mailvane::test::MakeBuildFromWindowTest(),
-        mailvane::test::MakeRecipientWindowTest(), mailvane::test::MakeProgramStartTest(),
-        mailvane::test::MakeIconsTest(), mailvane::test::MakeLiveCheckWindowTest()};
+        mailvane::test::MakeMainWindowTest(),      mailvane::test::MakeBuildFromWindowTest(),
+        mailvane::test::MakeRecipientWindowTest(), mailvane::test::MakeRobotsWindowTest(),
+        mailvane::test::MakeSendingWindowTest(),   mailvane::test::MakeProgramStartTest(),
+        mailvane::test::MakeIconsTest(),           mailvane::test::MakeLiveCheckWindowTest()};
     std::vector<QObject*> objects;
     for (const std::unique_ptr<QObject>& test : tests)
         objects.push_back(test.get());

@@ -169,16 +169,18 @@ private slots:
     void deliveryOptionsStartOffAndReachTheBuild() {
         mailvane::test::TempDir dir;
         TForm1& f = *form1_;
-        QVERIFY(f.Edit4->text().isEmpty());
-        QVERIFY(f.Edit5->text().isEmpty());
-        for (QCheckBox* box : {f.CheckBox5, f.CheckBox6, f.CheckBox7})
+        QVERIFY(f.deliveryPage->senderAddressEdit->text().isEmpty());
+        QVERIFY(f.deliveryPage->thankYouEdit->text().isEmpty());
+        for (QCheckBox* box : {f.deliveryPage->utf8CheckBox, f.deliveryPage->spamTrapCheckBox,
+                               f.deliveryPage->modernHtmlCheckBox})
             QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
         QCOMPARE(f.CurrentInputs().Delivery.AnyMailOption(), false);
 
-        f.PageControl1->setCurrentWidget(f.TabSheet3);
-        QTest::keyClicks(f.Edit4, QStringLiteral("forms@example.com"));
-        QTest::keyClicks(f.Edit5, QStringLiteral("/thanks.html"));
-        for (QCheckBox* box : {f.CheckBox5, f.CheckBox6, f.CheckBox7})
+        f.PageControl1->setCurrentWidget(f.deliveryPage);
+        QTest::keyClicks(f.deliveryPage->senderAddressEdit, QStringLiteral("forms@example.com"));
+        QTest::keyClicks(f.deliveryPage->thankYouEdit, QStringLiteral("/thanks.html"));
+        for (QCheckBox* box : {f.deliveryPage->utf8CheckBox, f.deliveryPage->spamTrapCheckBox,
+                               f.deliveryPage->modernHtmlCheckBox})
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
         ModalDriver driver{ModalDriver::SaveAs(Path(dir, "contact.php"))};
         QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
@@ -194,9 +196,10 @@ private slots:
         QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet2);
 
         f.SpeedButton3->click();
-        QVERIFY(f.Edit4->text().isEmpty());
-        QVERIFY(f.Edit5->text().isEmpty());
-        for (QCheckBox* box : {f.CheckBox5, f.CheckBox6, f.CheckBox7})
+        QVERIFY(f.deliveryPage->senderAddressEdit->text().isEmpty());
+        QVERIFY(f.deliveryPage->thankYouEdit->text().isEmpty());
+        for (QCheckBox* box : {f.deliveryPage->utf8CheckBox, f.deliveryPage->spamTrapCheckBox,
+                               f.deliveryPage->modernHtmlCheckBox})
             QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
         const mailvane::DeliveryOptions cleared = f.CurrentInputs().Delivery;
         QVERIFY(cleared.SenderAddress.empty() && cleared.ThankYouUrl.empty());
@@ -209,25 +212,30 @@ private slots:
     void sendingOptionsStartOffAndReachTheBuild() {
         mailvane::test::TempDir dir;
         TForm1& f = *form1_;
-        for (QLineEdit* field : {f.Edit11, f.Edit12, f.Edit13, f.Edit14, f.Edit15})
+        for (QLineEdit* field :
+             {f.sendingWindow.Get().smtpHostEdit, f.sendingWindow.Get().smtpPortEdit,
+              f.sendingWindow.Get().smtpUserEdit, f.sendingWindow.Get().passwordFileEdit,
+              f.sendingWindow.Get().archiveFolderEdit})
             QVERIFY2(field->text().isEmpty(), qPrintable(field->objectName()));
-        QVERIFY(f.RadioButton3->isChecked());
-        QCOMPARE(f.Edit12->placeholderText(), QStringLiteral("587"));
+        QVERIFY(f.sendingWindow.Get().startTlsRadio->isChecked());
+        QCOMPARE(f.sendingWindow.Get().smtpPortEdit->placeholderText(), QStringLiteral("587"));
         QVERIFY(!f.CurrentInputs().Delivery.Smtp.Enabled());
 
-        f.PageControl1->setCurrentWidget(f.TabSheet3);
-        QTest::keyClicks(f.Edit4, QStringLiteral("forms@example.com"));
-        f.SpeedButton8->click();
-        QVERIFY(QTest::qWaitForWindowExposed(f.SendingWindow));
-        QTest::keyClicks(f.Edit11, QStringLiteral("smtp.example.com"));
-        QTest::keyClicks(f.Edit12, QStringLiteral("2465"));
-        QTest::mouseClick(f.RadioButton4, Qt::LeftButton, {},
-                          QPoint(4, f.RadioButton4->height() / 2));
-        QCOMPARE(f.Edit12->placeholderText(), QStringLiteral("465"));
-        QTest::keyClicks(f.Edit13, QStringLiteral("forms@example.com"));
-        QTest::keyClicks(f.Edit14, QStringLiteral("/home/site/smtp-password"));
-        QTest::keyClicks(f.Edit15, QStringLiteral("/home/site/mail-archive"));
-        f.SpeedButton9->click();
+        f.PageControl1->setCurrentWidget(f.deliveryPage);
+        QTest::keyClicks(f.deliveryPage->senderAddressEdit, QStringLiteral("forms@example.com"));
+        f.deliveryPage->sendingButton->click();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.sendingWindow.Get()));
+        QTest::keyClicks(f.sendingWindow.Get().smtpHostEdit, QStringLiteral("smtp.example.com"));
+        QTest::keyClicks(f.sendingWindow.Get().smtpPortEdit, QStringLiteral("2465"));
+        QTest::mouseClick(f.sendingWindow.Get().tlsRadio, Qt::LeftButton, {},
+                          QPoint(4, f.sendingWindow.Get().tlsRadio->height() / 2));
+        QCOMPARE(f.sendingWindow.Get().smtpPortEdit->placeholderText(), QStringLiteral("465"));
+        QTest::keyClicks(f.sendingWindow.Get().smtpUserEdit, QStringLiteral("forms@example.com"));
+        QTest::keyClicks(f.sendingWindow.Get().passwordFileEdit,
+                         QStringLiteral("/home/site/smtp-password"));
+        QTest::keyClicks(f.sendingWindow.Get().archiveFolderEdit,
+                         QStringLiteral("/home/site/mail-archive"));
+        f.sendingWindow.Get().closeButton->click();
         ModalDriver driver{ModalDriver::SaveAs(Path(dir, "contact.php"))};
         QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
 
@@ -242,10 +250,13 @@ private slots:
                               mailvane::BuildHandlerScript(WithCheckKeyOf(written, expected))));
 
         f.SpeedButton3->click();
-        for (QLineEdit* field : {f.Edit11, f.Edit12, f.Edit13, f.Edit14, f.Edit15})
+        for (QLineEdit* field :
+             {f.sendingWindow.Get().smtpHostEdit, f.sendingWindow.Get().smtpPortEdit,
+              f.sendingWindow.Get().smtpUserEdit, f.sendingWindow.Get().passwordFileEdit,
+              f.sendingWindow.Get().archiveFolderEdit})
             QVERIFY2(field->text().isEmpty(), qPrintable(field->objectName()));
-        QVERIFY(f.RadioButton3->isChecked());
-        QCOMPARE(f.Edit12->placeholderText(), QStringLiteral("587"));
+        QVERIFY(f.sendingWindow.Get().startTlsRadio->isChecked());
+        QCOMPARE(f.sendingWindow.Get().smtpPortEdit->placeholderText(), QStringLiteral("587"));
         QVERIFY(!f.CurrentInputs().Delivery.Smtp.Enabled());
         QVERIFY(f.CurrentInputs().Delivery.ArchiveDir.empty());
     }
@@ -265,24 +276,25 @@ private slots:
         const QString host = QStringLiteral("smtp.example.com");
         QTest::newRow("server without sender")
             << QString() << host << QString() << false << QString() << QString()
-            << QStringLiteral("Edit11")
+            << QStringLiteral("smtpHostEdit")
             << FromBytes(mailvane::SmtpWithoutSenderMessage("smtp.example.com"));
         QTest::newRow("blank in the server")
             << sender << QStringLiteral("smtp.example.com ") << QString() << false << QString()
-            << QString() << QStringLiteral("Edit11")
+            << QString() << QStringLiteral("smtpHostEdit")
             << FromBytes(mailvane::SmtpHostMessage("smtp.example.com "));
         QTest::newRow("port") << sender << host << QStringLiteral("0") << false << QString()
-                              << QString() << QStringLiteral("Edit12")
+                              << QString() << QStringLiteral("smtpPortEdit")
                               << FromBytes(mailvane::SmtpPortMessage("0"));
         QTest::newRow("blank in the login")
             << sender << host << QString() << false << QStringLiteral("a b") << QString()
-            << QStringLiteral("Edit13") << FromBytes(mailvane::SmtpUserMessage("a b"));
+            << QStringLiteral("smtpUserEdit") << FromBytes(mailvane::SmtpUserMessage("a b"));
         QTest::newRow("login in the clear")
             << sender << host << QString() << true << QStringLiteral("site") << QString()
-            << QStringLiteral("RadioButton5")
+            << QStringLiteral("noTlsRadio")
             << FromBytes(mailvane::SmtpLoginInTheClearMessage("smtp.example.com"));
         QTest::newRow("archive") << QString() << QString() << QString() << false << QString()
-                                 << QStringLiteral("mail-archive") << QStringLiteral("Edit15")
+                                 << QStringLiteral("mail-archive")
+                                 << QStringLiteral("archiveFolderEdit")
                                  << FromBytes(mailvane::ArchiveFolderMessage("mail-archive"));
     }
 
@@ -296,23 +308,24 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, message);
         TForm1& f = *form1_;
-        f.Edit4->setText(sender);
-        f.Edit11->setText(server);
-        f.Edit12->setText(port);
-        (noTls ? f.RadioButton5 : f.RadioButton3)->setChecked(true);
-        f.Edit13->setText(login);
-        f.Edit15->setText(archive);
-        QVERIFY(!f.SendingWindow->isVisible());
+        f.deliveryPage->senderAddressEdit->setText(sender);
+        f.sendingWindow.Get().smtpHostEdit->setText(server);
+        f.sendingWindow.Get().smtpPortEdit->setText(port);
+        (noTls ? f.sendingWindow.Get().noTlsRadio : f.sendingWindow.Get().startTlsRadio)
+            ->setChecked(true);
+        f.sendingWindow.Get().smtpUserEdit->setText(login);
+        f.sendingWindow.Get().archiveFolderEdit->setText(archive);
+        QVERIFY(!f.sendingWindow.Get().isVisible());
         MessageBoxSeen seen;
         ModalDriver driver{ModalDriver::PressOk(&seen)};
         QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
         QCOMPARE(seen.Text, message);
         QCOMPARE(seen.Icon, QMessageBox::Critical);
         QVERIFY(f.Memo1->toPlainText().isEmpty());
-        QVERIFY(f.SendingWindow->isVisible());
-        QWidget* control = f.SendingWindow->findChild<QWidget*>(field);
+        QVERIFY(f.sendingWindow.Get().isVisible());
+        QWidget* control = f.sendingWindow.Get().findChild<QWidget*>(field);
         QVERIFY(control != nullptr);
-        QTRY_COMPARE(f.SendingWindow->focusWidget(), control);
+        QTRY_COMPARE(f.sendingWindow.Get().focusWidget(), control);
     }
 
     void robotRefusalsOpenTheirWindow_data() {
@@ -323,11 +336,11 @@ private slots:
             QTest::newRow(field) << QString::fromLatin1(field) << QString::fromLatin1(value)
                                  << FromBytes(message);
         };
-        row("Edit6", "90000", mailvane::MinSecondsMessage("90000"));
-        row("Edit7", "two", mailvane::MaxLinksMessage("two"));
-        row("Edit8", "-3", mailvane::RateLimitMessage("-3"));
-        row("Edit9", "counters", mailvane::StateDirMessage("counters"));
-        row("Edit10", "www.example.com", mailvane::SiteMessage("www.example.com"));
+        row("minSecondsEdit", "90000", mailvane::MinSecondsMessage("90000"));
+        row("maxLinksEdit", "two", mailvane::MaxLinksMessage("two"));
+        row("rateLimitEdit", "-3", mailvane::RateLimitMessage("-3"));
+        row("countersFolderEdit", "counters", mailvane::StateDirMessage("counters"));
+        row("allowedSitesEdit", "www.example.com", mailvane::SiteMessage("www.example.com"));
     }
 
     void robotRefusalsOpenTheirWindow() {
@@ -335,39 +348,44 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, message);
         TForm1& f = *form1_;
-        auto* control = f.RobotsWindow->findChild<QLineEdit*>(field);
+        auto* control = f.robotsWindow.Get().findChild<QLineEdit*>(field);
         QVERIFY(control != nullptr);
         control->setText(value);
-        QVERIFY(!f.RobotsWindow->isVisible());
+        QVERIFY(!f.robotsWindow.Get().isVisible());
         MessageBoxSeen seen;
         ModalDriver driver{ModalDriver::PressOk(&seen)};
         QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
         QCOMPARE(seen.Text, message);
         QVERIFY(f.Memo1->toPlainText().isEmpty());
-        QVERIFY(f.RobotsWindow->isVisible());
-        QTRY_COMPARE(f.RobotsWindow->focusWidget(), control);
+        QVERIFY(f.robotsWindow.Get().isVisible());
+        QTRY_COMPARE(f.robotsWindow.Get().focusWidget(), control);
     }
 
     void robotOptionsStartOffAndReachTheBuild() {
         mailvane::test::TempDir dir;
         TForm1& f = *form1_;
-        for (QLineEdit* field : {f.Edit6, f.Edit7, f.Edit8, f.Edit9, f.Edit10})
+        for (QLineEdit* field :
+             {f.robotsWindow.Get().minSecondsEdit, f.robotsWindow.Get().maxLinksEdit,
+              f.robotsWindow.Get().rateLimitEdit, f.robotsWindow.Get().countersFolderEdit,
+              f.robotsWindow.Get().allowedSitesEdit})
             QVERIFY2(field->text().isEmpty(), qPrintable(field->objectName()));
-        QVERIFY(!f.CheckBox8->isChecked());
+        QVERIFY(!f.robotsWindow.Get().hideAddressCheckBox->isChecked());
         const mailvane::RobotOptions none = f.CurrentInputs().Robots;
         QVERIFY(!none.AnyRobotLayer() && !none.NeedsSecret() && !none.HideAddress);
 
-        f.PageControl1->setCurrentWidget(f.TabSheet3);
-        f.SpeedButton6->click();
-        QVERIFY(QTest::qWaitForWindowExposed(f.RobotsWindow));
-        QTest::keyClicks(f.Edit6, QStringLiteral("8"));
-        QTest::keyClicks(f.Edit7, QStringLiteral("2"));
-        QTest::keyClicks(f.Edit8, QStringLiteral("5"));
-        QTest::keyClicks(f.Edit9, QStringLiteral("/var/lib/mailvane"));
-        QTest::keyClicks(f.Edit10,
+        f.PageControl1->setCurrentWidget(f.deliveryPage);
+        f.deliveryPage->robotsButton->click();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.robotsWindow.Get()));
+        QTest::keyClicks(f.robotsWindow.Get().minSecondsEdit, QStringLiteral("8"));
+        QTest::keyClicks(f.robotsWindow.Get().maxLinksEdit, QStringLiteral("2"));
+        QTest::keyClicks(f.robotsWindow.Get().rateLimitEdit, QStringLiteral("5"));
+        QTest::keyClicks(f.robotsWindow.Get().countersFolderEdit,
+                         QStringLiteral("/var/lib/mailvane"));
+        QTest::keyClicks(f.robotsWindow.Get().allowedSitesEdit,
                          QStringLiteral(" https://www.example.com  http://localhost:8080 "));
-        QTest::mouseClick(f.CheckBox8, Qt::LeftButton, {}, QPoint(4, f.CheckBox8->height() / 2));
-        f.SpeedButton7->click();
+        QTest::mouseClick(f.robotsWindow.Get().hideAddressCheckBox, Qt::LeftButton, {},
+                          QPoint(4, f.robotsWindow.Get().hideAddressCheckBox->height() / 2));
+        f.robotsWindow.Get().closeButton->click();
         ModalDriver driver{ModalDriver::SaveAs(Path(dir, "contact.php"))};
         QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
 
@@ -392,9 +410,12 @@ private slots:
                              mailvane::BuildHandlerScript(WithCheckKeyOf(script, expected))));
 
         f.SpeedButton3->click();
-        for (QLineEdit* field : {f.Edit6, f.Edit7, f.Edit8, f.Edit9, f.Edit10})
+        for (QLineEdit* field :
+             {f.robotsWindow.Get().minSecondsEdit, f.robotsWindow.Get().maxLinksEdit,
+              f.robotsWindow.Get().rateLimitEdit, f.robotsWindow.Get().countersFolderEdit,
+              f.robotsWindow.Get().allowedSitesEdit})
             QVERIFY2(field->text().isEmpty(), qPrintable(field->objectName()));
-        QVERIFY(!f.CheckBox8->isChecked());
+        QVERIFY(!f.robotsWindow.Get().hideAddressCheckBox->isChecked());
     }
 
     void robotRefusalsComeBeforeTheSaveDialog_data() {
@@ -412,14 +433,14 @@ private slots:
         QFETCH(QString, sites);
         QFETCH(QString, message);
         TForm1& f = *form1_;
-        f.PageControl1->setCurrentWidget(f.TabSheet3);
-        f.Edit6->setText(seconds);
-        f.Edit10->setText(sites);
+        f.PageControl1->setCurrentWidget(f.deliveryPage);
+        f.robotsWindow.Get().minSecondsEdit->setText(seconds);
+        f.robotsWindow.Get().allowedSitesEdit->setText(sites);
         MessageBoxSeen seen;
         ModalDriver driver{ModalDriver::PressOk(&seen)};
         QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
         QCOMPARE(seen.Text, message);
-        QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet3);
+        QCOMPARE(f.PageControl1->currentWidget(), f.deliveryPage);
         QVERIFY(f.Memo1->toPlainText().isEmpty());
     }
 
@@ -438,15 +459,15 @@ private slots:
         QFETCH(QString, thankYou);
         QFETCH(QString, message);
         TForm1& f = *form1_;
-        f.PageControl1->setCurrentWidget(f.TabSheet3);
-        f.Edit4->setText(sender);
-        f.Edit5->setText(thankYou);
+        f.PageControl1->setCurrentWidget(f.deliveryPage);
+        f.deliveryPage->senderAddressEdit->setText(sender);
+        f.deliveryPage->thankYouEdit->setText(thankYou);
         MessageBoxSeen seen;
         ModalDriver driver{ModalDriver::PressOk(&seen)};
         QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
         QCOMPARE(seen.Text, message);
         QCOMPARE(seen.Icon, QMessageBox::Critical);
-        QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet3);
+        QCOMPARE(f.PageControl1->currentWidget(), f.deliveryPage);
         QVERIFY(f.Memo1->toPlainText().isEmpty());
     }
 
@@ -537,13 +558,16 @@ private slots:
         const QString owner = QStringLiteral("owner@example.com");
         const QString badSender = QStringLiteral("forms@localhost");
         const QString badPage = QStringLiteral("thanks.html");
-        QTest::newRow("sender, from Form setup") << badSender << "" << owner << 0 << 2 << "Edit4";
-        QTest::newRow("sender, from Form code") << badSender << "" << owner << 1 << 2 << "Edit4";
+        QTest::newRow("sender, from Form setup")
+            << badSender << "" << owner << 0 << 2 << "senderAddressEdit";
+        QTest::newRow("sender, from Form code")
+            << badSender << "" << owner << 1 << 2 << "senderAddressEdit";
         QTest::newRow("thank-you page, from Form setup")
-            << "" << badPage << owner << 0 << 2 << "Edit5";
-        QTest::newRow("thank-you page, on Delivery") << "" << badPage << owner << 2 << 2 << "Edit5";
+            << "" << badPage << owner << 0 << 2 << "thankYouEdit";
+        QTest::newRow("thank-you page, on Delivery")
+            << "" << badPage << owner << 2 << 2 << "thankYouEdit";
         QTest::newRow("both, the sender first")
-            << badSender << badPage << owner << 1 << 2 << "Edit4";
+            << badSender << badPage << owner << 1 << 2 << "senderAddressEdit";
         QTest::newRow("empty address, on Form setup") << ""
                                                       << ""
                                                       << "" << 0 << 0 << "Edit1";
@@ -563,8 +587,8 @@ private slots:
         f.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f));
         f.Edit1->setText(address);
-        f.Edit4->setText(sender);
-        f.Edit5->setText(thankYou);
+        f.deliveryPage->senderAddressEdit->setText(sender);
+        f.deliveryPage->thankYouEdit->setText(thankYou);
         f.PageControl1->setCurrentIndex(startPage);
         f.SpeedButton2->setFocus(Qt::OtherFocusReason);
         int pageDuringBox = -1;
@@ -667,8 +691,8 @@ private slots:
         QCOMPARE(f.Memo1->font().family(),
                  QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
         QVERIFY(QFontInfo(f.Memo1->font()).fixedPitch());
-        f.CheckBox7->setChecked(modern);
-        f.Edit5->setText(
+        f.deliveryPage->modernHtmlCheckBox->setChecked(modern);
+        f.deliveryPage->thankYouEdit->setText(
             QStringLiteral("https://www.example.com/contact/thank-you-for-writing.html"));
         ModalDriver driver{ModalDriver::SaveAs(Path(dir, file.toLatin1().constData()))};
         QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));

@@ -2,6 +2,7 @@
 // Tests of the main window: its controls, names and captions as it opens,
 // its layout (run again at a device pixel ratio of 2), its handlers other
 // than the build, and what a first-time user meets in it.
+#include "LayoutChecks.h"
 #include "WindowFixture.h"
 #include "WindowTests.h"
 #include "app/Icons.h"
@@ -41,6 +42,7 @@
 #include <utility>
 
 using mailvane::TForm1;
+using mailvane::test::CheckCaptionsFit;
 using mailvane::test::MessageBoxSeen;
 using mailvane::test::ModalDriver;
 using mailvane::test::SaveDialogSeen;
@@ -48,19 +50,6 @@ using mailvane::test::SaveDialogSeen;
 namespace {
 
 const QColor kNavy(0, 0, 128);
-
-// Caption of a control as the user reads it.
-QString CaptionOf(QWidget* widget) {
-    if (auto* box = qobject_cast<QGroupBox*>(widget))
-        return box->title();
-    if (auto* tabs = qobject_cast<QTabWidget*>(
-            widget->parentWidget() ? widget->parentWidget()->parentWidget() : nullptr)) {
-        const int index = tabs->indexOf(widget);
-        if (index >= 0)
-            return tabs->tabText(index);
-    }
-    return widget->property("text").toString();
-}
 
 class MainWindowTest : public mailvane::test::WindowFixture {
     Q_OBJECT
@@ -77,138 +66,63 @@ private:
         return found ? found : form2_->findChild<QWidget*>(name);
     }
 
-    // Every caption in `window` has the room its font needs.
-    static void CheckCaptionsFit(QWidget* window) {
-        for (QWidget* w : window->findChildren<QWidget*>()) {
-            // A window of its own (the robot settings) is checked by itself.
-            if (!w->isVisibleTo(window) || w->window() != window ||
-                w->objectName().startsWith(QLatin1String("qt_")))
-                continue;
-            const QString where =
-                window->objectName() + QLatin1Char('/') + w->objectName() + QStringLiteral(" (") +
-                QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(")");
-            const QFontMetrics metrics(w->font());
-            if (auto* label = qobject_cast<QLabel*>(w)) {
-                if (label->text().isEmpty())
-                    continue;
-                if (label->wordWrap()) {
-                    QVERIFY2(label->height() >= label->heightForWidth(label->width()),
-                             qPrintable(where));
-                } else {
-                    QVERIFY2(label->contentsRect().width() >=
-                                 metrics.horizontalAdvance(label->text()),
-                             qPrintable(where));
-                    // The text's own height, rounded up: the integer metrics
-                    // round ascent and descent apart, a pixel more than the
-                    // text needs with unhinted fonts.
-                    const int textHeight =
-                        static_cast<int>(std::ceil(QFontMetricsF(label->font()).height()));
-                    QVERIFY2(label->contentsRect().height() >= textHeight,
-                             qPrintable(where + QStringLiteral(" %1 px high < the text's %2")
-                                                    .arg(label->contentsRect().height())
-                                                    .arg(textHeight)));
-                }
-            } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-                if (button->text().isEmpty())
-                    continue;
-                const QSize hint = button->sizeHint();
-                QVERIFY2(button->width() >= hint.width() && button->height() >= hint.height(),
-                         qPrintable(where + QStringLiteral(" %1x%2 < hint %3x%4")
-                                                .arg(button->width())
-                                                .arg(button->height())
-                                                .arg(hint.width())
-                                                .arg(hint.height())));
-            } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
-                QVERIFY2(box->width() >= box->minimumSizeHint().width(), qPrintable(where));
-                QVERIFY2(box->contentsRect().width() >= metrics.horizontalAdvance(box->title()),
-                         qPrintable(where));
-            } else if (auto* bar = qobject_cast<QTabBar*>(w)) {
-                QCOMPARE(bar->elideMode(), Qt::ElideNone);
-                for (int i = 0; i < bar->count(); ++i) {
-                    const QRect tab = bar->tabRect(i);
-                    QVERIFY2(tab.width() >= metrics.horizontalAdvance(bar->tabText(i)) +
-                                                2 * metrics.averageCharWidth(),
-                             qPrintable(where + QLatin1Char(' ') + bar->tabText(i)));
-                    QVERIFY2(tab.right() < bar->width(), qPrintable(where));
-                }
-            } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
-                for (int i = 0; i < header->count(); ++i)
-                    QVERIFY2(header->sectionSize(i) >= header->sectionSizeHint(i),
-                             qPrintable(where + QStringLiteral(" column %1").arg(i)));
-            }
-        }
-    }
-
-    // Named controls lie inside their parent and do not overlap a sibling
-    // (bevels lie under everything by design).
+    // Named controls lie inside their parent and do not overlap a sibling.
     void CheckArrangement(const QStringList& names) const {
-        QList<QWidget*> controls;
-        for (const QString& name : names) {
-            QWidget* w = Control(name);
-            QVERIFY2(w != nullptr, qPrintable(name));
-            if (!w->isVisible() || w->isWindow() || name.startsWith(QLatin1String("Bevel")) ||
-                name.startsWith(QLatin1String("TabSheet")))
-                continue;
-            QVERIFY2(w->parentWidget()->rect().contains(w->geometry()),
-                     qPrintable(name + QStringLiteral(" leaves its parent")));
-            controls << w;
-        }
-        for (int i = 0; i < controls.size(); ++i)
-            for (int j = i + 1; j < controls.size(); ++j)
-                if (controls[i]->parentWidget() == controls[j]->parentWidget())
-                    QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
-                             qPrintable(controls[i]->objectName() + QStringLiteral(" overlaps ") +
-                                        controls[j]->objectName()));
+        mailvane::test::CheckArrangement(names,
+                                         [this](const QString& name) { return Control(name); });
     }
 
     static QStringList MainControlNames() {
-        return {QStringLiteral("PageControl1"), QStringLiteral("TabSheet1"),
-                QStringLiteral("Bevel1"),       QStringLiteral("GroupBox1"),
-                QStringLiteral("RadioButton1"), QStringLiteral("Edit1"),
-                QStringLiteral("RadioButton2"), QStringLiteral("Edit2"),
-                QStringLiteral("SpeedButton1"), QStringLiteral("Label2"),
-                QStringLiteral("GroupBox2"),    QStringLiteral("Label1"),
-                QStringLiteral("CheckBox1"),    QStringLiteral("CheckBox2"),
-                QStringLiteral("CheckBox3"),    QStringLiteral("CheckBox4"),
-                QStringLiteral("GroupBox3"),    QStringLiteral("Label3"),
-                QStringLiteral("Label4"),       QStringLiteral("Edit3"),
-                QStringLiteral("SpeedButton2"), QStringLiteral("SpeedButton3"),
-                QStringLiteral("SpeedButton4"), QStringLiteral("TabSheet2"),
-                QStringLiteral("Bevel2"),       QStringLiteral("GroupBox4"),
-                QStringLiteral("Label5"),       QStringLiteral("Label6"),
-                QStringLiteral("GroupBox5"),    QStringLiteral("Memo1"),
-                QStringLiteral("SpeedButton5"), QStringLiteral("TabSheet3"),
-                QStringLiteral("Bevel3"),       QStringLiteral("GroupBox6"),
-                QStringLiteral("Label7"),       QStringLiteral("Edit4"),
-                QStringLiteral("Label8"),       QStringLiteral("GroupBox7"),
-                QStringLiteral("CheckBox5"),    QStringLiteral("Label9"),
-                QStringLiteral("CheckBox6"),    QStringLiteral("Label10"),
-                QStringLiteral("CheckBox7"),    QStringLiteral("Label11"),
-                QStringLiteral("GroupBox8"),    QStringLiteral("Label12"),
-                QStringLiteral("Edit5"),        QStringLiteral("Label13"),
-                QStringLiteral("TabSheet4"),    QStringLiteral("Bevel4"),
-                QStringLiteral("GroupBox9"),    QStringLiteral("Label14"),
-                QStringLiteral("Edit6"),        QStringLiteral("Label15"),
-                QStringLiteral("Label16"),      QStringLiteral("Edit7"),
-                QStringLiteral("Label17"),      QStringLiteral("Label18"),
-                QStringLiteral("Edit8"),        QStringLiteral("Label19"),
-                QStringLiteral("GroupBox10"),   QStringLiteral("Label20"),
-                QStringLiteral("Edit9"),        QStringLiteral("Label21"),
-                QStringLiteral("GroupBox11"),   QStringLiteral("Label22"),
-                QStringLiteral("Edit10"),       QStringLiteral("Label23"),
-                QStringLiteral("GroupBox12"),   QStringLiteral("CheckBox8"),
-                QStringLiteral("Label24"),      QStringLiteral("SpeedButton8"),
-                QStringLiteral("TabSheet5"),    QStringLiteral("Bevel5"),
-                QStringLiteral("GroupBox15"),   QStringLiteral("Label27"),
-                QStringLiteral("Edit11"),       QStringLiteral("Label28"),
-                QStringLiteral("Edit12"),       QStringLiteral("Label29"),
-                QStringLiteral("RadioButton3"), QStringLiteral("RadioButton4"),
-                QStringLiteral("RadioButton5"), QStringLiteral("Label30"),
-                QStringLiteral("Edit13"),       QStringLiteral("Label31"),
-                QStringLiteral("Edit14"),       QStringLiteral("Label32"),
-                QStringLiteral("GroupBox16"),   QStringLiteral("Label33"),
-                QStringLiteral("Edit15"),       QStringLiteral("Label34"),
-                QStringLiteral("SpeedButton9"), QStringLiteral("imgSBIMG"),
+        return {QStringLiteral("PageControl1"),
+                QStringLiteral("TabSheet1"),
+                QStringLiteral("Bevel1"),
+                QStringLiteral("GroupBox1"),
+                QStringLiteral("RadioButton1"),
+                QStringLiteral("Edit1"),
+                QStringLiteral("RadioButton2"),
+                QStringLiteral("Edit2"),
+                QStringLiteral("SpeedButton1"),
+                QStringLiteral("Label2"),
+                QStringLiteral("GroupBox2"),
+                QStringLiteral("Label1"),
+                QStringLiteral("CheckBox1"),
+                QStringLiteral("CheckBox2"),
+                QStringLiteral("CheckBox3"),
+                QStringLiteral("CheckBox4"),
+                QStringLiteral("GroupBox3"),
+                QStringLiteral("Label3"),
+                QStringLiteral("Label4"),
+                QStringLiteral("Edit3"),
+                QStringLiteral("SpeedButton2"),
+                QStringLiteral("SpeedButton3"),
+                QStringLiteral("SpeedButton4"),
+                QStringLiteral("TabSheet2"),
+                QStringLiteral("Bevel2"),
+                QStringLiteral("GroupBox4"),
+                QStringLiteral("Label5"),
+                QStringLiteral("Label6"),
+                QStringLiteral("GroupBox5"),
+                QStringLiteral("Memo1"),
+                QStringLiteral("SpeedButton5"),
+                QStringLiteral("deliveryPage"),
+                QStringLiteral("deliveryBevel"),
+                QStringLiteral("senderGroup"),
+                QStringLiteral("senderCaption"),
+                QStringLiteral("senderAddressEdit"),
+                QStringLiteral("senderHelp"),
+                QStringLiteral("mailAndFormGroup"),
+                QStringLiteral("utf8CheckBox"),
+                QStringLiteral("utf8Help"),
+                QStringLiteral("spamTrapCheckBox"),
+                QStringLiteral("spamTrapHelp"),
+                QStringLiteral("modernHtmlCheckBox"),
+                QStringLiteral("modernHtmlHelp"),
+                QStringLiteral("thankYouGroup"),
+                QStringLiteral("thankYouCaption"),
+                QStringLiteral("thankYouEdit"),
+                QStringLiteral("thankYouHelp"),
+                QStringLiteral("sendingButton"),
+                QStringLiteral("imgSBIMG"),
                 QStringLiteral("lblTextLink")};
     }
 
@@ -246,13 +160,8 @@ private slots:
     // --- the main window as it opens -------------------------------------
 
     void controlsHaveTheirNamesKindsAndCaptions_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("caption");
-        const auto row = [](const char* name, const char* kind, const char* caption) {
-            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(kind)
-                                << QString::fromLatin1(caption);
-        };
+        mailvane::test::ControlTableColumns();
+        const auto row = mailvane::test::ControlRow;
         row("PageControl1", "QTabWidget", "");
         row("TabSheet1", "QWidget", "Form setup");
         row("Bevel1", "QFrame", "");
@@ -291,76 +200,26 @@ private slots:
         row("GroupBox5", "QGroupBox", "Form html code");
         row("Memo1", "QPlainTextEdit", "");
         row("SpeedButton5", "QToolButton", "Select all and copy");
-        row("TabSheet3", "QWidget", "Delivery");
-        row("Bevel3", "QFrame", "");
-        row("GroupBox6", "QGroupBox", "Sender address");
-        row("Label7", "QLabel", "Sender");
-        row("Edit4", "QLineEdit", "");
-        row("Label8", "QLabel", "Address on your site that the emails are sent from.");
-        row("GroupBox7", "QGroupBox", "Email and form");
-        row("CheckBox5", "QCheckBox", "Send as UTF-8");
-        row("Label9", "QLabel", "Lets people write in any language, accents and all.");
-        row("CheckBox6", "QCheckBox", "Spam trap");
-        row("Label10", "QLabel", "A hidden field for robots, their emails get dropped.");
-        row("CheckBox7", "QCheckBox", "Modern html");
-        row("Label11", "QLabel", "Html5 form with labels, checked by the browser too.");
-        row("GroupBox8", "QGroupBox", "Thank you page");
-        row("Label12", "QLabel", "Page");
-        row("Edit5", "QLineEdit", "");
-        row("Label13", "QLabel", "Page shown after sending, instead of the normal one.");
-        row("GroupBox13", "QGroupBox", "More settings");
-        row("SpeedButton6", "QToolButton", "Robot checks");
-        row("RobotsWindow", "QDialog", "");
-        row("SpeedButton7", "QToolButton", "Close");
-        row("TabSheet4", "QWidget", "");
-        row("Bevel4", "QFrame", "");
-        row("GroupBox9", "QGroupBox", "Robot checks");
-        row("Label14", "QLabel", "Seconds");
-        row("Edit6", "QLineEdit", "");
-        row("Label15", "QLabel", "least time on the page (needs JavaScript)");
-        row("Label16", "QLabel", "Links");
-        row("Edit7", "QLineEdit", "");
-        row("Label17", "QLabel", "most links in a message");
-        row("Label18", "QLabel", "Per hour");
-        row("Edit8", "QLineEdit", "");
-        row("Label19", "QLabel", "most emails from one visitor");
-        row("GroupBox10", "QGroupBox", "Counters folder");
-        row("Label20", "QLabel", "Folder");
-        row("Edit9", "QLineEdit", "");
-        row("Label21", "QLabel", "Server folder for the hourly counts, outside the web root.");
-        row("GroupBox11", "QGroupBox", "Allowed sites");
-        row("Label22", "QLabel", "Sites");
-        row("Edit10", "QLineEdit", "");
-        row("Label23", "QLabel", "Sites the form may be sent from, a space between them.");
-        row("GroupBox12", "QGroupBox", "Confirmation page");
-        row("CheckBox8", "QCheckBox", "Hide the address");
-        row("Label24", "QLabel", "Shows the recipient's name, never an email address.");
-        row("SpeedButton8", "QToolButton", "Server and archive");
-        row("SendingWindow", "QDialog", "");
-        row("SpeedButton9", "QToolButton", "Close");
-        row("TabSheet5", "QWidget", "");
-        row("Bevel5", "QFrame", "");
-        row("GroupBox15", "QGroupBox", "SMTP server");
-        row("Label27", "QLabel", "Server");
-        row("Edit11", "QLineEdit", "");
-        row("Label28", "QLabel", "Port");
-        row("Edit12", "QLineEdit", "");
-        row("Label29", "QLabel", "Security");
-        row("RadioButton3", "QRadioButton", "starttls");
-        row("RadioButton4", "QRadioButton", "tls");
-        row("RadioButton5", "QRadioButton", "none");
-        row("Label30", "QLabel", "Login");
-        row("Edit13", "QLineEdit", "");
-        row("Label31", "QLabel", "Password file");
-        row("Edit14", "QLineEdit", "");
-        row("Label32", "QLabel",
-            "Without a server the web server sends the email. The password is read on the "
-            "server, from this file outside the web root.");
-        row("GroupBox16", "QGroupBox", "Archive");
-        row("Label33", "QLabel", "Folder");
-        row("Edit15", "QLineEdit", "");
-        row("Label34", "QLabel",
-            "Folder on the server that keeps a copy of every email, outside the web root.");
+        row("deliveryPage", "QWidget", "Delivery");
+        row("deliveryBevel", "QFrame", "");
+        row("senderGroup", "QGroupBox", "Sender address");
+        row("senderCaption", "QLabel", "Sender");
+        row("senderAddressEdit", "QLineEdit", "");
+        row("senderHelp", "QLabel", "Address on your site that the emails are sent from.");
+        row("mailAndFormGroup", "QGroupBox", "Email and form");
+        row("utf8CheckBox", "QCheckBox", "Send as UTF-8");
+        row("utf8Help", "QLabel", "Lets people write in any language, accents and all.");
+        row("spamTrapCheckBox", "QCheckBox", "Spam trap");
+        row("spamTrapHelp", "QLabel", "A hidden field for robots, their emails get dropped.");
+        row("modernHtmlCheckBox", "QCheckBox", "Modern html");
+        row("modernHtmlHelp", "QLabel", "Html5 form with labels, checked by the browser too.");
+        row("thankYouGroup", "QGroupBox", "Thank you page");
+        row("thankYouCaption", "QLabel", "Page");
+        row("thankYouEdit", "QLineEdit", "");
+        row("thankYouHelp", "QLabel", "Page shown after sending, instead of the normal one.");
+        row("moreSettingsGroup", "QGroupBox", "More settings");
+        row("robotsButton", "QToolButton", "Robot checks");
+        row("sendingButton", "QToolButton", "Server and archive");
         row("imgSBIMG", "QLabel", "");
         row("lblTextLink", "QLabel", "Vist my website");
         row("ListView1", "QTreeWidget", "");
@@ -378,9 +237,7 @@ private slots:
             widget = form2_->findChild<QWidget*>(name.mid(6));
         else
             widget = form1_->findChild<QWidget*>(name);
-        QVERIFY2(widget != nullptr, qPrintable(name));
-        QVERIFY2(widget->inherits(kind.toLatin1().constData()), widget->metaObject()->className());
-        QCOMPARE(CaptionOf(widget), caption);
+        mailvane::test::CheckControl(widget, name, kind, caption);
     }
 
     void mainWindowStartsInItsDesignedState() {
@@ -468,7 +325,8 @@ private slots:
         const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&scaled);
         if (scaled)
             QCOMPARE(form1_->devicePixelRatioF(), factor);
-        for (QWidget* page : {form1_->TabSheet1, form1_->TabSheet2, form1_->TabSheet3}) {
+        for (QWidget* page : std::initializer_list<QWidget*>{form1_->TabSheet1, form1_->TabSheet2,
+                                                             form1_->deliveryPage}) {
             form1_->PageControl1->setCurrentWidget(page);
             QCoreApplication::processEvents();
             CheckCaptionsFit(form1_.get());
@@ -478,16 +336,17 @@ private slots:
         form2_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form2_));
         CheckCaptionsFit(form2_);
-        form1_->SpeedButton6->click();
-        QVERIFY(QTest::qWaitForWindowExposed(form1_->RobotsWindow));
-        CheckCaptionsFit(form1_->RobotsWindow);
-        form1_->SpeedButton8->click();
-        QVERIFY(QTest::qWaitForWindowExposed(form1_->SendingWindow));
-        CheckCaptionsFit(form1_->SendingWindow);
+        form1_->deliveryPage->robotsButton->click();
+        QVERIFY(QTest::qWaitForWindowExposed(&form1_->robotsWindow.Get()));
+        CheckCaptionsFit(&form1_->robotsWindow.Get());
+        form1_->deliveryPage->sendingButton->click();
+        QVERIFY(QTest::qWaitForWindowExposed(&form1_->sendingWindow.Get()));
+        CheckCaptionsFit(&form1_->sendingWindow.Get());
     }
 
     void layoutPlacesControlsInsideParentsWithoutOverlap() {
-        for (QWidget* page : {form1_->TabSheet1, form1_->TabSheet2, form1_->TabSheet3}) {
+        for (QWidget* page : std::initializer_list<QWidget*>{form1_->TabSheet1, form1_->TabSheet2,
+                                                             form1_->deliveryPage}) {
             form1_->PageControl1->setCurrentWidget(page);
             QCoreApplication::processEvents();
             CheckArrangement(MainControlNames());
@@ -526,7 +385,7 @@ private slots:
     void layoutDeliveryPageFitsTheWindowAsItIs() {
         TForm1& f = *form1_;
         const QSize window = f.size();
-        f.PageControl1->setCurrentWidget(f.TabSheet3);
+        f.PageControl1->setCurrentWidget(f.deliveryPage);
         QCoreApplication::processEvents();
         QCOMPARE(f.size(), window);
         QCOMPARE(f.minimumSize(), f.maximumSize());
@@ -539,151 +398,46 @@ private slots:
         QVERIFY(bar->tabRect(0).width() >= d(150) && bar->tabRect(1).width() >= d(150));
         // The page gets at least the room its layout asks for, so nothing
         // on it is squeezed; the other pages set the window's size.
-        const QSize needed = f.TabSheet3->layout()->minimumSize();
-        QVERIFY2(f.TabSheet3->width() >= needed.width() && f.TabSheet3->height() >= needed.height(),
+        const QSize needed = f.deliveryPage->layout()->minimumSize();
+        QVERIFY2(f.deliveryPage->width() >= needed.width() &&
+                     f.deliveryPage->height() >= needed.height(),
                  qPrintable(QStringLiteral("page %1x%2 < %3x%4")
-                                .arg(f.TabSheet3->width())
-                                .arg(f.TabSheet3->height())
+                                .arg(f.deliveryPage->width())
+                                .arg(f.deliveryPage->height())
                                 .arg(needed.width())
                                 .arg(needed.height())));
         QVERIFY2(needed.height() <= f.TabSheet1->layout()->minimumSize().height(),
                  qPrintable(QStringLiteral("the page needs %1, the first one %2")
                                 .arg(needed.height())
                                 .arg(f.TabSheet1->layout()->minimumSize().height())));
-        for (QWidget* w : f.TabSheet3->findChildren<QWidget*>())
+        for (QWidget* w : f.deliveryPage->findChildren<QWidget*>())
             QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
         // Groups in order, each help line under its control, on one line.
-        QVERIFY(f.GroupBox6->geometry().bottom() < f.GroupBox7->geometry().top());
-        QVERIFY(f.GroupBox7->geometry().bottom() < f.GroupBox8->geometry().top());
-        QVERIFY(f.GroupBox8->geometry().bottom() < f.GroupBox13->geometry().top());
+        QVERIFY(f.deliveryPage->senderGroup->geometry().bottom() <
+                f.deliveryPage->mailAndFormGroup->geometry().top());
+        QVERIFY(f.deliveryPage->mailAndFormGroup->geometry().bottom() <
+                f.deliveryPage->thankYouGroup->geometry().top());
+        QVERIFY(f.deliveryPage->thankYouGroup->geometry().bottom() <
+                f.deliveryPage->moreSettingsGroup->geometry().top());
         // The robots and the sending buttons side by side in one row, what
         // each opens in its tip.
-        QCOMPARE(f.SpeedButton8->y(), f.SpeedButton6->y());
-        QVERIFY(f.SpeedButton6->geometry().right() < f.SpeedButton8->geometry().left());
-        QVERIFY(!f.SpeedButton6->toolTip().isEmpty() && !f.SpeedButton8->toolTip().isEmpty());
-        const std::pair<QWidget*, QLabel*> pairs[] = {{f.Edit4, f.Label8},
-                                                      {f.CheckBox5, f.Label9},
-                                                      {f.CheckBox6, f.Label10},
-                                                      {f.CheckBox7, f.Label11},
-                                                      {f.Edit5, f.Label13}};
+        QCOMPARE(f.deliveryPage->sendingButton->y(), f.deliveryPage->robotsButton->y());
+        QVERIFY(f.deliveryPage->robotsButton->geometry().right() <
+                f.deliveryPage->sendingButton->geometry().left());
+        QVERIFY(!f.deliveryPage->robotsButton->toolTip().isEmpty() &&
+                !f.deliveryPage->sendingButton->toolTip().isEmpty());
+        const std::pair<QWidget*, QLabel*> pairs[] = {
+            {f.deliveryPage->senderAddressEdit, f.deliveryPage->senderHelp},
+            {f.deliveryPage->utf8CheckBox, f.deliveryPage->utf8Help},
+            {f.deliveryPage->spamTrapCheckBox, f.deliveryPage->spamTrapHelp},
+            {f.deliveryPage->modernHtmlCheckBox, f.deliveryPage->modernHtmlHelp},
+            {f.deliveryPage->thankYouEdit, f.deliveryPage->thankYouHelp}};
         for (const auto& [control, help] : pairs) {
             QVERIFY2(control->geometry().bottom() < help->geometry().top(),
                      qPrintable(help->objectName()));
             QVERIFY2(help->height() < 2 * QFontMetrics(help->font()).lineSpacing(),
                      qPrintable(help->objectName() + QStringLiteral(" takes more than a line")));
         }
-    }
-
-    void layoutRobotsWindowShowsItsPageWhole() {
-        TForm1& f = *form1_;
-        const QSize window = f.size();
-        f.PageControl1->setCurrentWidget(f.TabSheet3);
-        f.SpeedButton6->click();
-        QVERIFY(QTest::qWaitForWindowExposed(f.RobotsWindow));
-        QCOMPARE(f.size(), window);
-        QCOMPARE(f.PageControl1->count(), 3);
-        QCOMPARE(f.RobotsWindow->windowTitle(), QStringLiteral("Robots"));
-        // Sized from its layout and fixed, like the recipient window.
-        QCOMPARE(f.RobotsWindow->minimumSize(), f.RobotsWindow->maximumSize());
-        CheckArrangement(MainControlNames());
-        if (QTest::currentTestFailed())
-            return;
-        QVERIFY(f.RobotsWindow->rect().contains(f.SpeedButton7->geometry()));
-        QVERIFY(f.TabSheet4->geometry().bottom() < f.SpeedButton7->geometry().top());
-        const QSize needed = f.TabSheet4->layout()->minimumSize();
-        QVERIFY2(f.TabSheet4->width() >= needed.width() && f.TabSheet4->height() >= needed.height(),
-                 qPrintable(QStringLiteral("page %1x%2 < %3x%4")
-                                .arg(f.TabSheet4->width())
-                                .arg(f.TabSheet4->height())
-                                .arg(needed.width())
-                                .arg(needed.height())));
-        for (QWidget* w : f.RobotsWindow->findChildren<QWidget*>())
-            QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
-        QVERIFY(f.GroupBox9->geometry().bottom() < f.GroupBox10->geometry().top());
-        QVERIFY(f.GroupBox10->geometry().bottom() < f.GroupBox11->geometry().top());
-        QVERIFY(f.GroupBox11->geometry().bottom() < f.GroupBox12->geometry().top());
-        // The numbers' help beside the field, the others' under it, each on
-        // one line.
-        const std::pair<QWidget*, QLabel*> beside[] = {
-            {f.Edit6, f.Label15}, {f.Edit7, f.Label17}, {f.Edit8, f.Label19}};
-        for (const auto& [field, help] : beside) {
-            QVERIFY2(field->geometry().right() < help->geometry().left(),
-                     qPrintable(help->objectName()));
-            QVERIFY(field->geometry().bottom() >= help->geometry().top());
-        }
-        const std::pair<QWidget*, QLabel*> under[] = {
-            {f.Edit9, f.Label21}, {f.Edit10, f.Label23}, {f.CheckBox8, f.Label24}};
-        for (const auto& [control, help] : under)
-            QVERIFY2(control->geometry().bottom() < help->geometry().top(),
-                     qPrintable(help->objectName()));
-        for (QLabel* help : {f.Label15, f.Label17, f.Label19, f.Label21, f.Label23, f.Label24})
-            QVERIFY2(help->height() < 2 * QFontMetrics(help->font()).lineSpacing(),
-                     qPrintable(help->objectName() + QStringLiteral(" takes more than a line")));
-        // Closing keeps what was typed.
-        f.Edit6->setText(QStringLiteral("9"));
-        f.SpeedButton7->click();
-        QVERIFY(!f.RobotsWindow->isVisible());
-        QCOMPARE(f.CurrentInputs().Robots.MinSeconds, std::string("9"));
-    }
-
-    // The SMTP server and the archive in a window of their own, opened from
-    // the Delivery page: fixed size, every caption left of its field, the
-    // main window's size unchanged.
-    void layoutSendingWindowShowsItsPageWhole() {
-        TForm1& f = *form1_;
-        const QSize window = f.size();
-        f.PageControl1->setCurrentWidget(f.TabSheet3);
-        f.SpeedButton8->click();
-        QVERIFY(QTest::qWaitForWindowExposed(f.SendingWindow));
-        QCOMPARE(f.size(), window);
-        QCOMPARE(f.PageControl1->count(), 3);
-        QCOMPARE(f.SendingWindow->windowTitle(), QStringLiteral("Sending"));
-        QCOMPARE(f.SendingWindow->minimumSize(), f.SendingWindow->maximumSize());
-        CheckArrangement(MainControlNames());
-        if (QTest::currentTestFailed())
-            return;
-        QVERIFY(f.SendingWindow->rect().contains(f.SpeedButton9->geometry()));
-        QVERIFY(f.TabSheet5->geometry().bottom() < f.SpeedButton9->geometry().top());
-        const QSize needed = f.TabSheet5->layout()->minimumSize();
-        QVERIFY2(f.TabSheet5->width() >= needed.width() && f.TabSheet5->height() >= needed.height(),
-                 qPrintable(QStringLiteral("page %1x%2 < %3x%4")
-                                .arg(f.TabSheet5->width())
-                                .arg(f.TabSheet5->height())
-                                .arg(needed.width())
-                                .arg(needed.height())));
-        for (QWidget* w : f.SendingWindow->findChildren<QWidget*>())
-            QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
-        QVERIFY(f.GroupBox15->geometry().bottom() < f.GroupBox16->geometry().top());
-        const std::pair<QLabel*, QWidget*> rows[] = {
-            {f.Label27, f.Edit11}, {f.Label28, f.Edit12}, {f.Label29, f.RadioButton3},
-            {f.Label30, f.Edit13}, {f.Label31, f.Edit14}, {f.Label33, f.Edit15}};
-        for (const auto& [label, control] : rows) {
-            QVERIFY2(label->geometry().right() < control->geometry().left(),
-                     qPrintable(label->objectName()));
-            // On the control's row.
-            QVERIFY2(label->geometry().top() <= control->geometry().bottom() &&
-                         control->geometry().top() <= label->geometry().bottom(),
-                     qPrintable(label->objectName() + QStringLiteral(" is not on its row")));
-            if (qobject_cast<QLineEdit*>(control) != nullptr)
-                QCOMPARE(label->buddy(), control);
-        }
-        // The three choices in one row, in the order of the words.
-        QCOMPARE(f.RadioButton4->y(), f.RadioButton3->y());
-        QCOMPARE(f.RadioButton5->y(), f.RadioButton3->y());
-        QVERIFY(f.RadioButton3->geometry().right() < f.RadioButton4->x());
-        QVERIFY(f.RadioButton4->geometry().right() < f.RadioButton5->x());
-        // The port field still shows five digits.
-        QVERIFY(f.Edit12->contentsRect().width() >=
-                QFontMetrics(f.Edit12->font()).horizontalAdvance(QStringLiteral("65535")));
-        for (QLabel* help : {f.Label32, f.Label34})
-            QVERIFY2(f.SendingWindow->rect().contains(
-                         help->mapTo(f.SendingWindow, help->rect().bottomRight())),
-                     qPrintable(help->objectName()));
-        // Closing keeps what was typed.
-        f.Edit11->setText(QStringLiteral("smtp.example.com"));
-        f.SpeedButton9->click();
-        QVERIFY(!f.SendingWindow->isVisible());
-        QCOMPARE(f.CurrentInputs().Delivery.Smtp.Host, std::string("smtp.example.com"));
     }
 
     // --- main window handlers ---------------------------------------------
@@ -889,12 +643,13 @@ private slots:
         // The last field of a page below the view is scrolled into view
         // when it takes the focus.
         if (scrolls) {
-            f.PageControl1->setCurrentWidget(f.TabSheet3);
+            f.PageControl1->setCurrentWidget(f.deliveryPage);
             f.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&f));
-            f.Edit5->setFocus(Qt::TabFocusReason);
+            f.deliveryPage->thankYouEdit->setFocus(Qt::TabFocusReason);
             QCoreApplication::processEvents();
-            const QRect field(f.Edit5->mapTo(box->viewport(), QPoint(0, 0)), f.Edit5->size());
+            const QRect field(f.deliveryPage->thankYouEdit->mapTo(box->viewport(), QPoint(0, 0)),
+                              f.deliveryPage->thankYouEdit->size());
             QVERIFY2(box->viewport()->rect().intersects(field),
                      qPrintable(QDebug::toString(field)));
         }
@@ -904,11 +659,14 @@ private slots:
         QVERIFY(!form1_->windowIcon().isNull());
         QVERIFY(!mailvane::ApplicationIcon().pixmap(48).isNull());
         // The recipient window is a child of the main window.
+        // The settings windows are made when first opened.
+        (void)form1_->robotsWindow.Get();
+        (void)form1_->sendingWindow.Get();
         const QList<QToolButton*> buttons = form1_->findChildren<QToolButton*>();
         int checked = 0;
         for (QToolButton* button : buttons) {
             // The tab bar's own scroll arrows are Qt's, not the window's.
-            if (!button->objectName().startsWith(QLatin1String("SpeedButton")))
+            if (qobject_cast<QTabBar*>(button->parentWidget()) != nullptr)
                 continue;
             QVERIFY2(!button->text().isEmpty(), qPrintable(button->objectName()));
             QVERIFY2(!button->icon().pixmap(16).isNull(), qPrintable(button->objectName()));

@@ -186,6 +186,48 @@ private slots:
         QCOMPARE(ListNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
     }
 
+    // After a deletion nothing is chosen: pressing the button again (the
+    // focus stays on it), by mouse, Enter, Space or the list's Delete key,
+    // deletes nothing more.
+    void deleteTwiceDeletesOneRow_data() {
+        QTest::addColumn<QString>("press");
+        QTest::newRow("click") << QStringLiteral("click");
+        QTest::newRow("Enter") << QStringLiteral("enter");
+        QTest::newRow("Space") << QStringLiteral("space");
+        QTest::newRow("Delete key") << QStringLiteral("delete");
+    }
+
+    void deleteTwiceDeletesOneRow() {
+        QFETCH(QString, press);
+        form2_->show();
+        AddRecipient(QStringLiteral("A"), QStringLiteral("a@example.com"));
+        AddRecipient(QStringLiteral("B"), QStringLiteral("b@example.com"));
+        AddRecipient(QStringLiteral("C"), QStringLiteral("c@example.com"));
+        // A tool window must be the active window itself to take the focus.
+        form2_->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(form2_));
+        QTreeWidget* list = form2_->ListView1;
+        QToolButton* button = form2_->SpeedButton2;
+        const QRect row = list->visualItemRect(list->topLevelItem(1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        QCOMPARE(list->selectedItems().size(), 1);
+        for (int i = 0; i < 2; ++i) {
+            if (press == QLatin1String("delete")) {
+                list->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(list, Qt::Key_Delete);
+            } else if (press == QLatin1String("click")) {
+                button->click();
+            } else {
+                button->setFocus(Qt::TabFocusReason);
+                QVERIFY(button->hasFocus());
+                QTest::keyClick(button,
+                                press == QLatin1String("enter") ? Qt::Key_Return : Qt::Key_Space);
+            }
+            QCOMPARE(ListNames(), (QStringList{QStringLiteral("A"), QStringLiteral("C")}));
+            QVERIFY(list->selectedItems().isEmpty());
+        }
+    }
+
     void emptiedListLeavesTheSummaryAsItWas() {
         TForm1& f = *form1_;
         form2_->show();

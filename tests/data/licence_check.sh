@@ -11,9 +11,9 @@ if ! git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     echo "SKIPPED: $src is not a git checkout, so its file list is unknown"
     exit 77
 fi
-missing=0
-checked=0
+empty=0
 list=$(mktemp)
+checked_list=$(mktemp)
 git -C "$src" ls-files >"$list"
 while IFS= read -r file; do
     case "$file" in
@@ -24,12 +24,22 @@ while IFS= read -r file; do
         *) continue ;;
     esac
     [ -f "$src/$file" ] || continue
-    checked=$((checked + 1))
-    if ! head -n 5 "$src/$file" | grep -q 'SPDX-License-Identifier: MIT'; then
-        echo "no SPDX line: $file"
-        missing=$((missing + 1))
+    if [ -s "$src/$file" ]; then
+        printf '%s\n' "$file" >>"$checked_list"
+    else
+        echo "no SPDX line: $file" >&2
+        empty=$((empty + 1))
     fi
 done <"$list"
-rm -f "$list"
+# One pass over all of them: a file counts once its first five lines hold
+# the line.
+checked=$(($(wc -l <"$checked_list") + empty))
+missing=$(cd "$src" && tr '\n' '\0' <"$checked_list" | xargs -0 awk '
+    FNR == 1 { if (NR > 1 && !found) { print "no SPDX line: " name > "/dev/stderr"; bad++ }
+               name = FILENAME; found = 0 }
+    FNR <= 5 && /SPDX-License-Identifier: MIT/ { found = 1 }
+    END { if (NR > 0 && !found) { print "no SPDX line: " name > "/dev/stderr"; bad++ }
+          print bad + 0 }' | awk -v empty="$empty" '{ sum += $1 } END { print sum + empty }')
+rm -f "$list" "$checked_list"
 echo "$checked files checked, $missing without the licence line"
 [ "$checked" -gt 0 ] && [ "$missing" -eq 0 ]

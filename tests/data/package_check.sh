@@ -1,9 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Makes the Debian package with CPack in a folder of its own, then checks it:
-# lintian (no error; a warning only if listed in lintian-allowed.txt), its
-# file list against installed-files.txt, its Depends worked out by
-# dpkg-shlibdeps, and the unpacked programs: mailvane-gen builds a form and
+# lintian (no error, no hardening tag; a warning only if listed in
+# lintian-allowed.txt), its file list against installed-files.txt, its
+# Depends worked out by dpkg-shlibdeps, and the unpacked programs: mailvane-gen builds a form and
 # mailvane starts offscreen and, under Xvfb when there is one, shows its
 # window titled "Mailvane".
 #   package_check.sh BUILD-DIR SOURCE-DIR VERSION
@@ -24,7 +24,10 @@ deb="$work/cpack/mailvane_${version}_${arch}.deb"
 # lintian refuses to be quiet about running as root; that line is not a tag.
 lintian --display-info "$deb" >"$work/lintian.log" 2>&1
 tags=$(grep -E '^[EWIPX]: ' "$work/lintian.log")
-printf '%s\n' "$tags" | grep -E '^[EW]: ' >"$work/lintian.bad"
+# The programs are built with Debian's hardening flags (cmake/Hardening.cmake),
+# so a hardening tag fails the check at any level (lintian gives them as
+# infos: no BIND_NOW, no fortified functions, ...).
+printf '%s\n' "$tags" | grep -E '^[EW]: |^[IPX]: [^ ]+ hardening-' >"$work/lintian.bad"
 allowed=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$here/lintian-allowed.txt")
 for tag in $allowed; do
     grep -v -- " $tag" "$work/lintian.bad" >"$work/lintian.left"

@@ -156,15 +156,10 @@ def PhpCases(gen, scratch):
         smtp = ["--sender", SENDER, "--smtp-user", "site", "--smtp-password-file", password]
         site.Build("smtp-good.php", "--smtp", f"localhost:{good_smtp.port}", *smtp)
         site.Build("smtp-refused.php", "--smtp", f"localhost:{refusing_smtp.port}", *smtp)
-        # The build passes the form's attachments to the check as two
-        # numbers; this copy says 3 files of up to 5 MB each.
-        attaching = site.Build("attachments.php")
-        with open(attaching, "rb") as f:
-            text = f.read()
-        text = text.replace(b"'attachments' => 0,", b"'attachments' => 3,")
-        text = text.replace(b"'attachment_kb' => 0,", b"'attachment_kb' => 5120,")
-        with open(attaching, "wb") as f:
-            f.write(text)
+        # A form that takes 3 files of up to 5 MB each, against the
+        # server's upload_max_filesize below that.
+        attaching = site.Build("attachments.php", "--modern", "--attachments", "3",
+                               "--attachment-kb", "5120")
         other = os.path.join(scratch, "other-build.php")
         subprocess.run([gen, "--script", other, "--to", OWNER], check=True,
                        stdout=subprocess.DEVNULL)
@@ -269,6 +264,11 @@ def PhpCases(gen, scratch):
         closed.close()
 
 
+def Flipped(field):
+    """The field with its last hex digit changed (never to itself)."""
+    return field[:-1] + ("1" if field.endswith("0") else "0")
+
+
 def VisitorCases(server, key):
     """Every post without a field the key signed now is answered as the
     script without the check answers it, byte for byte."""
@@ -283,7 +283,7 @@ def VisitorCases(server, key):
         dict(VISITOR, **{"mailvane-check": "abc"}),
         dict(VISITOR, **{"mailvane-check[]": Field(key, now, path)}),
         {"mailvane-check": Field(b"\x00" * 32, now, path)},
-        {"mailvane-check": Field(key, now, path)[:-1] + "0"},
+        {"mailvane-check": Flipped(Field(key, now, path))},
         {"mailvane-check": Field(key, now - 900, path)},
         {"mailvane-check": Field(key, now + 900, path)},
         {"mailvane-check": Field(key, now, "/classic.php")},

@@ -5,7 +5,8 @@
 mailvane-gen writes a --modern script for each set of options; PHP's server
 answers a complete post (the confirmation page), an empty one (the error
 page) and, with a limit of one an hour, a second post (the confirmation
-page saying the mail wasn't sent). Each page is saved as it came and
+page saying the mail wasn't sent); a build taking files answers a post
+with files and one with a refused file. Each page is saved as it came and
 checked by the Nu checker (vnu-jar) and by axe-core in Chromium, as is a
 page holding each --modern snippet, loaded from the same server so its
 script runs. Every one must have no error and no violation. The classic
@@ -45,7 +46,8 @@ CHOICE = ["--choice", "--recipient", "Sales", "sales@example.com",
 
 
 def SnippetVariants():
-    """Every --modern snippet: mode, --utf8, --honeypot, --min-seconds."""
+    """Every --modern snippet: mode, --utf8, --honeypot, --min-seconds; and
+    the file input of --attachments."""
     for choice, utf8, honeypot, token in itertools.product((False, True), repeat=4):
         args = ["--modern"] + (CHOICE if choice else ["--to", "owner@example.com"])
         args += ["--utf8"] if utf8 else []
@@ -55,6 +57,11 @@ def SnippetVariants():
                                                      ("honeypot", honeypot),
                                                      ("token", token)) if on)
         yield name.rstrip("-") or "snippet", args
+    # The file input, for several files and for one, with the other inputs.
+    yield "snippet-files", ["--modern", "--to", "owner@example.com", "--attachments", "3"]
+    yield "snippet-one-file-all", ["--modern"] + CHOICE + [
+        "--utf8", "--honeypot", "--min-seconds", "3", "--attachments", "1",
+        "--attachment-kb", "300", "--attachment-types", "pdf,png"]
 
 
 def main():
@@ -116,6 +123,19 @@ def main():
                 f.write(PAGE_HEAD + site.snippet + PAGE_TAIL)
             urls[name] = site.origin + "/form.html"
             files.append(os.path.join(site.docroot, "form.html"))
+
+        # A form taking files, and the error page naming a refused one.
+        for utf8 in (False, True):
+            label = "utf8" if utf8 else "default"
+            site = Serve(f"pages-files-{label}", ["--modern", "--to", "owner@example.com",
+                                                  "--attachments", "2", "--attachment-kb", "1"]
+                         + (["--utf8"] if utf8 else []))
+            refused = Save(f"error-file-{label}",
+                           site.PostFiles([("<i>setup.pdf", b"MZ\x90\x00")]))
+            Check(b"&quot;&lt;i&gt;setup.pdf&quot; is not a PDF file" in refused,
+                  f"the error page does not name the refused file: {refused[:1500]!r}")
+            Save(f"confirmation-files-{label}",
+                 site.PostFiles([("scan.pdf", b"%PDF-1.4\n"), ("notes.txt", b"Notes")]))
 
         classic = Serve("classic", ["--to", "owner@example.com"])
         for answer in (classic.Post("Classic"), classic.Post("", "")):

@@ -44,6 +44,7 @@ if(MAILVANE_FUZZ_SKIP_REASON STREQUAL "")
                    -DCMAKE_CXX_COMPILER=${MAILVANE_FUZZ_CXX}
                    -DCMAKE_BUILD_TYPE=RelWithDebInfo
                    -DMAILVANE_FUZZ_ONLY=ON
+                   -DMAILVANE_WERROR=${MAILVANE_WERROR}
         BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> -j 2
         BUILD_ALWAYS ON
         INSTALL_COMMAND ""

@@ -71,7 +71,7 @@ std::string Answer(const std::string& changes = "") {
            "\"mail_function\":true,\"smtp\":null,\"archive\":null,\"state\":null,"
            "\"state_configured\":false,\"password_file_hidden\":false,\"file_uploads\":true,"
            "\"upload_max_filesize\":2097152,\"post_max_size\":8388608,\"max_file_uploads\":20,"
-           "\"attachments\":0,\"attachment_kb\":0,\"memory_limit\":134217728,"
+           "\"files\":0,\"file_kb\":0,\"memory_limit\":134217728,"
            "\"open_basedir\":false,\"display_errors\":false,\"https\":true,"
            "\"forwarded_https\":false,\"test_mail\":null" +
            changes + "}";
@@ -238,7 +238,7 @@ TEST(ReportTest, EachFaultGivesItsItemsLevelAndAdvice) {
 TEST(ReportTest, UploadLimitsAgainstTheAttachments) {
     const auto uploads = [](const std::string& changes) {
         std::string answer = Answer();
-        for (const char* member : {"attachments", "attachment_kb", "upload_max_filesize",
+        for (const char* member : {"files", "file_kb", "upload_max_filesize",
                                    "post_max_size", "max_file_uploads", "file_uploads"})
             answer = Without(answer, member);
         answer.insert(answer.size() - 1, "," + changes);
@@ -248,7 +248,7 @@ TEST(ReportTest, UploadLimitsAgainstTheAttachments) {
                 texts.push_back(std::string(LevelName(line.Of)) + " " + line.Text);
         return texts;
     };
-    const std::string fits = "\"attachments\":3,\"attachment_kb\":5120,\"file_uploads\":true,"
+    const std::string fits = "\"files\":3,\"file_kb\":5120,\"file_uploads\":true,"
                              "\"upload_max_filesize\":10485760,\"post_max_size\":33554432,"
                              "\"max_file_uploads\":20";
     EXPECT_EQ(uploads(fits),
@@ -256,7 +256,7 @@ TEST(ReportTest, UploadLimitsAgainstTheAttachments) {
                   "ok 3 attachments of 5 MB fit (upload_max_filesize 10 MB, post_max_size 32 MB, "
                   "max_file_uploads 20)"}));
     const std::vector<std::string> low =
-        uploads("\"attachments\":3,\"attachment_kb\":5120,\"file_uploads\":false,"
+        uploads("\"files\":3,\"file_kb\":5120,\"file_uploads\":false,"
                 "\"upload_max_filesize\":2097152,\"post_max_size\":8388608,"
                 "\"max_file_uploads\":2");
     ASSERT_EQ(low.size(), 4u);
@@ -266,7 +266,7 @@ TEST(ReportTest, UploadLimitsAgainstTheAttachments) {
     EXPECT_EQ(low[2].rfind("problem post_max_size is 8 MB, below the 15424 KB", 0), 0u) << low[2];
     EXPECT_EQ(low[3].rfind("problem max_file_uploads is 2, below the 3", 0), 0u) << low[3];
     // Without attachments nothing is asked of the limits.
-    EXPECT_EQ(uploads("\"attachments\":0,\"attachment_kb\":0,\"file_uploads\":false,"
+    EXPECT_EQ(uploads("\"files\":0,\"file_kb\":0,\"file_uploads\":false,"
                       "\"upload_max_filesize\":1024,\"post_max_size\":1024,"
                       "\"max_file_uploads\":0")
                   .at(0)

@@ -21,7 +21,7 @@ const std::string kHealthy =
     "{\"mailvane_check\":1,\"php_version\":\"8.2.36\",\"php_sapi\":\"cli-server\","
     "\"mail_function\":true,\"smtp\":null,\"archive\":null,\"state\":null,\"file_uploads\":true,"
     "\"upload_max_filesize\":2097152,\"post_max_size\":8388608,\"max_file_uploads\":20,"
-    "\"attachments\":0,\"attachment_kb\":0,\"memory_limit\":-1,\"open_basedir\":false,"
+    "\"files\":0,\"file_kb\":0,\"memory_limit\":-1,\"open_basedir\":false,"
     "\"display_errors\":false,\"https\":true,\"test_mail\":null}";
 
 class LiveCheckTest : public ::testing::Test {

@@ -53,6 +53,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 from mailvane_testing.common import SKIP_EXIT, CaseFailed, EndProcess, Skipped
 from mailvane_testing.form_posts import (NON_ASCII, ODD_SENDER, OWNER, SENDER, THANKS,
                                          TRICKY_NAME, VISITOR)
+from mailvane_testing.robot_site import Multipart
 from mailvane_testing.site import PHP, StartPhpServer
 
 RUNNER = os.path.join(HERE, "php-wasm-runner.mjs")
@@ -195,6 +196,8 @@ def Scripts():
         Script("my form.php", ["--to", OWNER, "--thank-you", THANKS], options=("thank-you",)),
         Script("thanks-query.php", ["--to", OWNER, "--utf8", "--thank-you", THANKS_WITH_QUERY],
                options=("utf8", "thank-you"), thanks=THANKS_WITH_QUERY),
+        Script("attachments.php", ["--to", OWNER, "--modern", "--attachments", "2",
+                                   "--attachment-kb", "1"], options=("modern",)),
     ]
     return scripts
 
@@ -237,7 +240,7 @@ class Post:
 
     def __init__(self, label, fields=None, method="POST", sendmail=None, expect="sent",
                  empty=(), body=None, profile="plain", remote_addr="127.0.0.1",
-                 startup_warning=False):
+                 startup_warning=False, content_type=FORM_TYPE):
         self.label = label
         self.fields = fields if fields is not None else []
         self.method = method
@@ -248,6 +251,7 @@ class Post:
         self.profile = profile
         self.remote_addr = remote_addr
         self.startup_warning = startup_warning
+        self.content_type = content_type
 
 
 def CommonPosts():
@@ -318,6 +322,24 @@ def ChoicePosts(recipients, full):
     return posts
 
 
+def FilePosts():
+    """Posts with files, as the form with --attachments 2 and 1 kB sends
+    them: the visitor's fields and each (file name, content)."""
+    def Files(label, files, expect="sent"):
+        # One boundary for every run, so that the batch is the same.
+        body, kind = Multipart(VISITOR, files, boundary="matrix-boundary-7d1f")
+        return Post(label, body=body, expect=expect, content_type=kind)
+    pdf = b"%PDF-1.4\n" + bytes(range(256)) * 3
+    return [
+        Files("two files", [("Scan K\u00f6ln.pdf", pdf), ("notes.txt", "Gr\u00fc\u00dfe".encode())]),
+        Files("a program named .pdf", [("setup.pdf", b"MZ\x90\x00" + pdf)], expect="refused"),
+        Files("one byte over the size", [("big.pdf", pdf + b"x" * (1025 - len(pdf)))],
+              expect="refused"),
+        Files("one file too many", [("a.pdf", pdf), ("b.pdf", pdf), ("c.pdf", pdf)],
+              expect="refused"),
+    ]
+
+
 def HostTrapPosts(script):
     """The traps of real hosts, for each script."""
     posts = [
@@ -335,6 +357,8 @@ def HostTrapPosts(script):
 
 
 def Expectation(post, script):
+    if post.expect == "refused":
+        return "error"
     if post.expect == "trapped" and "honeypot" not in script.options:
         return "sent"
     if post.expect in ("sent", "trapped", "failed", "unsent"):
@@ -363,7 +387,7 @@ class Request:
         self.headers = {}
         if post.method == "POST":
             self.body = encoded
-            self.headers["content-type"] = FORM_TYPE
+            self.headers["content-type"] = post.content_type
         else:
             self.body = b""
             if encoded:
@@ -397,6 +421,8 @@ def Requests(scripts, docroot):
             posts = posts[:1]
         else:
             posts += HostTrapPosts(script)
+        if script.name == "attachments.php":
+            posts += FilePosts()
         seen.add(digest)
         for post in posts:
             requests.append(Request(len(requests) + 1, script, post))
@@ -656,6 +682,9 @@ def NormaliseMail(raw, lookups):
     head = [re.sub(rb"^(Date:) .*", rb"\1 <date>", h, flags=re.I) for h in head]
     head = [re.sub(rb"^(Message-ID: <)[0-9a-fA-F]+@", rb"\1<hex>@", h, flags=re.I)
             for h in head]
+    # The boundary between the parts of a mail with files is random.
+    head = [re.sub(rb"=_mailvane_[0-9a-f]{32}", b"=_mailvane_<hex>", h) for h in head]
+    body = re.sub(rb"=_mailvane_[0-9a-f]{32}", b"=_mailvane_<hex>", body)
     body = re.sub(rb"Time: [0-9]+:[0-9]{2}:[0-9]{2} on [0-9]+/[0-9]{2}/[0-9]{2}",
                   b"Time: <time>", body)
     for address, name in lookups.items():

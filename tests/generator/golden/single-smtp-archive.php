@@ -18,8 +18,8 @@ if (isset($_POST['mailvane-check'])) {
     'owner' => "owner@example.com",
     'prefix' => "[webform]",
     'state' => null,
-    'attachments' => 0,
-    'attachment_kb' => 0,
+    'files' => 0,
+    'file_kb' => 0,
   ]);
 }
 $name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "", $_POST['name']) : "";
@@ -258,8 +258,8 @@ function mailvane_check_facts($delivery, $settings, $request) {
     'upload_max_filesize' => mailvane_check_bytes(ini_get('upload_max_filesize')),
     'post_max_size' => mailvane_check_bytes(ini_get('post_max_size')),
     'max_file_uploads' => (int) ini_get('max_file_uploads'),
-    'attachments' => $settings['attachments'],
-    'attachment_kb' => $settings['attachment_kb'],
+    'files' => $settings['files'],
+    'file_kb' => $settings['file_kb'],
     'memory_limit' => mailvane_check_bytes(ini_get('memory_limit')),
     'open_basedir' => (string) ini_get('open_basedir') !== '',
     'display_errors' => in_array(strtolower(trim((string) ini_get('display_errors'))),

@@ -19,6 +19,7 @@ import re
 import shlex
 import subprocess
 import urllib.parse
+import uuid
 
 from . import site
 from .common import Check, FreeLoopbackPort
@@ -37,6 +38,24 @@ SINK_AT_ONCE = """#!/bin/sh
 name={spool}/mail-$(date +%s%N)$$
 cat > "$name.part" && mv "$name.part" "$name.eml"
 """
+
+
+def Multipart(fields, files, field="attachments[]", boundary=None):
+    """The body and content type of a form post with files, as a browser
+    sends it: each file (name as text or bytes, content). The boundary is
+    random unless given."""
+    boundary = boundary or "----mailvane-test-" + uuid.uuid4().hex
+    out = []
+    for key, value in fields.items():
+        out.append(f'--{boundary}\r\nContent-Disposition: form-data; name="{key}"\r\n\r\n'
+                   .encode() + value.encode() + b"\r\n")
+    for name, content in files:
+        raw = name.encode() if isinstance(name, str) else name
+        out.append(f'--{boundary}\r\nContent-Disposition: form-data; name="{field}"; '
+                   .encode() + b'filename="' + raw + b'"\r\n'
+                   b"Content-Type: application/octet-stream\r\n\r\n" + content + b"\r\n")
+    out.append(f"--{boundary}--\r\n".encode())
+    return b"".join(out), f"multipart/form-data; boundary={boundary}"
 
 
 class Answer:
@@ -118,6 +137,21 @@ class RobotSite(site.Site):
         fields.update(extra or {})
         return self.Request("POST", "/" + urllib.parse.quote(self.script_name), fields,
                             headers, source)
+
+    def PostFiles(self, files, subject="Scans", message="Files attached."):
+        """Posts the visitor's fields with the files, as multipart."""
+        fields = {"name": "Ada Lovelace", "email": "ada@example.org", "subject": subject,
+                  "message": message}
+        body, kind = Multipart(fields, files)
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
+        connection.request("POST", "/" + urllib.parse.quote(self.script_name), body=body,
+                           headers={"Content-Type": kind})
+        response = connection.getresponse()
+        answer = Answer(response.status, dict(response.getheaders()), response.read())
+        connection.close()
+        Check(not PHP_TROUBLE.search(answer.page),
+              f"PHP printed a message into the page: {answer.page[:400]!r}")
+        return answer
 
     def FetchToken(self, source="127.0.0.1"):
         answer = self.Request("GET", "/" + urllib.parse.quote(self.script_name)

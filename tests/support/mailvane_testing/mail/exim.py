@@ -114,13 +114,16 @@ class Exim:
     reject_long_lines -- refuse at DATA a message with a line over 998
     octets, as a strict relay does rather than bounce it later;
     ports -- (submission, tls) to listen on instead of free ones, for a
-    client whose port was fixed beforehand.
+    client whose port was fixed beforehand;
+    size_limit -- the largest message taken (Exim's message_size_limit,
+    offered with EHLO as SIZE), instead of Exim's 50M.
     """
 
     def __init__(self, ca, *, user="mailtest", password="s3cret pa:ss\"w$rd",
                  starttls=True, auth_without_tls=False, require_auth=True,
                  certificate=None, defer_rcpt=(), reject_rcpt=(),
-                 eight_bit_mime=True, reject_long_lines=True, ports=None, parent=None):
+                 eight_bit_mime=True, reject_long_lines=True, ports=None, parent=None,
+                 size_limit=None):
         if not os.access(EXIM, os.X_OK):
             raise Skipped(f"{EXIM} is not installed (Debian package exim4-daemon-heavy)")
         self.ca = ca
@@ -134,6 +137,7 @@ class Exim:
         self.reject_rcpt = list(reject_rcpt)
         self.eight_bit_mime = eight_bit_mime
         self.reject_long_lines = reject_long_lines
+        self.size_limit = size_limit
         self.ports = ports
         self.folder = tempfile.mkdtemp(prefix="exim-", dir=parent)
         self.spool = os.path.join(self.folder, "spool")
@@ -212,6 +216,7 @@ class Exim:
             "log_selector = +smtp_connection +smtp_protocol_error "
             "+smtp_syntax_error +smtp_no_mail +incoming_port +received_recipients "
             "+tls_sni +smtp_confirmation",
+        ] + ([f"message_size_limit = {self.size_limit}"] if self.size_limit else []) + [
             "acl_smtp_auth = acl_auth",
             "acl_smtp_rcpt = acl_rcpt",
             "acl_smtp_data = acl_data",

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+// The page-building helpers of PageParts.h.
+#include "app/PageParts.h"
+
+#include "app/WindowParts.h"
+
+#include <QBoxLayout>
+#include <QFont>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPalette>
+
+namespace mailvane {
+
+void SetTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
+}
+
+QFont BoldFont(const QFont& base, int points) {
+    QFont font(base);
+    font.setPointSize(points);
+    font.setBold(true);
+    return font;
+}
+
+void AddRow(QVBoxLayout* column, int indent, int gap, std::initializer_list<QWidget*> widgets) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addSpacing(indent);
+    for (QWidget* widget : widgets) {
+        if (widget != *widgets.begin())
+            row->addSpacing(gap);
+        row->addWidget(widget);
+    }
+    row->addStretch(1);
+    column->addLayout(row);
+}
+
+QVBoxLayout* BevelledPage(QWidget* page, QFrame* bevel, int inset, int spacing) {
+    bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(bevel, 0, 0);
+    auto* content = new QVBoxLayout;
+    content->setContentsMargins(inset, inset, inset, inset);
+    content->setSpacing(spacing);
+    grid->addLayout(content, 0, 0);
+    return content;
+}
+
+QLabel* CaptionLabel(const char* text, QWidget* parent, const char* name) {
+    QLabel* label = Named(new QLabel(QString::fromLatin1(text), parent), name);
+    SetTextColor(label, kNavy);
+    return label;
+}
+
+QLabel* HelpLabel(const char* text, const DesignScale& d, QWidget* parent, const char* name) {
+    return Named(new WrappedLabel(QString::fromLatin1(text), d(321), parent), name);
+}
+
+} // namespace mailvane

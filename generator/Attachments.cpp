@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: MIT
+// Files a visitor sends with the modern form: the kinds the script checks,
+// the refusals of the settings, the file input and the script's lines.
+#include "generator/Attachments.h"
+
+#include "generated/PhpFragments.h"
+#include "generator/InputChecks.h"
+#include "generator/TextEscaping.h"
+
+#include <iterator>
+
+namespace mailvane {
+
+namespace {
+
+// Every kind the script can tell by its content. The office formats of
+// both families are ZIP archives.
+constexpr const char* kZip = "PK\\x03\\x04";
+constexpr AttachmentKind kKinds[] = {
+    {"pdf", "application/pdf", {"%PDF-", nullptr}, "a PDF file"},
+    {"jpg", "image/jpeg", {"\\xFF\\xD8\\xFF", nullptr}, "a JPEG picture"},
+    {"jpeg", "image/jpeg", {"\\xFF\\xD8\\xFF", nullptr}, "a JPEG picture"},
+    {"png", "image/png", {"\\x89PNG\\r\\n\\x1A\\n", nullptr}, "a PNG picture"},
+    {"gif", "image/gif", {"GIF87a", "GIF89a"}, "a GIF picture"},
+    {"txt", "text/plain; charset=UTF-8", {nullptr, nullptr}, "UTF-8 text without NUL bytes"},
+    {"docx",
+     "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+     {kZip, nullptr},
+     "a Word document"},
+    {"xlsx",
+     "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+     {kZip, nullptr},
+     "an Excel workbook"},
+    {"odt", "application/vnd.oasis.opendocument.text", {kZip, nullptr}, "an OpenDocument text"},
+    {"ods",
+     "application/vnd.oasis.opendocument.spreadsheet",
+     {kZip, nullptr},
+     "an OpenDocument spreadsheet"},
+};
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string TrimBlanks(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The items of the comma list as typed, blanks around them cut.
+StringList TypeItems(const AttachmentOptions& options) {
+    const std::string list = options.Types.empty() ? kDefaultAttachmentTypes : options.Types;
+    StringList items;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        items.push_back(TrimBlanks(list.substr(start, comma - start)));
+        if (comma == std::string::npos)
+            return items;
+        start = comma + 1;
+    }
+}
+
+unsigned long Number(const std::string& digits) {
+    unsigned long value = 0;
+    for (char c : digits)
+        value = value * 10 + static_cast<unsigned long>(c - '0');
+    return value;
+}
+
+// "5 MB" for whole megabytes, else "300 kB".
+std::string SizeText(unsigned long kb) {
+    return kb % 1024 == 0 ? std::to_string(kb / 1024) + " MB" : std::to_string(kb) + " kB";
+}
+
+std::string JoinedExtensions(const StringList& extensions, const char* separator,
+                             const char* before) {
+    std::string text;
+    for (const std::string& extension : extensions)
+        text += (text.empty() ? "" : separator) + std::string(before) + extension;
+    return text;
+}
+
+// Built up in place: "\"" + text + "\"" trips GCC 12's -Wrestrict.
+std::string PhpString(const std::string& value) {
+    std::string quoted(1, '"');
+    quoted += EscapeForPhpString(value);
+    quoted += '"';
+    return quoted;
+}
+
+} // namespace
+
+const AttachmentKind* FindAttachmentKind(const std::string& extension) {
+    for (const AttachmentKind& kind : kKinds)
+        if (extension == kind.Extension)
+            return &kind;
+    return nullptr;
+}
+
+bool AttachmentsOn(const BuildInputs& inputs) {
+    return inputs.Delivery.ModernHtml && inputs.Attachments.Enabled();
+}
+
+unsigned long AttachmentCount(const AttachmentOptions& options) {
+    return Number(options.Count);
+}
+
+unsigned long AttachmentKb(const AttachmentOptions& options) {
+    return options.SizeKb.empty() ? kDefaultAttachmentKb : Number(options.SizeKb);
+}
+
+StringList AttachmentExtensions(const AttachmentOptions& options) {
+    StringList extensions;
+    for (const std::string& item : TypeItems(options)) {
+        const std::string extension = Lower(item);
+        bool seen = false;
+        for (const std::string& earlier : extensions)
+            seen = seen || earlier == extension;
+        if (!seen)
+            extensions.push_back(extension);
+    }
+    return extensions;
+}
+
+std::string AttachmentsNeedModernMessage(const std::string& count) {
+    return "Attachments ('" + WithControlsWritten(count) +
+           "' files) need the modern form, since the classic one can't send files, please "
+           "choose the modern form or take the attachments off";
+}
+
+std::string AttachmentCountMessage(const std::string& value) {
+    return "The most files a visitor may attach '" + WithControlsWritten(value) +
+           "' must be a whole number from 1 to 10, please correct it";
+}
+
+std::string AttachmentSizeMessage(const std::string& value) {
+    return "The most kB of one attached file '" + WithControlsWritten(value) +
+           "' must be a whole number from 1 to 20480 (20 MB), please correct it";
+}
+
+std::string AttachmentTypeMessage(const std::string& value) {
+    std::string known;
+    for (const AttachmentKind& kind : kKinds)
+        known += (known.empty() ? "" : ", ") + std::string(kind.Extension);
+    return "The attachment type '" + WithControlsWritten(value) +
+           "' is not one the script can check, please give a comma list of " + known;
+}
+
+std::optional<std::string> AttachmentsUnusable(const BuildInputs& in) {
+    const AttachmentOptions& a = in.Attachments;
+    if (a.Enabled() && !in.Delivery.ModernHtml)
+        return AttachmentsNeedModernMessage(a.Count);
+    if (a.Enabled() && !IsCountUpTo(a.Count, kMostAttachments))
+        return AttachmentCountMessage(a.Count);
+    return std::nullopt;
+}
+
+std::optional<std::string> AttachmentSizeUnusable(const BuildInputs& in) {
+    const AttachmentOptions& a = in.Attachments;
+    if (a.Enabled() && !a.SizeKb.empty() && !IsCountUpTo(a.SizeKb, kMostAttachmentKb))
+        return AttachmentSizeMessage(a.SizeKb);
+    return std::nullopt;
+}
+
+std::optional<std::string> AttachmentTypesUnusable(const BuildInputs& in) {
+    if (!in.Attachments.Enabled())
+        return std::nullopt;
+    for (const std::string& item : TypeItems(in.Attachments))
+        if (FindAttachmentKind(Lower(item)) == nullptr)
+            return AttachmentTypeMessage(item);
+    return std::nullopt;
+}
+
+std::string AttachmentFormAttributes(const BuildInputs& in) {
+    return AttachmentsOn(in) ? " enctype=\"multipart/form-data\"" : "";
+}
+
+// The file input with its label, and a line under it, tied to it for
+// screen readers, saying how many files of what size and kind it takes.
+// One file at most: the browser lets pick only one.
+void AppendAttachmentInput(StringList& lines, const BuildInputs& in) {
+    if (!AttachmentsOn(in))
+        return;
+    const AttachmentOptions& a = in.Attachments;
+    const unsigned long count = AttachmentCount(a);
+    const StringList extensions = AttachmentExtensions(a);
+    const std::string size = SizeText(AttachmentKb(a));
+    const std::string kinds = JoinedExtensions(extensions, ", ", "");
+    const std::string note = count == 1 ? "One file of at most " + size + ": " + kinds + "."
+                                        : "Up to " + std::to_string(count) +
+                                              " files, each at most " + size + ": " + kinds + ".";
+    lines.push_back(std::string("<p><label for=\"mailvane-attachments\">") +
+                    (count == 1 ? "Attach a file:" : "Attach files:") + "</label><br>");
+    lines.push_back(std::string("<input type=\"file\" id=\"mailvane-attachments\" name=\"") +
+                    kAttachmentField + "[]\"" + (count == 1 ? "" : " multiple") + " accept=\"" +
+                    JoinedExtensions(extensions, ",", ".") +
+                    "\" aria-describedby=\"mailvane-attachments-note\" style=\"box-sizing: "
+                    "border-box; max-width: 100%; font: inherit;\"><br>");
+    lines.push_back("<span id=\"mailvane-attachments-note\">" + EscapeForHtml(note) +
+                    "</span></p>");
+}
+
+// The rules as one PHP array: the most files, the most bytes of one (and
+// that size as the visitor is told it), and for each extension its type,
+// the starts its content may have (none: UTF-8 text) and what it is.
+void AppendAttachmentChecks(StringList& s, const BuildInputs& in) {
+    if (!AttachmentsOn(in))
+        return;
+    const AttachmentOptions& a = in.Attachments;
+    s.push_back("$attachment_rules = [");
+    s.push_back("  'count' => " + std::to_string(AttachmentCount(a)) + ",");
+    s.push_back("  'bytes' => " + std::to_string(AttachmentKb(a) * 1024) + ",");
+    s.push_back("  'size' => " + PhpString(SizeText(AttachmentKb(a))) + ",");
+    s.push_back("  'types' => [");
+    for (const std::string& extension : AttachmentExtensions(a)) {
+        const AttachmentKind* kind = FindAttachmentKind(extension);
+        std::string starts;
+        for (const char* signature : kind->Signatures)
+            if (signature != nullptr)
+                starts += (starts.empty() ? "\"" : ", \"") + std::string(signature) + "\"";
+        s.push_back("    '" + extension + "' => [" + PhpString(kind->MimeType) + ", [" + starts +
+                    "], " + PhpString(kind->Described) + "],");
+    }
+    s.push_back("  ],");
+    s.push_back("];");
+    s.push_back(std::string("$attachments = mailvane_files_checked($attachment_rules, '") +
+                kAttachmentField + "');");
+}
+
+std::string AttachmentTestCondition(const BuildInputs& in) {
+    return AttachmentsOn(in) ? " && $attachments['errors'] === []" : "";
+}
+
+void AppendAttachmentErrors(StringList& s, const BuildInputs& in,
+                            const std::string& escapeArguments) {
+    if (AttachmentsOn(in))
+        s.push_back("foreach ($attachments['errors'] as $refused) { echo htmlspecialchars("
+                    "$refused, " +
+                    escapeArguments + ") . \"<br>\\n\"; }");
+}
+
+void AppendAttachmentFunctions(StringList& s, const BuildInputs& in) {
+    if (!AttachmentsOn(in))
+        return;
+    s.push_back("");
+    s.insert(s.end(), std::begin(php_fragments::kAttachments),
+             std::end(php_fragments::kAttachments));
+}
+
+} // namespace mailvane

@@ -1,0 +1,400 @@
+<?php
+// SPDX-License-Identifier: MIT
+// Files sent with the form: every upload checked before anything is
+// mailed (PHP's own refusal, the count, the extension, the size, how the
+// content starts), and the mail made multipart/mixed, the text part as the
+// mail without files has it, then each file in base64 read in blocks from
+// PHP's temporary copy. The temporary files are only read and are left to
+// PHP, which removes them after the request; nothing is written anywhere.
+
+// A php.ini size ("8M", "512K", "1G", "0") in bytes.
+function mailvane_ini_bytes($value) {
+  $value = trim((string) $value);
+  $number = (int) $value;
+  $unit = strtoupper(substr($value, -1));
+  $shift = $unit === 'G' ? 30 : ($unit === 'M' ? 20 : ($unit === 'K' ? 10 : 0));
+  return $number * (1 << $shift);
+}
+
+// The name a file is shown and mailed by: its base name without control
+// characters (in UTF-8 also U+0080 to U+009F, U+2028 and U+2029), cut to
+// 100 characters with its extension kept.
+function mailvane_file_name($name) {
+  $name = preg_replace('#^.*[/\\\\]#s', '', $name);
+  $utf8 = preg_match('//u', $name) === 1;
+  $name = $utf8 ? preg_replace('/[\x00-\x1F\x7F]|\xC2[\x80-\x9F]|\xE2\x80[\xA8\xA9]/', '', $name)
+    : preg_replace('/[\x00-\x1F\x7F]/', '', $name);
+  $dot = strrpos($name, '.');
+  $ending = $dot === false ? '' : substr($name, $dot);
+  $length = $utf8 ? preg_match_all('/./su', $name) : strlen($name);
+  if ($length > 100) {
+    $endingLength = $utf8 ? preg_match_all('/./su', $ending) : strlen($ending);
+    if ($endingLength >= 20) {
+      $ending = '';
+      $endingLength = 0;
+    }
+    $stem = substr($name, 0, strlen($name) - strlen($ending));
+    $room = 100 - $endingLength;
+    if ($utf8) {
+      preg_match('/^.{0,' . $room . '}/su', $stem, $cut);
+      $stem = $cut[0];
+    } else {
+      $stem = substr($stem, 0, $room);
+    }
+    $name = $stem . $ending;
+  }
+  return $name;
+}
+
+// The uploads of the form's file input, whatever shape the post gave it,
+// as a list of ['name', 'tmp', 'error'], the unused input's empty entry
+// left out; false for a shape no form sends.
+function mailvane_files_posted($field) {
+  if (!isset($_FILES[$field])) {
+    return [];
+  }
+  $posted = $_FILES[$field];
+  if (!is_array($posted) || !isset($posted['name'], $posted['tmp_name'], $posted['error'])) {
+    return false;
+  }
+  foreach (['name', 'tmp_name', 'error'] as $key) {
+    if (!is_array($posted[$key])) {
+      $posted[$key] = [$posted[$key]];
+    }
+  }
+  $files = [];
+  foreach ($posted['name'] as $i => $name) {
+    if (!is_string($name) || !isset($posted['tmp_name'][$i], $posted['error'][$i])
+        || !is_string($posted['tmp_name'][$i]) || !is_int($posted['error'][$i])) {
+      return false;
+    }
+    if ($posted['error'][$i] !== UPLOAD_ERR_NO_FILE) {
+      $files[] = ['name' => mailvane_file_name($name), 'tmp' => $posted['tmp_name'][$i],
+        'error' => $posted['error'][$i]];
+    }
+  }
+  return $files;
+}
+
+// Why PHP refused an upload, naming the host's setting where one is the
+// cause; '' when it took it.
+function mailvane_upload_refusal($error, $tmp) {
+  switch ($error) {
+    case UPLOAD_ERR_OK:
+      return is_uploaded_file($tmp) ? '' : 'did not arrive as an upload of this post';
+    case UPLOAD_ERR_INI_SIZE:
+      return 'is larger than this server takes for one file (upload_max_filesize = '
+        . ini_get('upload_max_filesize') . ')';
+    case UPLOAD_ERR_FORM_SIZE:
+      return 'is larger than the form allows';
+    case UPLOAD_ERR_PARTIAL:
+      return 'arrived only in part, please send it again';
+    case UPLOAD_ERR_NO_TMP_DIR:
+      return 'could not be taken: this server has no temporary folder for uploads (upload_tmp_dir)';
+    case UPLOAD_ERR_CANT_WRITE:
+      return 'could not be taken: this server could not write it to its temporary folder';
+    case UPLOAD_ERR_EXTENSION:
+      return 'could not be taken: an extension of this server\'s PHP stopped the upload';
+  }
+  return 'could not be taken (upload error ' . $error . ')';
+}
+
+// Whether the content starts as its kind does; text must be UTF-8
+// without NUL bytes throughout.
+function mailvane_file_content_fits($path, $starts) {
+  if ($starts === []) {
+    $text = @file_get_contents($path);
+    return is_string($text) && strpos($text, "\0") === false && preg_match('//u', $text) === 1;
+  }
+  $handle = @fopen($path, 'rb');
+  if ($handle === false) {
+    return false;
+  }
+  $head = (string) fread($handle, 16);
+  fclose($handle);
+  foreach ($starts as $start) {
+    if (strncmp($head, $start, strlen($start)) === 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Checks the uploads of the field against the build's rules, in order:
+// a post PHP threw away whole (over post_max_size), files PHP dropped
+// (over max_file_uploads) or refused, the number of files, then each
+// file's extension, size and content. Returns ['files' => the files to
+// mail, each ['name', 'path', 'type'], 'errors' => a line for the visitor
+// about each file refused]; files are mailed only when there is no error.
+function mailvane_files_checked($rules, $field) {
+  $quoted = function ($name) {
+    return 'The file "' . ($name === '' ? '(no name)' : $name) . '" ';
+  };
+  $length = isset($_SERVER['CONTENT_LENGTH']) ? (int) $_SERVER['CONTENT_LENGTH'] : 0;
+  $multipart = isset($_SERVER['CONTENT_TYPE']) && is_string($_SERVER['CONTENT_TYPE'])
+    && stripos($_SERVER['CONTENT_TYPE'], 'multipart/form-data') === 0;
+  if ($_POST === [] && $_FILES === [] && $length > 0 && $multipart) {
+    return ['files' => [], 'errors' => ['The files were larger than this server takes in one post'
+      . ' (post_max_size = ' . ini_get('post_max_size') . '), so nothing of the form arrived;'
+      . ' please send smaller files']];
+  }
+  $last = error_get_last();
+  if ($last !== null && strpos($last['message'], 'Maximum number of allowable file uploads') !== false) {
+    return ['files' => [], 'errors' => ['This server takes at most ' . ini_get('max_file_uploads')
+      . ' files in one post (max_file_uploads); please send fewer files']];
+  }
+  $posted = mailvane_files_posted($field);
+  if ($posted === false) {
+    return ['files' => [], 'errors' => ['The files did not come as this form sends them']];
+  }
+  $errors = [];
+  foreach ($posted as $file) {
+    $refusal = mailvane_upload_refusal($file['error'], $file['tmp']);
+    if ($refusal !== '') {
+      $errors[] = $quoted($file['name']) . $refusal;
+    }
+  }
+  if ($errors === [] && count($posted) > $rules['count']) {
+    $errors[] = $quoted($posted[$rules['count']]['name']) . 'is one too many: the form takes at most '
+      . $rules['count'] . ($rules['count'] == 1 ? ' file' : ' files');
+  }
+  if ($errors !== []) {
+    return ['files' => [], 'errors' => $errors];
+  }
+  $files = [];
+  foreach ($posted as $file) {
+    $dot = strrpos($file['name'], '.');
+    $extension = $dot === false ? '' : strtolower(substr($file['name'], $dot + 1));
+    $size = @filesize($file['tmp']);
+    if (!isset($rules['types'][$extension])) {
+      $errors[] = $quoted($file['name']) . 'is not of a kind the form takes ('
+        . implode(', ', array_keys($rules['types'])) . ')';
+    } elseif ($size === false || $size > $rules['bytes']) {
+      $errors[] = $quoted($file['name']) . 'is larger than ' . $rules['size']
+        . ', the most the form takes for one file';
+    } elseif (!mailvane_file_content_fits($file['tmp'], $rules['types'][$extension][1])) {
+      $errors[] = $quoted($file['name']) . 'is not ' . $rules['types'][$extension][2]
+        . ', though its name says so';
+    } else {
+      $files[] = ['name' => $file['name'], 'path' => $file['tmp'],
+        'type' => $rules['types'][$extension][0]];
+    }
+  }
+  return ['files' => $errors === [] ? $files : [], 'errors' => $errors];
+}
+
+// The file's name as Content-Type and Content-Disposition parameters: an
+// ASCII fallback as a quoted string, and the name itself as RFC 2231
+// percent-encoded pieces of at most 60 characters, each of whole
+// characters, one folded line each.
+function mailvane_file_name_parameters($name) {
+  $utf8 = preg_match('//u', $name) === 1;
+  $fallback = preg_replace($utf8 ? '/[^\x20-\x7E]|["\\\\]/u' : '/[^\x20-\x7E]|["\\\\]/', '_', $name);
+  $characters = $utf8 ? preg_split('//u', $name, -1, PREG_SPLIT_NO_EMPTY) : str_split($name);
+  $pieces = [''];
+  foreach ($characters as $character) {
+    $encoded = preg_replace_callback('/[^A-Za-z0-9!#$&+.^_`|~-]/', function ($byte) {
+      return sprintf('%%%02X', ord($byte[0]));
+    }, $character);
+    if (strlen($pieces[count($pieces) - 1] . $encoded) > 60) {
+      $pieces[] = '';
+    }
+    $pieces[count($pieces) - 1] .= $encoded;
+  }
+  $charset = $utf8 ? 'UTF-8' : 'windows-1252';
+  $lines = [];
+  foreach ($pieces as $i => $piece) {
+    $lines[] = count($pieces) == 1 ? "filename*=" . $charset . "''" . $piece
+      : 'filename*' . $i . '*=' . ($i == 0 ? $charset . "''" : '') . $piece;
+  }
+  return ['"' . $fallback . '"', implode(";\r\n ", $lines)];
+}
+
+// The mail's headers after To and Subject, and the text part's own
+// headers and body, as the mail without files would have them.
+function mailvane_files_head($message, $eightbitAllowed) {
+  list($headers, $text) = mailvane_message_parts($message, $eightbitAllowed);
+  $top = [];
+  $part = [];
+  foreach (explode("\r\n", $headers) as $line) {
+    if (strncasecmp($line, 'Content-', 8) === 0) {
+      $part[] = $line;
+    } else {
+      $top[] = $line;
+    }
+  }
+  $top[] = 'Content-Type: multipart/mixed; boundary="' . $message['boundary'] . '"';
+  return [implode("\r\n", $top), implode("\r\n", $part), $text];
+}
+
+// Appends the body to $out: the text part, then each file base64-encoded
+// in lines of 76 characters, read in blocks of 57 kB (whole lines of
+// base64 each), then the closing boundary. False when a file can't be
+// read.
+function mailvane_files_body(&$out, $message, $partHeaders, $text) {
+  $boundary = $message['boundary'];
+  $out .= '--' . $boundary . "\r\n" . $partHeaders . "\r\n\r\n" . $text . "\r\n";
+  foreach ($message['files'] as $file) {
+    list($fallback, $parameters) = mailvane_file_name_parameters($file['name']);
+    $out .= '--' . $boundary . "\r\nContent-Type: " . $file['type'] . '; name=' . $fallback
+      . "\r\nContent-Disposition: attachment; filename=" . $fallback . ";\r\n " . $parameters
+      . "\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    $handle = @fopen($file['path'], 'rb');
+    if ($handle === false) {
+      return false;
+    }
+    $empty = true;
+    while (!feof($handle)) {
+      $block = '';
+      while (strlen($block) < 58368 && !feof($handle)) {
+        $read = fread($handle, 58368 - strlen($block));
+        if ($read === false) {
+          fclose($handle);
+          return false;
+        }
+        $block .= $read;
+      }
+      if ($block !== '') {
+        $out .= chunk_split(base64_encode($block), 76, "\r\n");
+        $empty = false;
+      }
+    }
+    fclose($handle);
+    if ($empty) {
+      $out .= "\r\n";
+    }
+  }
+  $out .= '--' . $boundary . '--';
+  return true;
+}
+
+// The whole mail as one text, To and Subject first, as the archive keeps
+// it and the SMTP server takes it; false when a file can't be read.
+function mailvane_files_text($message, $eightbitAllowed) {
+  list($top, $part, $text) = mailvane_files_head($message, $eightbitAllowed);
+  $out = 'To: ' . $message['to'] . "\r\nSubject: " . $message['subject'] . "\r\n" . $top
+    . "\r\n\r\n";
+  if (!mailvane_files_body($out, $message, $part, $text)) {
+    return false;
+  }
+  $out .= "\r\n";
+  return $out;
+}
+
+// The size an EHLO reply's SIZE names (0: no fixed limit), or null when
+// the server offers no SIZE.
+function mailvane_smtp_size_limit($extensions) {
+  foreach ($extensions as $extension) {
+    if (preg_match('/^SIZE(?: +([0-9]+))?$/D', $extension, $part) === 1) {
+      return isset($part[1]) ? (int) $part[1] : 0;
+    }
+  }
+  return null;
+}
+
+// Writes the message as DATA and its end mark, a line that starts with
+// "." given a second one. Taken in slices of about 1 MB cut after a line
+// end, so that no second copy of the message is made.
+function mailvane_files_smtp_data(&$smtp, $text) {
+  for ($at = 0, $length = strlen($text); $at < $length; $at = $end) {
+    $end = $at + 1048576 >= $length ? false : strpos($text, "\n", $at + 1048576);
+    $end = $end === false ? $length : $end + 1;
+    if (!mailvane_smtp_write($smtp, preg_replace('/^\./m', '..', substr($text, $at, $end - $at)))) {
+      return false;
+    }
+  }
+  return mailvane_smtp_write($smtp, ".\r\n");
+}
+
+// Sends the mail with its files as mailvane_smtp_send sends one without:
+// $text is the whole message, rebuilt with its text part quoted-printable
+// (and then also set in $changed) where the server takes no 8-bit. The
+// message's size goes with MAIL FROM where the server offers SIZE, and a
+// message over the server's limit is not sent. The time limit grows by a
+// second for each MB.
+function mailvane_files_smtp($settings, $message, &$text, &$changed) {
+  $smtp = ['deadline' => microtime(true) + 20 + strlen($text) / 1048576, 'socket' => null,
+    'input' => '', 'reply' => '', 'error' => ''];
+  $server = $settings['host'] . ':' . $settings['port'];
+  $extensions = mailvane_smtp_open($smtp, $settings);
+  $sent = false;
+  if ($extensions !== false) {
+    $eightbit = $message['eightbit'] && mailvane_smtp_offers($extensions, '8BITMIME');
+    if ($message['eightbit'] && !$eightbit) {
+      $text = null;
+      $text = mailvane_files_text($message, false);
+      $changed = $text;
+    }
+    $limit = mailvane_smtp_size_limit($extensions);
+    if ($text === false) {
+      $smtp['error'] = 'an attached file could not be read';
+    } elseif ($limit !== null && $limit > 0 && strlen($text) > $limit) {
+      $smtp['error'] = 'the message of ' . strlen($text) . ' bytes is over the server\'s limit of '
+        . $limit . ' bytes (SIZE)';
+    } else {
+      $sent = mailvane_smtp_step($smtp, 'MAIL FROM:<' . $message['envelope'] . '>'
+          . ($limit !== null ? ' SIZE=' . strlen($text) : '')
+          . ($eightbit && !$message['long'] ? ' BODY=8BITMIME' : ''), [250], 'MAIL FROM')
+        && mailvane_smtp_step($smtp, 'RCPT TO:<' . $message['to'] . '>', [250, 251], 'RCPT TO')
+        && mailvane_smtp_step($smtp, 'DATA', [354], 'DATA')
+        && mailvane_files_smtp_data($smtp, $text)
+        && mailvane_smtp_step($smtp, null, [250], 'the message');
+    }
+  }
+  if ($smtp['socket'] !== null) {
+    if ($sent) {
+      mailvane_smtp_step($smtp, 'QUIT', [221], 'QUIT');
+    }
+    @fclose($smtp['socket']);
+  }
+  if (!$sent) {
+    mailvane_log('mail not sent through ' . $server . ': ' . $smtp['error']);
+  }
+  return $sent;
+}
+
+// Builds and sends the mail with the checked files as mailvane_send does
+// without: kept in the archive first when there is one, then handed to
+// mail() or to the SMTP server. The message is held once: for mail() the
+// archive's copy is let go before mail()'s own is made.
+function mailvane_files_send($options, $files, $to, $subject, $body, $name, $email) {
+  if ($files === []) {
+    return mailvane_send($options, $to, $subject, $body, $name, $email);
+  }
+  $message = mailvane_compose($options, $to, $subject, $body, $name, $email);
+  $message['files'] = $files;
+  $message['boundary'] = '=_mailvane_' . bin2hex(random_bytes(16));
+  $text = $options['archive'] !== '' || $options['smtp'] !== null
+    ? mailvane_files_text($message, true) : '';
+  if ($text === false) {
+    mailvane_log('mail not sent: an attached file could not be read');
+    return false;
+  }
+  $kept = $options['archive'] !== '' ? mailvane_archive_keep($options['archive'], $text) : false;
+  $changed = null;
+  if ($options['smtp'] !== null) {
+    $sent = mailvane_files_smtp($options['smtp'], $message, $text, $changed);
+  } elseif (!function_exists('mail')) {
+    mailvane_log('mail not sent: the mail() function is disabled on this server');
+    $sent = false;
+  } else {
+    $text = null;
+    list($headers, $part, $content) = mailvane_files_head($message, true);
+    $textPart = $content;
+    $content = '';
+    $sent = mailvane_files_body($content, $message, $part, $textPart);
+    $textPart = null;
+    if ($sent) {
+      $sent = $message['envelope'] !== ''
+        ? @mail($to, $message['subject'], $content, $headers, '-f' . $message['envelope'])
+        : @mail($to, $message['subject'], $content, $headers);
+    }
+    if (!$sent) {
+      mailvane_log('mail not sent: mail() failed for ' . $to);
+    }
+  }
+  if ($kept !== false) {
+    mailvane_archive_settle($kept, $changed, $sent);
+  }
+  return $sent;
+}
