@@ -5,6 +5,7 @@
 // server's texts are shown as plain text, never as rich text.
 #include "app/LiveCheckWindow.h"
 
+#include "app/ScreenFit.h"
 #include "app/WindowParts.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <ctime>
+#include <optional>
 
 namespace mailvane {
 
@@ -201,16 +203,28 @@ QStringList LiveCheckWindow::ReportLines() const {
     return lines;
 }
 
-// Never larger than the screen it is on: the report scrolls instead.
+// Never larger than the free area of the screen it is on, frame and all:
+// the report scrolls instead. Placed over the main window the first time,
+// with its title bar on the screen.
 void LiveCheckWindow::FitToScreen() {
-    const QScreen* screen =
-        this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
+    const bool first = !isVisible();
+    if (first)
+        (void)winId();
+    const std::optional<QSize> room = ClientRoom(this);
+    if (!room)
         return;
-    const QSize room = screen->availableGeometry().size() * 9 / 10;
-    const QSize wanted = size().expandedTo(minimumSizeHint());
-    resize(wanted.boundedTo(room));
-    setMaximumSize(screen->availableGeometry().size());
+    setMaximumSize(*room);
+    resize(size().expandedTo(minimumSizeHint()).boundedTo(*room));
+    if (!first)
+        return;
+    const QSize outer = size().grownBy(FrameAround(this));
+    const QWidget* over = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    QPoint centre;
+    if (over != nullptr && over->isVisible())
+        centre = over->frameGeometry().center();
+    else if (const QScreen* screen = ScreenOf(this))
+        centre = screen->availableGeometry().center();
+    PlaceFrame(this, centre - QPoint(outer.width() / 2, outer.height() / 2));
 }
 
 } // namespace mailvane

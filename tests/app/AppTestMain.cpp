@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
         mailvane::test::MakeMainWindowTest(),      mailvane::test::MakeBuildFromWindowTest(),
         mailvane::test::MakeRecipientWindowTest(), mailvane::test::MakeRobotsWindowTest(),
         mailvane::test::MakeSendingWindowTest(),   mailvane::test::MakeProgramStartTest(),
-        mailvane::test::MakeIconsTest(),           mailvane::test::MakeLiveCheckWindowTest()};
+        mailvane::test::MakeIconsTest(),           mailvane::test::MakeLiveCheckWindowTest(),
+        mailvane::test::MakeLiveCheckButtonTest()};
     std::vector<QObject*> objects;
     for (const std::unique_ptr<QObject>& test : tests)
         objects.push_back(test.get());
