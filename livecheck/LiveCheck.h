@@ -6,7 +6,7 @@
 
 #include "core/Result.h"
 #include "livecheck/CheckReport.h"
-#include "platform/HttpPost.h"
+#include "platform/http/HttpPost.h"
 
 #include <cstdint>
 #include <functional>

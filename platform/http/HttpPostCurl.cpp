@@ -2,7 +2,7 @@
 // The form post through libcurl: one easy handle a request, peer and host
 // verification on (libcurl's defaults, set again so no build default can
 // turn them off), only HTTP and HTTPS, no redirects.
-#include "platform/HttpPost.h"
+#include "platform/http/HttpPost.h"
 
 #include <cctype>
 #include <curl/curl.h>

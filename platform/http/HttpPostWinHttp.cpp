@@ -2,7 +2,7 @@
 // The form post through WinHTTP: the system's proxy settings and trusted
 // authorities, certificate and name checked (WinHTTP's default, never
 // relaxed here), no redirects, and the time left given to every step.
-#include "platform/HttpPost.h"
+#include "platform/http/HttpPost.h"
 
 #include <string>
 #include <windows.h>
