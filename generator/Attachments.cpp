@@ -5,6 +5,7 @@
 
 #include "generated/PhpFragments.h"
 #include "generator/InputChecks.h"
+#include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
 
 #include <iterator>
@@ -195,15 +196,16 @@ void AppendAttachmentInput(StringList& lines, const BuildInputs& in) {
     const std::string note = count == 1 ? "One file of at most " + size + ": " + kinds + "."
                                         : "Up to " + std::to_string(count) +
                                               " files, each at most " + size + ": " + kinds + ".";
-    lines.push_back(std::string("<p><label for=\"mailvane-attachments\">") +
+    // The ids carry the build's own part, as the form's other ids do.
+    const std::string id = IdWithSuffix("mailvane-attachments", in);
+    const std::string noteId = IdWithSuffix("mailvane-attachments-note", in);
+    lines.push_back("<p><label for=\"" + id + "\">" +
                     (count == 1 ? "Attach a file:" : "Attach files:") + "</label><br>");
-    lines.push_back(std::string("<input type=\"file\" id=\"mailvane-attachments\" name=\"") +
-                    kAttachmentField + "[]\"" + (count == 1 ? "" : " multiple") + " accept=\"" +
-                    JoinedExtensions(extensions, ",", ".") +
-                    "\" aria-describedby=\"mailvane-attachments-note\" style=\"box-sizing: "
-                    "border-box; max-width: 100%; font: inherit;\"><br>");
-    lines.push_back("<span id=\"mailvane-attachments-note\">" + EscapeForHtml(note) +
-                    "</span></p>");
+    lines.push_back("<input type=\"file\" id=\"" + id + "\" name=\"" + kAttachmentField + "[]\"" +
+                    (count == 1 ? "" : " multiple") + " accept=\"" +
+                    JoinedExtensions(extensions, ",", ".") + "\" aria-describedby=\"" + noteId +
+                    "\" style=\"box-sizing: border-box; max-width: 100%; font: inherit;\"><br>");
+    lines.push_back("<span id=\"" + noteId + "\">" + EscapeForHtml(note) + "</span></p>");
 }
 
 // The rules as one PHP array: the most files, the most bytes of one (and

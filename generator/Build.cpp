@@ -3,6 +3,7 @@
 // show the snippet and write the script.
 #include "generator/Build.h"
 
+#include "generator/AddressRules.h"
 #include "generator/FormSnippet.h"
 #include "generator/HandlerScript.h"
 #include "generator/InputChecks.h"
@@ -10,13 +11,21 @@
 #include "generator/RobotLayers.h"
 #include "platform/Platform.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+
 namespace mailvane {
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
+// So many bytes from the host's random source, as lower-case hex.
+Result<std::string> RandomHex(BuildHost& host, std::size_t bytes) {
+    const Result<std::string> random = host.RandomBytes(bytes);
+    if (!random)
+        return random;
     std::string hex;
-    for (const char byte : bytes) {
+    for (const char byte : random.Value()) {
         const auto value = static_cast<unsigned char>(byte);
         hex += "0123456789abcdef"[value >> 4];
         hex += "0123456789abcdef"[value & 0xF];
@@ -24,21 +33,12 @@ std::string Hex(const std::string& bytes) {
     return hex;
 }
 
-// The check key a script at the path already holds, so that a rebuild
-// keeps answering the owner's copy of the old one; a new one otherwise.
-Result<std::string> CheckKeyFor(BuildHost& host, const std::string& path) {
-    if (platform::FileExists(path)) {
-        const Result<std::string> old = platform::ReadWholeFile(path);
-        if (old) {
-            const std::optional<std::string> kept = KeptKey(old.Value(), kCheckKeyVariable);
-            if (kept && kept->size() == 64)
-                return *kept;
-        }
-    }
-    const Result<std::string> key = host.RandomBytes(32);
-    if (!key)
-        return key;
-    return Hex(key.Value());
+// The 64-digit key the old script holds, or "" when it holds none.
+std::string KeptWholeKey(const std::optional<std::string>& oldScript, const char* phpVariable) {
+    if (!oldScript)
+        return {};
+    const std::optional<std::string> kept = KeptKey(*oldScript, phpVariable);
+    return kept && kept->size() == 64 ? *kept : std::string();
 }
 
 } // namespace
@@ -60,6 +60,12 @@ BuildResult Build(BuildHost& host) {
         return result;
     }
 
+    if (std::optional<std::string> warning = FreeMailSenderWarning(inputs))
+        result.Warnings.push_back(std::move(*warning));
+    // Every use of an address (To, From, the envelope, the Message-ID, the
+    // SMTP recipients) takes the form mail servers take.
+    inputs = WithAddressesInAsciiForm(std::move(inputs));
+
     // The script is written with the numbers, never the texts as typed.
     const RobotNumbers robotNumbers = ReadRobotNumbers(inputs.Robots);
 
@@ -71,24 +77,58 @@ BuildResult Build(BuildHost& host) {
     }
     result.ScriptPath = *path;
 
-    // A secret of its own for every build, from the system's random
-    // source, so no two scripts accept each other's tokens.
-    if (inputs.Robots.NeedsSecret()) {
-        const Result<std::string> key = host.RandomBytes(32);
-        if (!key) {
+    // The script this build replaces, read once: the keys it holds are
+    // kept.
+    std::optional<std::string> oldScript;
+    if (platform::FileExists(*path)) {
+        if (Result<std::string> old = platform::ReadWholeFile(*path))
+            oldScript = std::move(old.Value());
+    }
+
+    // The secret of the old script is kept, so pages opened before the
+    // rebuild still send and every copy of the script takes the others'
+    // tokens; a first build (or one asked for a new secret) draws one from
+    // the system's random source.
+    RobotOptions& robots = inputs.Robots;
+    if (robots.NeedsSecret()) {
+        const std::string kept =
+            robots.NewSecret ? std::string() : KeptWholeKey(oldScript, kSecretVariable);
+        if (!kept.empty()) {
+            robots.Secret = kept;
+        } else {
+            const Result<std::string> key = RandomHex(host, 32);
+            if (!key) {
+                result.Outcome = BuildOutcome::FileError;
+                result.ErrorMessage = key.ErrorMessage();
+                return result;
+            }
+            robots.Secret = key.Value();
+        }
+    }
+    // The snippet's ids carry a part of their own, so forms of two builds
+    // can stand on one page.
+    if (robots.AnyRobotLayer() || !robots.RateLimit.empty()) {
+        const Result<std::string> suffix = RandomHex(host, 4);
+        if (!suffix) {
             result.Outcome = BuildOutcome::FileError;
-            result.ErrorMessage = key.ErrorMessage();
+            result.ErrorMessage = suffix.ErrorMessage();
             return result;
         }
-        inputs.Robots.Secret = Hex(key.Value());
+        robots.IdSuffix = suffix.Value();
     }
-    const Result<std::string> checkKey = CheckKeyFor(host, *path);
-    if (!checkKey) {
-        result.Outcome = BuildOutcome::FileError;
-        result.ErrorMessage = checkKey.ErrorMessage();
-        return result;
+    // The check key of the old script is kept too, so the owner's copy of
+    // it keeps checking the rebuilt script.
+    if (std::string kept = KeptWholeKey(oldScript, kCheckKeyVariable); !kept.empty()) {
+        inputs.CheckKey = std::move(kept);
+    } else {
+        const Result<std::string> checkKey = RandomHex(host, 32);
+        if (!checkKey) {
+            result.Outcome = BuildOutcome::FileError;
+            result.ErrorMessage = checkKey.ErrorMessage();
+            return result;
+        }
+        inputs.CheckKey = checkKey.Value();
     }
-    inputs.CheckKey = checkKey.Value();
 
     for (const std::string& line : BuildFormSnippet(inputs, ScriptFileName(*path)))
         host.AppendSnippetLine(line);

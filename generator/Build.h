@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mailvane {
 
@@ -71,6 +72,9 @@ struct BuildResult {
     // For FileError: the message, naming the file; the caller shows it.
     std::string ErrorMessage;
     std::string ScriptPath;
+    // For Built: what the owner should know of the settings that built,
+    // one line each (an address at a free-mail provider as the sender).
+    std::vector<std::string> Warnings;
 
     bool Refused() const { return Outcome == BuildOutcome::Refused; }
 };

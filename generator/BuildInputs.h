@@ -99,7 +99,8 @@ struct RobotOptions {
     // script fetches a token the handler signs, and a post without one,
     // or with a younger one, is a robot's.
     std::string MinSeconds;
-    // Most links (http://, https://, www., <a) the fields may hold together.
+    // Most links (http://, https://, ftp://, www., <a, [url, a bare domain)
+    // the fields may hold together; 0 allows none.
     std::string MaxLinks;
     // Most mails an hour from one visitor address.
     std::string RateLimit;
@@ -112,9 +113,16 @@ struct RobotOptions {
     // choice mode, nothing in single mode.
     bool HideAddress = false;
     // The key the script signs tokens and names counters with, as hex.
-    // Build makes it from the system's random source for every build that
-    // needs one; it is written into the script only, never into the snippet.
+    // Build keeps the one of the script it replaces, else makes one from
+    // the system's random source; it is written into the script only,
+    // never into the snippet.
     std::string Secret;
+    // Build makes a new secret even where the script it replaces holds one
+    // (pages open until then can no longer send).
+    bool NewSecret = false;
+    // Added to every id the snippet writes, so that forms of two builds can
+    // stand on one page; Build makes it for a build with robot layers.
+    std::string IdSuffix;
 
     // A layer that can take a post for a robot's (the honeypot aside).
     bool AnyRobotLayer() const {

@@ -48,9 +48,10 @@ constexpr const char* kModernFieldStyle =
     "style=\"box-sizing: border-box; max-width: 100%; font: inherit;\"";
 
 // A labelled control in two lines: the label, then the control.
-void AppendModernField(StringList& lines, const char* tag, const char* type, const char* field,
-                       const char* label, const char* sizeAttributes, bool required) {
-    const std::string id = std::string("mailvane-") + field;
+void AppendModernField(StringList& lines, const BuildInputs& in, const char* tag, const char* type,
+                       const char* field, const char* label, const char* sizeAttributes,
+                       bool required) {
+    const std::string id = IdWithSuffix(std::string("mailvane-") + field, in);
     std::string control = std::string("<") + tag;
     if (type != nullptr)
         control += std::string(" type=\"") + type + "\"";
@@ -73,24 +74,26 @@ StringList ModernFormSnippet(const BuildInputs& in, const std::string& action) {
                     (d.Utf8 ? " accept-charset=\"UTF-8\"" : "") + AttachmentFormAttributes(in) +
                     ">");
     if (in.Mode == RecipientMode::Choice) {
-        lines.push_back("<p><label for=\"mailvane-sendto\">Send to:</label><br>");
-        lines.push_back(std::string("<select id=\"mailvane-sendto\" name=\"sendto\" ") +
-                        kModernFieldStyle + ">");
+        const std::string id = IdWithSuffix("mailvane-sendto", in);
+        lines.push_back("<p><label for=\"" + id + "\">Send to:</label><br>");
+        lines.push_back("<select id=\"" + id + "\" name=\"sendto\" " + kModernFieldStyle + ">");
         AppendOptions(lines, in.Recipients);
         lines.push_back("</select></p>");
     }
     const RequireFlags& req = in.Require;
-    AppendModernField(lines, "input", "text", "name", "Your Name:", "size=\"26\"", req.Name);
-    AppendModernField(lines, "input", "email", "email", "Your E-mail Address:", "size=\"26\"",
+    AppendModernField(lines, in, "input", "text", "name", "Your Name:", "size=\"26\"", req.Name);
+    AppendModernField(lines, in, "input", "email", "email", "Your E-mail Address:", "size=\"26\"",
                       req.Address);
-    AppendModernField(lines, "input", "text", "subject", "Subject:", "size=\"48\"", req.Subject);
-    AppendModernField(lines, "textarea", nullptr, "message", "Message:", "cols=\"40\" rows=\"10\"",
-                      req.Message);
+    AppendModernField(lines, in, "input", "text", "subject", "Subject:", "size=\"48\"",
+                      req.Subject);
+    AppendModernField(lines, in, "textarea", nullptr, "message",
+                      "Message:", "cols=\"40\" rows=\"10\"", req.Message);
     AppendAttachmentInput(lines, in);
-    if (d.Honeypot)
-        lines.push_back(std::string(kHoneypotWrapper) +
-                        "<label for=\"mailvane-website\">Website</label> " +
-                        HoneypotInput(" id=\"mailvane-website\"") + "</div>");
+    if (d.Honeypot) {
+        const std::string id = IdWithSuffix("mailvane-website", in);
+        lines.push_back(std::string(kHoneypotWrapper) + "<label for=\"" + id +
+                        "\">Website</label> " + HoneypotInput(" id=\"" + id + "\"") + "</div>");
+    }
     lines.push_back("<p><input type=\"submit\" value=\"send\" style=\"font: inherit;\"></p>");
     lines.push_back("</form>");
     return lines;

@@ -51,8 +51,12 @@ void AppendOpening(StringList& s, const BuildInputs& in) {
 }
 
 // The posted fields are read before the test so that the error page can
-// tell which of them were empty; so are the files, checked.
+// tell which of them were empty; so are the files, checked. A field over
+// 64 kB is refused before any other work on the post, so a huge post
+// costs little; the error page names it.
 void AppendFieldReads(StringList& s, const BuildInputs& in) {
+    s.push_back("$oversize = \"\"; foreach ($_POST as $field => $value) { if (is_string($value) && "
+                "strlen($value) > 65536) { $oversize = (string) $field; break; } }");
     s.push_back(PhpReadField("name", "name"));
     s.push_back(PhpReadField("email", "email"));
     s.push_back(PhpReadField("subject1", "subject"));
@@ -82,29 +86,37 @@ constexpr RequiredField kRequiredFields[] = {
      "\t\t\t\t\techo \"Message feild is empty<br>\";\t", nullptr},
 };
 
-// Compares with "" so that a field holding "0" counts as filled; opens the
-// branch that sends.
-void AppendRequiredTest(StringList& s, const BuildInputs& in) {
-    std::string test = "if (";
-    bool first = true;
+// Compares with "" so that a field holding "0" counts as filled.
+std::string FilledTest(const BuildInputs& in) {
+    std::string test;
     for (const RequiredField& field : kRequiredFields) {
         if (!(in.Require.*field.Required))
             continue;
-        if (!first)
+        if (!test.empty())
             test += " && ";
         test += std::string("$") + field.Variable + " != \"\"";
-        first = false;
     }
-    test += AttachmentTestCondition(in) + ") {";
-    s.push_back(test);
+    return test;
+}
+
+void AppendRobotSection(StringList& s, const BuildInputs& in, const RobotNumbers& numbers) {
+    AppendRobotChecks(s, in, numbers, FilledTest(in));
+}
+
+// Opens the branch that sends.
+void AppendRequiredTest(StringList& s, const BuildInputs& in) {
+    s.push_back("if ($oversize === \"\" && " + RobotRefusalTest(in) + FilledTest(in) +
+                AttachmentTestCondition(in) + ") {");
 }
 
 // The reverse lookup only for an address: behind some proxies REMOTE_ADDR
 // holds a list ("203.0.113.9, 198.51.100.7"), on which gethostbyaddr()
-// warns; the host part is then that text itself.
-void AppendVisitorDetails(StringList& s, const BuildInputs&) {
+// warns; the host part is then that text itself. It waits on the DNS, so
+// it runs only for a post that is mailed or kept.
+void AppendVisitorDetails(StringList& s, const BuildInputs& in) {
     s.push_back("$ip=$_SERVER[\"REMOTE_ADDR\"];");
-    s.push_back("$host = filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? "
+    s.push_back("$host = " + HostLookupCondition(in) +
+                "filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? "
                 "gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];");
     s.push_back("$host = $ip.\".\".$host;");
     s.push_back("$mon=date('m');");
@@ -201,7 +213,12 @@ void AppendThankYouRedirect(StringList& s, const BuildInputs& in) {
     if (url.empty())
         return;
     const std::string html = EscapeForHtml(url);
-    const std::string page = "<html><head><meta http-equiv=\"refresh\" content=\"0; url=" + html +
+    // The modern build's page is HTML5, as its other pages are.
+    const std::string opening = in.Delivery.ModernHtml
+                                    ? std::string("<!DOCTYPE html><html lang=\"en\"><head>") +
+                                          (in.Delivery.Utf8 ? "<meta charset=\"utf-8\">" : "")
+                                    : std::string("<html><head>");
+    const std::string page = opening + "<meta http-equiv=\"refresh\" content=\"0; url=" + html +
                              "\"><title>Email Sent</title></head><body><p><a href=\"" + html +
                              "\">" + html + "</a></p></body></html>";
     s.push_back("if ($sent && !headers_sent()) { header(\"Location: " + EscapeForPhpString(url) +
@@ -314,6 +331,13 @@ std::string Untabbed(const char* text) {
     return line;
 }
 
+// The error page's line for a field over 64 kB, naming it.
+std::string TooLongReport(const BuildInputs& in) {
+    return "if ($oversize !== \"\") { echo \"The field \" . htmlspecialchars($oversize, " +
+           HtmlEscapeArguments(in.Delivery) +
+           ") . \" is longer than 65536 bytes, the most one field may hold<br>\"; }";
+}
+
 // The other branch of the required-fields test: names each required field
 // that came empty.
 void AppendErrorPage(StringList& s, const BuildInputs& in) {
@@ -326,6 +350,8 @@ void AppendErrorPage(StringList& s, const BuildInputs& in) {
         s.push_back("<h1>There was an error with processing the email.</h1>");
         s.push_back("<p><span class=\"mailvane-error\">Errors where:</span><br>");
         s.push_back("<?php");
+        s.push_back(TooLongReport(in));
+        AppendRefusalReport(s, in, "", HtmlEscapeArguments(in.Delivery));
         AppendAttachmentErrors(s, in, HtmlEscapeArguments(in.Delivery));
         for (const RequiredField& field : kRequiredFields) {
             if (in.Require.*field.Required)
@@ -357,6 +383,8 @@ void AppendErrorPage(StringList& s, const BuildInputs& in) {
     s.push_back("\t\t\t<p>");
     s.push_back("\t\t\t<font color=\"#FF0000\">Errors where:</font><br>");
     s.push_back("\t\t\t<?php");
+    s.push_back("\t\t\t\t" + TooLongReport(in));
+    AppendRefusalReport(s, in, "\t\t\t\t", HtmlEscapeArguments(in.Delivery));
     for (const RequiredField& field : kRequiredFields) {
         if (!(in.Require.*field.Required))
             continue;
@@ -401,8 +429,8 @@ constexpr ScriptSection kScriptSections[] = {
     Section<AppendLiveCheck>,
     Section<AppendRobotPreamble>,
     Section<AppendFieldReads>,
+    AppendRobotSection,
     Section<AppendRequiredTest>,
-    AppendRobotChecks,
     Section<AppendVisitorDetails>,
     Section<AppendRecipient>,
     Section<AppendMessage>,

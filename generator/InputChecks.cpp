@@ -2,11 +2,12 @@
 // The input checks of a build, their refusal texts and validators.
 #include "generator/InputChecks.h"
 
+#include "generator/AddressRules.h"
 #include "generator/Attachments.h"
+#include "generator/Punycode.h"
 #include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
 
-#include <cstdint>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -16,21 +17,6 @@ namespace mailvane {
 namespace {
 
 using Message = std::optional<std::string>;
-
-// Splits at every `separator`; true when no piece is empty.
-bool SplitsIntoNonEmpty(const std::string& text, char separator, StringList& pieces) {
-    pieces.clear();
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find(separator, start);
-        pieces.push_back(text.substr(start, end == std::string::npos ? end : end - start));
-        if (pieces.back().empty())
-            return false;
-        if (end == std::string::npos)
-            return true;
-        start = end + 1;
-    }
-}
 
 Message RecipientListEmpty(const BuildInputs& in) {
     if (in.Mode == RecipientMode::Choice && in.Recipients.empty())
@@ -84,13 +70,6 @@ Message RecipientNameHoldsControl(const BuildInputs& in) {
         if (HoldsControl(name))
             return ControlCharacterMessage("The recipient name", name);
     }
-    return std::nullopt;
-}
-
-Message SenderAddressNotPlain(const BuildInputs& in) {
-    const std::string& address = in.Delivery.SenderAddress;
-    if (!address.empty() && !IsPlainSenderAddress(address))
-        return SenderAddressMessage(address);
     return std::nullopt;
 }
 
@@ -176,8 +155,9 @@ Message MinSecondsUnusable(const BuildInputs& in) {
 }
 
 Message MaxLinksUnusable(const BuildInputs& in) {
+    // 0 allows no link at all.
     const std::string& value = in.Robots.MaxLinks;
-    if (!value.empty() && !IsCountUpTo(value, 1000000))
+    if (!value.empty() && value != "0" && !IsCountUpTo(value, 1000000))
         return MaxLinksMessage(value);
     return std::nullopt;
 }
@@ -283,7 +263,9 @@ constexpr InputCheck kInputChecks[] = {
     {InputField::RecipientName, RecipientNamesEqual},
     {InputField::None, OwnerValueNotUtf8},
     {InputField::ThankYouUrl, ThankYouLeavesSite},
-    {InputField::SenderAddress, SenderAddressNotPlain},
+    {InputField::SingleAddress, SingleAddressRefusal},
+    {InputField::RecipientAddress, RecipientAddressRefusal},
+    {InputField::SenderAddress, SenderRefusal},
     {InputField::ThankYouUrl, ThankYouPageUnusable},
     {InputField::MinSeconds, MinSecondsUnusable},
     {InputField::MaxLinks, MaxLinksUnusable},
@@ -312,36 +294,6 @@ std::optional<Refusal> FirstRefusal(const BuildInputs& inputs) {
     return std::nullopt;
 }
 
-bool IsPlainSenderAddress(const std::string& address) {
-    const std::size_t at = address.find('@');
-    if (at == std::string::npos || address.find('@', at + 1) != std::string::npos)
-        return false;
-    StringList words;
-    if (!SplitsIntoNonEmpty(address.substr(0, at), '.', words))
-        return false;
-    std::size_t apostrophes = 0;
-    for (const std::string& word : words)
-        for (char c : word) {
-            if (!IsAsciiLetterOrDigit(c) &&
-                std::string_view("!#$%&'*+-/=?^_`{|}~").find(c) == std::string_view::npos)
-                return false;
-            apostrophes += c == '\'' ? 1 : 0;
-        }
-    // mail() hands the envelope address to the shell through escapeshellcmd,
-    // which leaves a pair of apostrophes unescaped: the shell would then
-    // strip them and sendmail would get another address.
-    if (apostrophes > 1)
-        return false;
-    StringList labels;
-    if (!SplitsIntoNonEmpty(address.substr(at + 1), '.', labels) || labels.size() < 2)
-        return false;
-    for (const std::string& label : labels)
-        for (char c : label)
-            if (!IsAsciiLetterOrDigit(c) && c != '-')
-                return false;
-    return true;
-}
-
 bool IsThankYouUrl(const std::string& url) {
     for (char c : url) {
         if (IsControl(c) || c == ' ' || c == '"' || c == '\'' || c == '<' || c == '>')
@@ -358,10 +310,11 @@ bool IsThankYouUrl(const std::string& url) {
 }
 
 std::string SenderAddressMessage(const std::string& address) {
-    return "The sender address '" + WithControlsWritten(address) +
-           "' is not a plain address like forms@example.com (letters, digits and "
-           "!#$%&'*+-/=?^_`{|}~ before the @, letters, digits, '-' and '.' after it), please "
-           "correct it";
+    return SenderAddressRefusal(address).value_or("");
+}
+
+bool IsPlainSenderAddress(const std::string& address) {
+    return !SenderAddressRefusal(address);
 }
 
 std::string ThankYouUrlMessage(const std::string& url) {
@@ -408,49 +361,7 @@ std::string WithStrayBytesWritten(const std::string& value) {
 } // namespace
 
 bool IsValidUtf8(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t extra = 0;
-        std::uint32_t code = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-            code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            code = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            code = lead & 0x07;
-        } else {
-            return false;
-        }
-        if (text.size() - i <= extra)
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        const std::uint32_t least = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
-        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-bool IsAbsoluteServerPath(const std::string& path) {
-    if (path.rfind("/", 0) == 0 || path.rfind("\\\\", 0) == 0)
-        return path.size() > (path[0] == '/' ? 0u : 2u);
-    return path.size() >= 3 &&
-           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-           path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+    return DecodeUtf8(text).has_value();
 }
 
 bool IsCountUpTo(const std::string& text, unsigned long most) {
@@ -500,7 +411,7 @@ std::string MinSecondsMessage(const std::string& value) {
 
 std::string MaxLinksMessage(const std::string& value) {
     return "The most links in a message '" + WithControlsWritten(value) +
-           "' must be a whole number from 1 to 1000000, please correct it";
+           "' must be a whole number from 0 to 1000000, please correct it";
 }
 
 std::string RateLimitMessage(const std::string& value) {
@@ -532,27 +443,6 @@ int SmtpPort(const SmtpOptions& smtp) {
         port = port * 10 + (c - '0');
     }
     return port >= 1 && port <= 65535 ? port : 0;
-}
-
-bool IsLoopbackHost(const std::string& host) {
-    std::string name = host;
-    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
-        name = name.substr(1, name.size() - 2);
-    std::string lower;
-    for (char c : name)
-        lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower == "localhost" || lower == "::1")
-        return true;
-    // 127.a.b.c, each part a number of at most three digits up to 255.
-    StringList parts;
-    if (!SplitsIntoNonEmpty(lower, '.', parts) || parts.size() != 4 || parts[0] != "127")
-        return false;
-    for (const std::string& part : parts) {
-        if (part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos ||
-            std::stoi(part) > 255)
-            return false;
-    }
-    return true;
 }
 
 std::string SmtpWithoutSenderMessage(const std::string& host) {

@@ -6,6 +6,7 @@
 
 #include "generator/Build.h"
 #include "generator/BuildInputs.h"
+#include "generator/ServerRules.h"
 
 #include <optional>
 #include <string>
@@ -27,7 +28,8 @@ inline constexpr const char* kEmptyAddressMessage =
 std::string ControlCharacterMessage(const std::string& what, const std::string& value);
 
 // The refusals of a sender address and a thank-you page the script can't
-// use; each names the value it refuses.
+// use; each names the value it refuses (and the sender's, the rule it
+// fails).
 std::string SenderAddressMessage(const std::string& address);
 std::string ThankYouUrlMessage(const std::string& url);
 
@@ -52,16 +54,11 @@ std::string SiteMessage(const std::string& value);
 // Valid UTF-8: no stray continuation byte, overlong form, surrogate or
 // code point past U+10FFFF.
 bool IsValidUtf8(const std::string& text);
-// A path that starts at the root of a file system on the server: "/...",
-// "C:\..." or "C:/...", or "\\server\...".
-bool IsAbsoluteServerPath(const std::string& path);
 // A whole number from 1 to `most`, in decimal digits only.
 bool IsCountUpTo(const std::string& text, unsigned long most);
 
-// A plain local@domain address: letters, digits and the characters
-// !#$%&'*+-/=?^_`{|}~ in dot-separated words before the @ (at most one
-// apostrophe, see the source), letters, digits and '-' in two or more
-// dot-separated labels after it.
+// One address the sender may be (AddressRules: CheckAddress, and no
+// list).
 bool IsPlainSenderAddress(const std::string& address);
 // An absolute http:// or https:// URL, or a path starting with '/', free of
 // whitespace, control characters, quotes and angle brackets.
@@ -81,9 +78,6 @@ std::string ArchiveFolderMessage(const std::string& path);
 // one when none is typed; 0 when the typed one is not a number from 1 to
 // 65535.
 int SmtpPort(const SmtpOptions& smtp);
-// A name or address of this machine: localhost, 127.0.0.0/8 or ::1
-// (brackets allowed), where a password without TLS never leaves it.
-bool IsLoopbackHost(const std::string& host);
 
 struct Refusal {
     std::string Message;

@@ -1,38 +1,27 @@
 // SPDX-License-Identifier: MIT
-// Finding a kept key in an existing script: the line must be exactly as
-// the generator writes it, so a text that merely mentions the variable is
-// never taken for a key.
+// Reading a key back from a script the generator wrote.
 #include "generator/KeptKeys.h"
 
 #include <algorithm>
 
 namespace mailvane {
 
-namespace {
-
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-} // namespace
-
 std::optional<std::string> KeptKey(const std::string& scriptText, const std::string& phpVariable) {
-    const std::string head = "$" + phpVariable + " = \"";
-    const std::string tail = "\";";
-    std::size_t start = 0;
-    while (start < scriptText.size()) {
-        std::size_t end = scriptText.find('\n', start);
-        if (end == std::string::npos)
-            end = scriptText.size();
-        std::string line = scriptText.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        start = end + 1;
-        if (line.size() <= head.size() + tail.size() || line.compare(0, head.size(), head) != 0 ||
-            line.compare(line.size() - tail.size(), tail.size(), tail) != 0)
+    const std::string opening = "$" + phpVariable + " = \"";
+    for (std::size_t at = scriptText.find(opening); at != std::string::npos;
+         at = scriptText.find(opening, at + 1)) {
+        if (at != 0 && scriptText[at - 1] != '\n')
             continue;
-        const std::string value = line.substr(head.size(), line.size() - head.size() - tail.size());
-        if (std::all_of(value.begin(), value.end(), IsHexDigit))
+        const std::size_t start = at + opening.size();
+        const std::size_t close = scriptText.find("\";", start);
+        if (close == std::string::npos || close == start)
+            continue;
+        const std::string value = scriptText.substr(start, close - start);
+        const bool hex = std::all_of(value.begin(), value.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        });
+        const std::size_t end = close + 2;
+        if (hex && (end == scriptText.size() || scriptText[end] == '\r' || scriptText[end] == '\n'))
             return value;
     }
     return std::nullopt;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Keys a rebuild keeps: the value an existing handler script holds in a
-// line the generator wrote, so a new build at the same path signs with the
-// same key.
+// Keys a build keeps from the script it replaces: the script holds each as
+// a line of its own, so a rebuild reads it back instead of making a new one.
 #pragma once
 
 #include <optional>
@@ -9,9 +8,9 @@
 
 namespace mailvane {
 
-// The hex value of a line `$VARIABLE = "HEX";` in the script's text (the
-// line ends in CR LF or LF), or nothing when no such line holds a non-empty
-// run of hex digits.
+// The hex value of the line `$VARIABLE = "HEX";` as the generator writes
+// it (at the start of a line, lower-case hex digits only), or nothing when
+// the text holds no such line.
 std::optional<std::string> KeptKey(const std::string& scriptText, const std::string& phpVariable);
 
 } // namespace mailvane

@@ -5,6 +5,7 @@
 #include "generator/RobotLayers.h"
 
 #include "generated/PhpFragments.h"
+#include "generator/SiteOrigin.h"
 #include "generator/TextEscaping.h"
 
 #include <algorithm>
@@ -51,25 +52,50 @@ bool RateLimitOn(const BuildInputs& in) {
     return !in.Robots.RateLimit.empty();
 }
 
-// The script's own copy of the snippet's part: fetches a token from the
-// form's action (so from the same site) into the hidden field, and only
-// then lets the form be sent. Fetched again every six hours, so a page
-// left open overnight still posts a token under a day old.
+// The script's own copy of the snippet's part. It finds its form from its
+// own script element, never by an id, so two forms on one page (two
+// builds, or one snippet pasted twice) each fetch their own token. The
+// token comes from the form's action (so from the same site) into the
+// hidden field, and only then may the form be sent. It is fetched again
+// every six hours, so a page left open overnight still posts a token under
+// a day old; a fetch that fails is tried again, sooner at first, with a
+// line next to the button while the form can't be sent yet.
 const char* const kTokenScript[] = {
     "<script>",
     "(function () {",
-    "  var field = document.getElementById(\"mailvane-token\");",
-    "  var send = field.form.querySelector('input[type=\"submit\"]');",
+    "  var form = document.currentScript;",
+    "  while (form && form.tagName !== \"FORM\") { form = form.previousElementSibling; }",
+    "  if (!form) { return; }",
+    "  var field = form.elements[\"mailvane-token\"];",
+    "  var send = form.querySelector('input[type=\"submit\"]');",
+    "  var line = document.createElement(\"span\");",
+    "  line.setAttribute(\"role\", \"status\");",
+    "  send.parentNode.insertBefore(line, send.nextSibling);",
+    "  var pause = 2e3, timer = 0, fetched = 0;",
+    "  function later(wait) { clearTimeout(timer); timer = setTimeout(load, wait); }",
+    "  function failed() {",
+    ("    if (send.disabled) { line.textContent = \" The form can't be sent yet: the server did "
+     "not answer. Trying again...\"; }"),
+    "    later(pause);",
+    "    pause = Math.min(pause * 2, 6e4);",
+    "  }",
     "  function load() {",
     "    fetch(\"@ACTION@?mailvane-token\", {cache: \"no-store\", credentials: \"same-origin\"})",
     "      .then(function (answer) { return answer.ok ? answer.text() : \"\"; })",
     "      .then(function (token) {",
-    ("        if (/^[0-9]+\\.[0-9a-f]{64}$/.test(token)) { field.value = token; send.disabled = "
-     "false; }"),
-    "      });",
+    "        if (!/^[0-9]+\\.[0-9a-f]{64}$/.test(token)) { failed(); return; }",
+    "        field.value = token;",
+    "        send.disabled = false;",
+    "        line.textContent = \"\";",
+    "        pause = 2e3;",
+    "        fetched = Date.now();",
+    "        later(216e5);",
+    "      }, failed);",
     "  }",
+    "  document.addEventListener(\"visibilitychange\", function () {",
+    "    if (!document.hidden && fetched && Date.now() - fetched > 216e5) { load(); }",
+    "  });",
     "  load();",
-    "  setInterval(load, 216e5);",
     "})();",
     "</script>",
 };
@@ -115,6 +141,13 @@ std::optional<std::string> NormaliseSite(const std::string& site) {
             port = rest.substr(colon + 1);
             if (port.empty())
                 return std::nullopt;
+        }
+        // Browsers send a host that isn't ASCII in its xn-- form.
+        if (std::any_of(host.begin(), host.end(), [](char c) { return (c & 0x80) != 0; })) {
+            const std::optional<std::string> ascii = SiteHostToAscii(host);
+            if (!ascii)
+                return std::nullopt;
+            host = *ascii;
         }
         if (host.empty() || host.front() == '.' || host.front() == '-' || host.back() == '.' ||
             host.find("..") != std::string::npos ||
@@ -163,8 +196,11 @@ void AppendRobotPreamble(StringList& s, const BuildInputs& in) {
     s.push_back("}");
 }
 
-void AppendRobotChecks(StringList& s, const BuildInputs& in, const RobotNumbers& numbers) {
+void AppendRobotChecks(StringList& s, const BuildInputs& in, const RobotNumbers& numbers,
+                       const std::string& filled) {
     const RobotOptions& r = in.Robots;
+    if (!r.MinSeconds.empty())
+        s.push_back("$refusal = \"\";");
     if (RobotVerdictOn(in)) {
         s.push_back("$robot = \"\";");
         if (in.Delivery.Honeypot)
@@ -181,12 +217,16 @@ void AppendRobotChecks(StringList& s, const BuildInputs& in, const RobotNumbers&
             s.push_back("if ($robot === \"\" && mailvane_site_refused($origin, $referer, array(" +
                         list + "))) { $robot = \"site\"; }");
         }
+        // A person can trip this one (sending at once, a page opened
+        // before the script changed), so the page says why and what to do.
         if (!r.MinSeconds.empty())
-            s.push_back(
-                std::string("if ($robot === \"\" && mailvane_token_refused(isset($_POST['") +
-                kTokenField + "']) ? $_POST['" + kTokenField +
-                "'] : null, $mailvane_secret, time(), " + std::to_string(numbers.MinSeconds) +
-                ")) { $robot = \"time\"; }");
+            s.push_back(std::string("if ($robot === \"\" && ($problem = "
+                                    "mailvane_token_problem(isset($_POST['") +
+                        kTokenField + "']) ? $_POST['" + kTokenField +
+                        "'] : null, $mailvane_secret, time(), " +
+                        std::to_string(numbers.MinSeconds) +
+                        ")) !== \"\") { $robot = \"time\"; $refusal = "
+                        "mailvane_token_refusal($problem); }");
         if (!r.MaxLinks.empty())
             s.push_back(
                 "if ($robot === \"\" && mailvane_link_count(array($name, $email, $subject1, "
@@ -195,45 +235,76 @@ void AppendRobotChecks(StringList& s, const BuildInputs& in, const RobotNumbers&
     }
     if (!RateLimitOn(in))
         return;
-    // Only a post that would be mailed is counted; when the counters can't
-    // be kept, the mail still goes and the log says why.
+    // A robot's post counts like one that is mailed, so a robot can't tell
+    // from the answers whether its posts get through. When the counters
+    // can't be kept, the mail still goes and the log says why.
     const std::string dir = EscapeForPhpString(r.StateDir);
-    const bool verdict = RobotVerdictOn(in);
-    const std::string indent = verdict ? "  " : "";
     s.push_back("$limited = false;");
-    if (verdict)
-        s.push_back("if ($robot === \"\") {");
-    s.push_back(indent + "$state = mailvane_state_folder(\"" + dir +
-                "\", __FILE__, $mailvane_secret, " + PhpServerValue("DOCUMENT_ROOT") + ");");
+    s.push_back("if ($oversize === \"\" && (" +
+                std::string(RobotVerdictOn(in) ? "$robot !== \"\" || " : "") + filled + ")) {");
+    s.push_back("  $state = mailvane_state_folder(\"" + dir + "\", __FILE__, $mailvane_secret, " +
+                PhpServerValue("DOCUMENT_ROOT") + ");");
     s.push_back(
-        indent + "$taken = $state === null ? null : mailvane_rate_take($state, $mailvane_secret, " +
+        "  $taken = $state === null ? null : mailvane_rate_take($state, $mailvane_secret, " +
         PhpServerValue("REMOTE_ADDR") + ", " + std::to_string(numbers.RateLimit) + ", time());");
     s.push_back(
-        indent +
-        "if ($taken === null) { error_log(\"mailvane: the hourly counters could not be "
+        "  if ($taken === null) { error_log(\"mailvane: the hourly counters could not be "
         "kept in \" . ($state === null ? " +
         (r.StateDir.empty() ? std::string("\"PHP's temporary folder\"") : "\"" + dir + "\"") +
         " : $state) . \", so this mail went without the limit\"); }");
-    s.push_back(indent + "$limited = $taken === false;");
-    s.push_back(indent + "if ($limited) { http_response_code(429); }");
-    if (verdict)
-        s.push_back("}");
+    s.push_back("  $limited = $taken === false;");
+    s.push_back("  if ($limited) { http_response_code(429); }");
+    s.push_back("}");
+}
+
+std::string RobotRefusalTest(const BuildInputs& in) {
+    return in.Robots.MinSeconds.empty() ? "" : "$refusal === \"\" && ";
+}
+
+std::string HostLookupCondition(const BuildInputs& in) {
+    std::string condition;
+    if (RateLimitOn(in))
+        condition += "!$limited && ";
+    if (RobotVerdictOn(in) && in.Delivery.ArchiveDir.empty())
+        condition += "$robot === \"\" && ";
+    if (!RobotVerdictOn(in) && in.Delivery.Honeypot)
+        condition += std::string("!(isset($_POST['") + kHoneypotField + "']) && $_POST['" +
+                     kHoneypotField + "'] !== \"\") && ";
+    return condition;
+}
+
+void AppendRefusalReport(StringList& s, const BuildInputs& in, const std::string& indent,
+                         const std::string& escape) {
+    if (in.Robots.MinSeconds.empty())
+        return;
+    const auto shown = [&escape](const char* variable) {
+        return std::string("htmlspecialchars(") + variable + ", " + escape + ")";
+    };
+    s.push_back(indent + "if ($refusal !== \"\") {");
+    s.push_back(indent + "  echo " + shown("$refusal") + " . \"<br>\";");
+    s.push_back(indent + "  echo \"What you wrote, to copy before you go back:<br>\";");
+    s.push_back(indent + "  echo \"<b>Subject:</b> \" . " + shown("$subject1") + " . \"<br>\";");
+    s.push_back(indent + "  echo \"<pre style=\\\"white-space: pre-wrap;\\\">\" . " +
+                shown("$message") + " . \"</pre>\";");
+    s.push_back(indent + "}");
 }
 
 void AppendRobotGateOpening(StringList& s, const BuildInputs& in) {
     const bool verdict = RobotVerdictOn(in);
     const bool limit = RateLimitOn(in);
+    // Over the limit comes first: the trapped posts of a robot meet it as
+    // its other posts do.
+    if (limit)
+        s.push_back("if ($limited) {");
+    if (limit)
+        s.push_back("  $sent = false;");
     if (verdict)
-        s.push_back("if ($robot !== \"\") {");
+        s.push_back(limit ? "} elseif ($robot !== \"\") {" : "if ($robot !== \"\") {");
     if (verdict && !in.Delivery.ArchiveDir.empty())
         s.push_back("  mailvane_archive_spam($delivery, $robot, $to, $subject, $body, $name, "
                     "$email);");
     if (verdict)
         s.push_back("  $sent = true;");
-    if (limit)
-        s.push_back(verdict ? "} elseif ($limited) {" : "if ($limited) {");
-    if (limit)
-        s.push_back("  $sent = false;");
     if (verdict || limit)
         s.push_back("} else {");
 }
@@ -241,6 +312,10 @@ void AppendRobotGateOpening(StringList& s, const BuildInputs& in) {
 void AppendRobotGateClosing(StringList& s, const BuildInputs& in) {
     if (RobotVerdictOn(in) || RateLimitOn(in))
         s.push_back("}");
+}
+
+std::string IdWithSuffix(const std::string& id, const BuildInputs& in) {
+    return in.Robots.IdSuffix.empty() ? id : id + "-" + in.Robots.IdSuffix;
 }
 
 void AddTokenToSnippet(StringList& lines, const std::string& action) {
@@ -251,10 +326,12 @@ void AddTokenToSnippet(StringList& lines, const std::string& action) {
         return;
     const std::size_t tag = submit->find("<input type=\"submit\"");
     submit->insert(submit->find('>', tag), " disabled");
-    const auto field =
-        lines.insert(submit, std::string("<input type=\"hidden\" id=\"") + kTokenField +
-                                 "\" name=\"" + kTokenField + "\" value=\"\">");
-    const auto end = std::find(field, lines.end(), "</form>");
+    const auto after = lines.insert(std::next(submit),
+                                    "<noscript>This form needs JavaScript to send: please turn it "
+                                    "on for this page.</noscript>");
+    lines.insert(std::prev(after),
+                 std::string("<input type=\"hidden\" name=\"") + kTokenField + "\" value=\"\">");
+    const auto end = std::find(lines.begin(), lines.end(), "</form>");
     StringList script;
     for (const char* line : kTokenScript) {
         std::string text = line;

@@ -39,20 +39,46 @@ bool RobotVerdictOn(const BuildInputs& in);
 // layer is off.
 void AppendRobotPreamble(StringList& script, const BuildInputs& in);
 
-// First thing in the branch that sends: $robot names the layer that took
-// the post for a robot's ("" for none), $limited is whether the visitor
-// address is over its hourly limit (the answer then has status 429).
-void AppendRobotChecks(StringList& script, const BuildInputs& in, const RobotNumbers& numbers);
+// Before the test of the required fields ($filled is that test's
+// condition): $robot names the layer that took the post for a robot's (""
+// for none), $refusal is the line the error page gives a post the time
+// layer refused, and $limited is whether the visitor is over its hourly
+// limit (the answer then has status 429). A robot's post counts toward
+// the limit like one that is mailed.
+void AppendRobotChecks(StringList& script, const BuildInputs& in, const RobotNumbers& numbers,
+                       const std::string& filled);
+
+// What the test of the required fields adds in front of its condition, so
+// that a post the time layer refused gets the error page: "" or
+// `$refusal === "" && `.
+std::string RobotRefusalTest(const BuildInputs& in);
+
+// What the reverse lookup of the visitor's host waits for, so that it runs
+// only for a post that is mailed or archived: "" or conditions, each
+// followed by " && ".
+std::string HostLookupCondition(const BuildInputs& in);
+
+// The error page's lines for a post the time layer refused: why, and what
+// the visitor wrote, escaped with the page's htmlspecialchars arguments.
+void AppendRefusalReport(StringList& script, const BuildInputs& in, const std::string& indent,
+                         const std::string& escape);
 
 // The sending lines between these two run only for a post that is neither
-// a robot's nor over the limit; a robot's counts as sent, and goes into
+// over the limit nor a robot's; a robot's counts as sent, and goes into
 // the archive's spam folder when there is an archive ($delivery is then
 // set before the opening).
 void AppendRobotGateOpening(StringList& script, const BuildInputs& in);
 void AppendRobotGateClosing(StringList& script, const BuildInputs& in);
 
+// An id of the snippet with the build's own part added.
+std::string IdWithSuffix(const std::string& id, const BuildInputs& in);
+
 // The token in the snippet: a hidden field before the send button, which
-// stays disabled until the page's script has put a token in the field.
+// stays disabled until the page's script has put a token in the field,
+// and a line for a browser without JavaScript.
 void AddTokenToSnippet(StringList& lines, const std::string& action);
+
+// The PHP variable of the script's secret.
+inline constexpr const char* kSecretVariable = "mailvane_secret";
 
 } // namespace mailvane

@@ -326,7 +326,8 @@ const Option kOptions[] = {
      .In = Group::Robots,
      .Arguments = "N",
      .Needs = "a number",
-     .Help = "a post whose fields hold more than N links is a robot's",
+     .Help = "a post whose fields hold more than N links is a robot's\n"
+             "(0: none allowed)",
      .Apply = SetRobotText<&mailvane::RobotOptions::MaxLinks>},
     {.Name = "--rate-limit",
      .In = Group::Robots,
@@ -352,6 +353,14 @@ const Option kOptions[] = {
              "(repeatable; scheme://host[:port])",
      .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
          c.Inputs.Robots.Sites.push_back(v[0]);
+         return kFine;
+     }},
+    {.Name = "--new-secret",
+     .In = Group::Robots,
+     .Help = "sign the tokens with a new secret, where the script FILE\n"
+             "replaces holds one (pages open until then can't send)",
+     .Apply = [](CommandLine& c, const Values&) -> std::optional<std::string> {
+         c.Inputs.Robots.NewSecret = true;
          return kFine;
      }},
     {.Name = "--hide-address",
@@ -595,6 +604,8 @@ int main(int argc, char** argv) {
     CommandLineHost host(std::move(line.Inputs), *line.ScriptPath);
     const mailvane::BuildResult result = mailvane::Build(host);
     if (result.Outcome == mailvane::BuildOutcome::Built) {
+        for (const std::string& warning : result.Warnings)
+            WriteOut(stderr, "mailvane-gen: warning: " + warning + "\n");
         for (const std::string& snippetLine : host.Snippet())
             WriteOut(stdout, snippetLine + "\n");
         return std::fflush(stdout) == 0 ? kExitOk : kExitFileError;

@@ -1,7 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# The cost of the robot layers per post, on PHP's built-in server.
+# The cost of a post to the default script against a bare mail() script,
+# and of the robot layers on top, on PHP's built-in server; then the
+# hourly counters' cost at a large stored history against a small one.
 set -eu
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
-/usr/bin/python3 "$here/post_cost.py" "$build/tools/mailvane-gen" 400
+/usr/bin/python3 "$here/post_cost.py" "$build/tools/mailvane-gen" 300 3
+php "$here/counters_cost.php" "$here/../../generator/php"

@@ -6,8 +6,8 @@ Both handlers sit in one folder served by one `php -S` (the test CA trusted
 through openssl.cafile) and send the same posted message through the same
 private Exim: STARTTLS on the submission port, AUTH with the test account.
 After a warm-up the posts alternate between the two, so load on the machine
-falls on both alike; the figures are medians of the wall time of each POST
-as the client sees it, and the ratio is generated / PHPMailer. Every post
+falls on both alike; the figures are medians and means of the wall time of
+each POST as the client sees it, and the ratios are generated / PHPMailer. Every post
 must end in a delivered message, else the run fails.
 
 The generated side comes from one of
@@ -155,12 +155,16 @@ def main():
         for side in sides:
             values = times[side]
             print(f"  {side:15} median {Median(values):7.2f} ms   "
+                  f"mean {statistics.mean(values) * 1000:7.2f} ms   "
                   f"(min {min(values) * 1000:.2f}, max {max(values) * 1000:.2f})")
         if len(sides) == 2:
             ratio = statistics.median(times["generated.php"]) / statistics.median(times["phpmailer.php"])
+            means = statistics.mean(times["generated.php"]) / statistics.mean(times["phpmailer.php"])
             verdict = "met" if ratio <= args.target else "missed"
-            print(f"  ratio generated / PHPMailer: {ratio:.3f}x "
-                  f"(target <= {args.target:.2f}x: {verdict})")
+            # Times that fall in two groups make the median jump between
+            # them; the mean doesn't.
+            print(f"  ratio generated / PHPMailer: {ratio:.3f}x of the medians, "
+                  f"{means:.3f}x of the means (target <= {args.target:.2f}x: {verdict})")
         return 0
     except Skipped as e:
         print(f"SKIPPED: {e}")

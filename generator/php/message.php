@@ -130,6 +130,11 @@ function mailvane_address_header($name, $display, $address, $charset) {
   return mailvane_fold($name, $pieces, true);
 }
 
+// The addresses of a comma-separated list such as $to.
+function mailvane_addresses($list) {
+  return preg_split('/\s*,\s*/', trim($list), -1, PREG_SPLIT_NO_EMPTY);
+}
+
 // The sender as an address a header can hold. An owner address that is
 // no plain address (say o"ne@example.com) keeps its text in a quoted
 // local part, so that the From header still reads as one mailbox.

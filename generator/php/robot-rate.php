@@ -1,11 +1,16 @@
 <?php
 // SPDX-License-Identifier: MIT
-// At most so many mails an hour from one visitor address. The counters are
-// one file of "SECONDS KEY" lines, KEY being the address's HMAC under the
-// build's secret, so no address is ever written down. Every update holds
-// an exclusive lock on a file of its own and replaces the counters through
-// a sibling file, so two posts at once are both counted and a crash leaves
-// the old counters whole.
+// At most so many posts an hour from one visitor. A visitor is an IPv4
+// address or the /64 an IPv6 address lies in, and is written down only as
+// 8 bytes of its HMAC under the build's secret. The counters are 4096
+// bucket files, "rate-" and three hex digits of that HMAC, each a run of
+// 16-byte entries, oldest first: the 8 bytes, the second a post was
+// counted in and how many were counted in it (32-bit big-endian). So one
+// post reads one bucket of at most 64 kB, however many visitors came:
+// entries older than an hour go when their bucket is next written, and a
+// full bucket loses its oldest entries first. An update holds the
+// bucket's lock, waited for at most 2 s, so two posts at once are both
+// counted.
 
 // The folder of the counters, or null when it can't be used safely: when
 // it lies inside the document root (where the web server would hand its
@@ -25,8 +30,8 @@ function mailvane_state_folder($configured, $script, $secret, $docroot) {
     $parent = @realpath(dirname($dir));
     $real = $parent === false ? false : rtrim($parent, '/\\') . DIRECTORY_SEPARATOR . basename($dir);
   }
-  if ($real === false || ($root !== false &&
-    strpos($real . DIRECTORY_SEPARATOR, rtrim($root, '/\\') . DIRECTORY_SEPARATOR) === 0)) {
+  if ($real === false || ($root !== false
+    && mailvane_path_within($real, $root, DIRECTORY_SEPARATOR == '\\'))) {
     return null;
   }
   if (!@is_dir($dir) && !@mkdir($dir, 0700) && !@is_dir($dir)) {
@@ -38,43 +43,82 @@ function mailvane_state_folder($configured, $script, $secret, $docroot) {
   return $dir;
 }
 
-// Counts one mail from $address unless $limit were counted in the hour up
-// to $now: true when counted (the mail may go), false when over the limit,
-// null when the counters could not be read or written.
+// The visitor a post counts for: an IPv4 address as itself, an IPv6
+// address as its /64 (one server is given 2^64 of them), an IPv4-mapped
+// IPv6 address as its IPv4 address; a text that is no address as itself.
+function mailvane_visitor($address) {
+  $packed = @inet_pton($address);
+  if (!is_string($packed) || strlen($packed) !== 16) {
+    return $address;
+  }
+  if (strncmp($packed, "\0\0\0\0\0\0\0\0\0\0\xFF\xFF", 12) === 0) {
+    return inet_ntop(substr($packed, 12));
+  }
+  return bin2hex(substr($packed, 0, 8)) . '::/64';
+}
+
+// Counts one post from $address unless $limit were counted in the hour up
+// to $now: true when counted (the post may go on), false when over the
+// limit, null when the counters could not be read or written, or their
+// lock not taken within 2 s.
 function mailvane_rate_take($dir, $secret, $address, $limit, $now) {
-  $key = hash_hmac('sha256', 'address ' . $address, $secret);
-  $lock = @fopen($dir . DIRECTORY_SEPARATOR . 'lock', 'c');
-  if ($lock === false) {
+  $hash = hash_hmac('sha256', 'visitor ' . mailvane_visitor($address), $secret, true);
+  $key = substr($hash, 2, 8);
+  $path = $dir . DIRECTORY_SEPARATOR . 'rate-' . substr(bin2hex($hash), 0, 3);
+  $mask = umask(0077);
+  $handle = @fopen($path, 'c+');
+  umask($mask);
+  if ($handle === false) {
     return null;
   }
-  if (!flock($lock, LOCK_EX)) {
-    fclose($lock);
-    return null;
+  $deadline = microtime(true) + 2;
+  while (!flock($handle, LOCK_EX | LOCK_NB, $busy)) {
+    if (!$busy || microtime(true) >= $deadline) {
+      fclose($handle);
+      return null;
+    }
+    usleep(5000);
   }
-  $path = $dir . DIRECTORY_SEPARATOR . 'counters';
-  $kept = array();
-  $mine = 0;
-  $text = @is_file($path) ? @file_get_contents($path) : '';
-  $result = is_string($text) ? true : null;
+  $data = stream_get_contents($handle, 65536, 0);
+  $result = is_string($data) ? true : null;
   if ($result) {
-    foreach (explode("\n", $text) as $line) {
-      if (preg_match('/^([0-9]{1,12}) ([0-9a-f]{64})$/D', $line, $entry) === 1 &&
-        $now - (int) $entry[1] < 3600) {
-        $kept[] = $line;
-        $mine += $entry[2] === $key ? 1 : 0;
+    $size = strlen($data) - strlen($data) % 16;
+    // The first entry of the last hour; the entries are in time order.
+    $low = 0;
+    $high = $size >> 4;
+    while ($low < $high) {
+      $middle = ($low + $high) >> 1;
+      if ($now - unpack('N', $data, ($middle << 4) + 8)[1] >= 3600) {
+        $low = $middle + 1;
+      } else {
+        $high = $middle;
+      }
+    }
+    $first = $low << 4;
+    $mine = 0;
+    $last = -1;
+    for ($at = strpos($data, $key, $first); $at !== false && $at < $size; $at = strpos($data, $key, $at + 1)) {
+      if (($at & 15) === 0) {
+        $entry = unpack('Nsecond/Ncount', $data, $at + 8);
+        $mine += $entry['count'];
+        $last = $entry['second'] === $now ? $at : -1;
       }
     }
     $result = $mine < $limit;
-  }
-  if ($result) {
-    $kept[] = $now . ' ' . $key;
-    $next = $path . '.new';
-    if (@file_put_contents($next, implode("\n", $kept) . "\n") === false || !@chmod($next, 0600) ||
-      !@rename($next, $path)) {
-      $result = null;
+    if ($result && $last >= 0 && $first === 0 && $size === strlen($data)) {
+      $entry = unpack('Ncount', $data, $last + 12);
+      $result = fseek($handle, $last + 12) === 0 && fwrite($handle, pack('N', $entry['count'] + 1)) === 4;
+    } elseif ($result && $first === 0 && $size === strlen($data) && $size + 16 <= 65536) {
+      $result = fseek($handle, $size) === 0 && fwrite($handle, $key . pack('NN', $now, 1)) === 16;
+    } elseif ($result || $first > 0) {
+      $kept = (string) substr($data, $first, $size - $first) . ($result ? $key . pack('NN', $now, 1) : '');
+      $kept = strlen($kept) > 65536 ? substr($kept, -65536) : $kept;
+      $written = rewind($handle) && fwrite($handle, $kept) === strlen($kept) && ftruncate($handle, strlen($kept));
+      $result = $written ? $result : null;
     }
+    fflush($handle);
   }
-  flock($lock, LOCK_UN);
-  fclose($lock);
+  flock($handle, LOCK_UN);
+  fclose($handle);
   return $result;
 }

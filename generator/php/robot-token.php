@@ -23,9 +23,33 @@ function mailvane_token_age($token, $secret, $now) {
   return $now - (int) $part[1];
 }
 
-// True when the post did not come from a page open for at least $least
-// seconds in the last day.
-function mailvane_token_refused($token, $secret, $now, $least) {
+// What keeps the post from counting as one from a page open for at least
+// $least seconds in the last day: '' for nothing, 'missing' without a
+// token (the page's script never ran), 'soon' for one too young, 'stale'
+// for one older than a day, from the future or not signed by this
+// script's secret.
+function mailvane_token_problem($token, $secret, $now, $least) {
+  if ($token === null || $token === '') {
+    return 'missing';
+  }
   $age = mailvane_token_age($token, $secret, $now);
-  return $age === null || $age < $least || $age > 86400;
+  if ($age === null || $age < 0 || $age > 86400) {
+    return 'stale';
+  }
+  return $age < $least ? 'soon' : '';
+}
+
+function mailvane_token_refused($token, $secret, $now, $least) {
+  return mailvane_token_problem($token, $secret, $now, $least) !== '';
+}
+
+// The line the error page shows for a problem, in words for the visitor.
+function mailvane_token_refusal($problem) {
+  if ($problem === 'soon') {
+    return 'Your message was not sent because it came too quickly after the page opened. Please wait a few seconds and send it again.';
+  }
+  if ($problem === 'missing') {
+    return 'Your message was not sent because the form could not get ready: it needs JavaScript. Please turn JavaScript on, reload the page and send it again.';
+  }
+  return 'Your message was not sent because the form\'s page is out of date. Please reload the page and send your message again.';
 }

@@ -4,15 +4,27 @@
 // then handed to mail() or to the SMTP server, the result marked in the
 // archive. Also the helpers the other parts share.
 
-// One line for PHP's error log; text from a server is cut short and
-// loses its control characters.
+// One line for PHP's error log, cut at 500 bytes; every byte outside
+// printable ASCII (a server's or a path's) is written as \xHH.
 function mailvane_log($text) {
-  error_log('mailvane: ' . substr(preg_replace('/[\x00-\x1F\x7F]+/', ' ', $text), 0, 500));
+  error_log('mailvane: ' . preg_replace_callback('/[^\x20-\x7E]/', function ($byte) {
+    return sprintf('\\x%02X', ord($byte[0]));
+  }, substr($text, 0, 500)));
 }
 
-// A path that starts at the root of a file system, on POSIX or Windows.
+// A path that starts at the root of a file system, on POSIX or Windows:
+// "/...", "C:\..." or "C:/...", "\\server\share...".
 function mailvane_is_absolute($path) {
-  return preg_match('#^(/|[A-Za-z]:[/\\\\]|\\\\\\\\)#', $path) === 1;
+  return preg_match('#^(/|[A-Za-z]:[/\\\\]|\\\\\\\\[^\\\\/]+\\\\[^\\\\])#', $path) === 1;
+}
+
+// Whether a resolved path is the resolved folder $root or lies in it. A
+// backslash reads as a slash, and on Windows case doesn't count.
+function mailvane_path_within($path, $root, $windows) {
+  $root = rtrim(str_replace('\\', '/', $root), '/') . '/';
+  $path = rtrim(str_replace('\\', '/', $path), '/') . '/';
+  return $windows ? strncasecmp($path, $root, strlen($root)) === 0
+    : strncmp($path, $root, strlen($root)) === 0;
 }
 
 // Whether an existing file or folder lies in the web server's document
@@ -22,21 +34,15 @@ function mailvane_in_document_root($path) {
   $root = isset($_SERVER['DOCUMENT_ROOT']) && is_string($_SERVER['DOCUMENT_ROOT'])
     && $_SERVER['DOCUMENT_ROOT'] !== '' ? @realpath($_SERVER['DOCUMENT_ROOT']) : false;
   $path = @realpath($path);
-  if ($root === false || $path === false) {
-    return false;
-  }
-  $root = rtrim(str_replace('\\', '/', $root), '/') . '/';
-  $path = rtrim(str_replace('\\', '/', $path), '/') . '/';
-  if (DIRECTORY_SEPARATOR == '\\') {
-    return strncasecmp($path, $root, strlen($root)) === 0;
-  }
-  return strncmp($path, $root, strlen($root)) === 0;
+  return $root !== false && $path !== false
+    && mailvane_path_within($path, $root, DIRECTORY_SEPARATOR == '\\');
 }
 
-// The mail the build's choices make of a post: from 'sender', or from $to
-// when that is empty, in UTF-8 when 'utf8' is set.
+// The mail the build's choices make of a post: from 'sender', or from the
+// first address of $to when that is empty, in UTF-8 when 'utf8' is set.
 function mailvane_compose($options, $to, $subject, $body, $name, $email) {
-  $sender = $options['sender'] !== '' ? $options['sender'] : $to;
+  $to_list = mailvane_addresses($to);
+  $sender = $options['sender'] !== '' ? $options['sender'] : ($to_list === [] ? '' : $to_list[0]);
   return mailvane_message($to, $subject, $body, $name, $email, $sender, $options['utf8']);
 }
 

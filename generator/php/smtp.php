@@ -5,54 +5,105 @@
 // PLAIN or LOGIN, a time limit on the whole conversation, and every
 // failure reported to PHP's error log instead of the visitor's page.
 
+// A name or address of this machine: localhost, 127.0.0.0/8 (four
+// numbers up to 255) or ::1, each maybe in brackets.
 function mailvane_is_loopback($host) {
-  $host = trim($host, '[]');
-  return strtolower($host) == 'localhost' || $host == '::1'
-    || preg_match('/^127\.\d{1,3}\.\d{1,3}\.\d{1,3}$/D', $host) === 1;
+  if (strlen($host) >= 2 && $host[0] == '[' && substr($host, -1) == ']') {
+    $host = substr($host, 1, -1);
+  }
+  if (strtolower($host) == 'localhost' || $host == '::1') {
+    return true;
+  }
+  if (preg_match('/^127\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})$/D', $host, $parts) !== 1) {
+    return false;
+  }
+  return max((int) $parts[1], (int) $parts[2], (int) $parts[3]) <= 255;
 }
 
 // The login's password, read on the server so that it is in no file the
 // form tool wrote: the environment when the server sets it there, else
-// the first line of a file outside the document root.
+// the first line of a file outside the document root, without the
+// byte-order mark an editor may have put first.
 function mailvane_smtp_password($file) {
   $password = getenv('MAILVANE_SMTP_PASSWORD');
   if (is_string($password) && $password !== '') {
     return $password;
   }
-  if ($file === '' || $file[0] !== '/') {
+  if ($file === '' || !mailvane_is_absolute($file)) {
     mailvane_log('no SMTP password: MAILVANE_SMTP_PASSWORD is not set and no absolute password file is named');
     return false;
   }
   $real = @realpath($file);
-  if ($real === false || !is_file($real)) {
-    mailvane_log('the SMTP password file ' . $file . ' does not exist');
+  $problem = '';
+  if ($real === false || !@file_exists($real)) {
+    $problem = 'does not exist';
+  } elseif (@is_dir($real)) {
+    $problem = 'is a folder, not a file';
+  } elseif (mailvane_in_document_root($real)) {
+    $problem = 'is inside the document root, where it could be served; it is not read';
+  }
+  if ($problem === '') {
+    error_clear_last();
+    $handle = @fopen($real, 'rb');
+    if ($handle === false) {
+      $last = error_get_last();
+      $problem = 'cannot be read by the web server\'s user ('
+        . ($last === null ? 'unknown error' : $last['message']) . ')';
+    } else {
+      $line = fgets($handle, 4096);
+      fclose($handle);
+      if ($line === false) {
+        $problem = 'is empty';
+      } else {
+        $line = rtrim(strncmp($line, "\xEF\xBB\xBF", 3) === 0 ? substr($line, 3) : $line, "\r\n");
+        if ($line === '') {
+          $problem = 'has an empty first line, where the password must stand';
+        }
+      }
+    }
+  }
+  if ($problem !== '') {
+    mailvane_log('the SMTP password file ' . $file . ' ' . $problem);
     return false;
   }
-  if (mailvane_in_document_root($real)) {
-    mailvane_log('the SMTP password file ' . $file . ' is inside the document root, where it could be served; it is not read');
-    return false;
+  return $line;
+}
+
+// Runs $call, catching PHP's warnings instead of showing them. Returns
+// its result and the first warning, in one line, or null.
+function mailvane_first_warning($call) {
+  $first = null;
+  set_error_handler(function ($level, $text) use (&$first) {
+    if ($first === null) {
+      $first = trim(preg_replace('/\s*\n\s*/', ' ', $text));
+    }
+    return true;
+  });
+  try {
+    $result = $call();
+  } finally {
+    restore_error_handler();
   }
-  $handle = @fopen($real, 'rb');
-  $line = $handle === false ? false : fgets($handle, 4096);
-  if ($handle !== false) {
-    fclose($handle);
-  }
-  if ($line === false) {
-    mailvane_log('the SMTP password file ' . $file . ' cannot be read');
-    return false;
-  }
-  return rtrim($line, "\r\n");
+  return [$result, $first];
 }
 
 // Reads one reply, however many lines it has ("250-..." up to "250 ..."),
-// within what is left of the time limit. Returns [code, text] or false.
-function mailvane_smtp_reply(&$smtp) {
+// within what is left of the time limit and at most 64 kB in all, since
+// anyone on the path could send a reply without end. Returns [code,
+// text], or false; a reply over the limit counts as a refusal of what was
+// sent, named by $shown.
+function mailvane_smtp_reply(&$smtp, $shown) {
   $text = '';
+  $size = 0;
   while (true) {
     while (($end = strpos($smtp['input'], "\n")) === false) {
       $left = $smtp['deadline'] - microtime(true);
-      if ($left <= 0 || strlen($smtp['input']) > 65536) {
-        $smtp['error'] = $left <= 0 ? 'no answer in time' : 'a reply line without end';
+      if ($size + strlen($smtp['input']) > 65536) {
+        $smtp['error'] = $shown . ' refused: a reply longer than 64 kB';
+        return false;
+      }
+      if ($left <= 0) {
+        $smtp['error'] = 'no answer in time';
         return false;
       }
       stream_set_timeout($smtp['socket'], (int) $left, (int) (($left - (int) $left) * 1000000));
@@ -66,6 +117,11 @@ function mailvane_smtp_reply(&$smtp) {
         return false;
       }
       $smtp['input'] .= $chunk;
+    }
+    $size += $end + 1;
+    if ($size > 65536) {
+      $smtp['error'] = $shown . ' refused: a reply longer than 64 kB';
+      return false;
     }
     $line = rtrim(substr($smtp['input'], 0, $end), "\r");
     $smtp['input'] = (string) substr($smtp['input'], $end + 1);
@@ -110,7 +166,7 @@ function mailvane_smtp_step(&$smtp, $command, $expected, $shown) {
   if ($command !== null && !mailvane_smtp_write($smtp, $command . "\r\n")) {
     return false;
   }
-  $reply = mailvane_smtp_reply($smtp);
+  $reply = mailvane_smtp_reply($smtp, $shown);
   if ($reply === false) {
     return false;
   }
@@ -205,22 +261,23 @@ function mailvane_smtp_context($host) {
 function mailvane_smtp_handshake(&$smtp) {
   $socket = $smtp['socket'];
   stream_set_blocking($socket, false);
-  error_clear_last();
-  while (($crypto = @stream_socket_enable_crypto($socket, true)) === 0) {
-    $left = $smtp['deadline'] - microtime(true);
-    if ($left <= 0) {
-      break;
+  list($crypto, $warning) = mailvane_first_warning(function () use (&$smtp, $socket) {
+    while (($crypto = stream_socket_enable_crypto($socket, true)) === 0) {
+      $left = $smtp['deadline'] - microtime(true);
+      if ($left <= 0) {
+        break;
+      }
+      $read = [$socket];
+      $write = null;
+      $except = null;
+      stream_select($read, $write, $except, 0, (int) (min($left, 0.1) * 1000000));
     }
-    $read = [$socket];
-    $write = null;
-    $except = null;
-    @stream_select($read, $write, $except, 0, (int) (min($left, 0.1) * 1000000));
-  }
+    return $crypto;
+  });
   stream_set_blocking($socket, true);
   if ($crypto !== true) {
-    $last = error_get_last();
     $smtp['error'] = 'TLS after STARTTLS failed: '
-      . ($crypto === 0 ? 'no answer in time' : ($last === null ? 'unknown error' : $last['message']));
+      . ($crypto === 0 ? 'no answer in time' : ($warning === null ? 'unknown error' : $warning));
   }
   return $crypto === true;
 }
@@ -241,13 +298,15 @@ function mailvane_smtp_open(&$smtp, $settings) {
   $tls = $settings['security'] == 'tls';
   $context = mailvane_smtp_context($host);
   $left = max(1, $smtp['deadline'] - microtime(true));
-  error_clear_last();
-  $socket = @stream_socket_client(($tls ? 'ssl://' : 'tcp://') . $address, $errno, $errstr,
-    $left, STREAM_CLIENT_CONNECT, $context);
+  // With TLS from the first byte the certificate's reason is the first
+  // warning; PHP's last one only says the connection failed.
+  list($socket, $warning) = mailvane_first_warning(function () use ($tls, $address, $left, $context, &$errstr) {
+    return stream_socket_client(($tls ? 'ssl://' : 'tcp://') . $address, $errno, $errstr,
+      $left, STREAM_CLIENT_CONNECT, $context);
+  });
   if ($socket === false) {
-    $last = error_get_last();
     $smtp['error'] = 'cannot connect to ' . $address . ': '
-      . ($errstr !== '' ? $errstr : ($last === null ? 'unknown error' : $last['message']));
+      . ($warning !== null ? $warning : ((string) $errstr !== '' ? $errstr : 'unknown error'));
     return false;
   }
   $smtp['socket'] = $socket;
@@ -308,7 +367,17 @@ function mailvane_smtp_open(&$smtp, $settings) {
   return $done ? $extensions : false;
 }
 
-// Sends the message to one recipient. $text is set to the message as it
+// One RCPT for each address; every one must be taken.
+function mailvane_smtp_recipients(&$smtp, $addresses) {
+  foreach ($addresses as $address) {
+    if (!mailvane_smtp_step($smtp, 'RCPT TO:<' . $address . '>', [250, 251], 'RCPT TO:<' . $address . '>')) {
+      return false;
+    }
+  }
+  return $addresses !== [];
+}
+
+// Sends the message to the addresses of its To. $text is set to the message as it
 // went to DATA, or as it would have gone where the server took no 8-bit,
 // for the archive. Returns whether the server took it; why not goes to the
 // error log.
@@ -325,7 +394,7 @@ function mailvane_smtp_send($settings, $message, &$text) {
     $data = preg_replace('/^\./m', '..', $text) . ".\r\n";
     $sent = mailvane_smtp_step($smtp, 'MAIL FROM:<' . $message['envelope'] . '>'
         . ($eightbit && !$message['long'] ? ' BODY=8BITMIME' : ''), [250], 'MAIL FROM')
-      && mailvane_smtp_step($smtp, 'RCPT TO:<' . $message['to'] . '>', [250, 251], 'RCPT TO')
+      && mailvane_smtp_recipients($smtp, mailvane_addresses($message['to']))
       && mailvane_smtp_step($smtp, 'DATA', [354], 'DATA')
       && mailvane_smtp_write($smtp, $data)
       && mailvane_smtp_step($smtp, null, [250], 'the message');

@@ -153,8 +153,8 @@ private slots:
                             mailvane::BuildHandlerScript(WithCheckKeyOf(bytes, expected))));
         const QStringList lines = ScriptLines(script);
         QVERIFY(lines.contains(QStringLiteral("$to=\"owner@example.com\";")));
-        QVERIFY(lines.contains(
-            QStringLiteral("if ($name != \"\" && $email != \"\" && $message != \"\") {")));
+        QVERIFY(lines.contains(QStringLiteral(
+            "if ($oversize === \"\" && $name != \"\" && $email != \"\" && $message != \"\") {")));
 
         // The next build offers the name chosen last, in its folder, and
         // overwrites without asking.

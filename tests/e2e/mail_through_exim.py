@@ -9,12 +9,14 @@ Groups, chosen with --group:
            and without --utf8, read by the strict checker: no defects, the
            site as the sender, Reply-To, MIME, Date and Message-ID, and every
            header and the body decoding to what was posted; lines starting
-           with ".", a 1 MB message and a line over 998 octets arriving whole;
+           with ".", a 64 kB message and a line over 998 octets arriving whole;
   faults   each way SMTP delivery can fail gives "Email message wasn't sent",
            one error-log line, no PHP diagnostic and the password nowhere;
   archive  the files of --archive: mode 0600, the bytes Exim received, a
            failed delivery marked, and the folders that can't take them;
-  spam     SpamAssassin's score (local tests) after Exim, at most 0.5.
+  spam     SpamAssassin's score (local tests) after Exim, at most 0.5;
+  addresses an international owner address and a comma list, by mail()
+           and through SMTP, and their SpamAssassin scores.
 
 Exit status: 0 when every case passed, 1 when one failed, 77 (SKIPPED) when
 mailvane-gen, PHP, Exim or SpamAssassin is missing or won't start.
@@ -212,14 +214,15 @@ def ContentCases(world):
         dots = ".\r\n..\r\n.starts with a dot\r\nend.\r\n."
         for message, what in ((dots, "lines starting with a dot"),
                               ("Straße " * 300 + "\r\nend", "a line of 2 100 octets"),
-                              (("A line of the long message, with ü.\r\n" * 30000)[:1 << 20],
-                               "a message of 1 MB")):
+                              # Near the most a field may hold (65,536 bytes).
+                              ("A line of the long message, with ü.\r\n" * 1680,
+                               "a message of 64 kB")):
             for script, utf8, sender in (("default.php", False, OWNER),
                                          ("smtp-utf8.php", True, SENDER)):
                 fields = dict(UTF8, message=message)
                 delivered = CheckSent(poster.Post(script, fields), f"{script}, {what}")
                 CheckMail(delivered, fields, utf8, sender, f"{script}, {what}")
-    cases.append(("dots, a long line and 1 MB arrive whole", special_bodies))
+    cases.append(("dots, a long line and 64 kB arrive whole", special_bodies))
     return cases
 
 
@@ -382,8 +385,66 @@ def SpamCases(world):
     return cases
 
 
+IDN_OWNER = "owner@b\u00fccher.example"
+IDN_ASCII = "owner@xn--bcher-kva.example"
+LIST = "owner@example.com, boss@m\u00fcnchen.example"
+LIST_ASCII = ["owner@example.com", "boss@xn--mnchen-3ya.example"]
+
+
+def AddressCases(world):
+    """An international owner address and a comma list, by mail() and
+    through SMTP: every use in ASCII form, every address a recipient, the
+    first the sender when there is none; SpamAssassin's score of each by
+    the default build."""
+    sub = world.mta.submission_port
+    builds = [  # script, --to, options, sender
+        ("idn.php", IDN_OWNER, [], IDN_ASCII),
+        ("idn-smtp.php", IDN_OWNER, world.Smtp(sub), SENDER),
+        ("list.php", LIST, [], LIST_ASCII[0]),
+        ("list-smtp.php", LIST, world.Smtp(sub), SENDER),
+    ]
+    for script, to, options, _ in builds:
+        world.Build(script, options, to=to)
+    poster = Poster(world, world.Php())
+    mta = world.mta
+    cases = []
+    for script, to, _, sender in builds:
+        recipients = [IDN_ASCII] if to == IDN_OWNER else LIST_ASCII
+
+        def case(script=script, sender=sender, recipients=recipients):
+            before = len(mta.Messages())
+            answer = poster.Post(script, ASCII, expect_mail=False)
+            Check(SENT in answer.text, f"{script}: not sent:\n{answer.text[:800]}")
+            CheckEqual(answer.log, [], f"{script}: error log")
+            # Exim delivers a copy for each recipient.
+            delivered = mta.WaitForMessages(before + len(recipients))[before:]
+            CheckEqual(sorted(a for m in delivered for a in m.envelope_to), sorted(recipients),
+                       f"{script}: the envelope's recipients")
+            for message in delivered:
+                mail = checker.MailCheck(message.raw)
+                CheckEqual(mail.Problems(), [], f"{script}: the checker's findings")
+                CheckEqual([a for _, a in mail.Addresses("To")], recipients, f"{script}: To")
+                CheckEqual([a for _, a in mail.Addresses("From")], [sender], f"{script}: From")
+                CheckEqual(message.envelope_from, sender, f"{script}: envelope sender")
+                CheckEqual(mail.MessageIdDomain(), sender.split("@")[1],
+                           f"{script}: Message-ID domain")
+                Check(all(b < 0x80 for b in message.submitted.split(b"\r\n\r\n")[0]),
+                      f"{script}: a header holds a byte outside ASCII")
+            if script in ("idn.php", "list.php"):
+                try:
+                    spam.CheckAvailable()
+                except Skipped:
+                    print(f"      SpamAssassin is not available: {script} not scored")
+                    return
+                result = spam.Score(delivered[0].raw, world.scratch)
+                print(f"      SpamAssassin {script} (default build): {result}")
+                Check(result.score <= 0.5, f"{script}: {result}")
+        cases.append((f"{script}: every address in ASCII form, each one a recipient", case))
+    return cases
+
+
 GROUPS = {"content": ContentCases, "faults": FaultCases, "archive": ArchiveCases,
-          "spam": SpamCases}
+          "spam": SpamCases, "addresses": AddressCases}
 
 
 def main():

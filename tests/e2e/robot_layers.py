@@ -29,6 +29,10 @@ from mailvane_testing.robot_site import TOKEN_FIELD, RobotSite
 
 SENT = "Email was sucesfully sent"
 NOT_SENT = "Email message wasn't sent"
+REFUSED = "Your message was not sent because "
+SOON = "it came too quickly"
+STALE = "the form's page is out of date"
+MISSING = "the form could not get ready"
 BASE = ["--to", "owner@example.com"]
 
 
@@ -51,16 +55,24 @@ class Cases:
             site.CheckNoPhpErrors()
         self.sites = []
 
-    def Expect(self, site, answer, subject, delivered, status=200):
+    def Expect(self, site, answer, subject, delivered, status=200, refused=None,
+               error_page=False):
+        """refused: the start of the line the error page gives a post the
+        time layer turned away (the page then says the mail wasn't sent);
+        error_page: the post gets the error page for another reason."""
         self.count += 1
         what = f"{subject!r}"
         Check(site.Delivered(subject) == delivered,
               f"{what}: {'not ' if delivered else ''}delivered, expected "
               f"{'' if delivered else 'not '}delivered")
         Check(answer.status == status, f"{what}: status {answer.status}, expected {status}")
-        wanted = SENT if status == 200 else NOT_SENT
+        wanted = SENT if status == 200 and refused is None and not error_page else NOT_SENT
         Check(answer.Says(wanted), f"{what}: the page does not say {wanted!r}: "
               f"{answer.page[:300]!r}")
+        if refused is not None:
+            Check(answer.Says(REFUSED + refused), f"{what}: the page does not say why "
+                  f"({refused!r}): {answer.page[:600]!r}")
+            Check(answer.Says(subject), f"{what}: the page does not show the post again")
 
     # -- the cases -------------------------------------------------------------
 
@@ -82,6 +94,102 @@ class Cases:
                                    name="<a href=x>three</a>")
                 self.Expect(site, answer, "www.one.example", False)
 
+    def UsualSpamLinks(self):
+        # [message, delivered with --max-links 0, with --max-links 2]
+        table = [
+            ("Awww. That is sweet, thank you!", True, True),
+            ("Write to ada@example.org or ada.lovelace@mail.example.co.uk", True, True),
+            ("bit.ly/abc", False, True),
+            ("Cheap: cheap-pills.ru t.me/x", False, True),
+            ("[url=https://spam.example]pills[/url]", False, True),
+            ("ftp://files.example/a ftp://files.example/b bit.ly/c", False, False),
+            ("see bit.ly/a t.me/b cheap-pills.ru [url]x[/url] ftp://y.example", False, False),
+        ]
+        for limit, column in ((0, 1), (2, 2)):
+            site = self.Site(f"spam-links-{limit}", ["--max-links", str(limit)])
+            for n, row in enumerate(table):
+                subject = f"spam links {n}, limit {limit}"
+                self.Expect(site, site.Post(subject, row[0]), subject, row[column])
+
+    def CaughtPostsCount(self):
+        # A robot's trapped posts use up its hour as mailed ones do, so it
+        # can't tell from the answers which of its methods get through.
+        site = self.Site("caught-count", ["--rate-limit", "3", "--max-links", "0",
+                                          "--honeypot"])
+        for n in (1, 2):
+            subject = f"trapped {n}"
+            self.Expect(site, site.Post(subject, "bit.ly/x", source="127.0.0.41"), subject, False)
+        self.Expect(site, site.Post("passing 1", source="127.0.0.41"), "passing 1", True)
+        for subject, extra in (("passing 2", {}), ("trapped 3", {"website": "x"})):
+            self.Expect(site, site.Post(subject, extra=extra, source="127.0.0.41"), subject,
+                        False, 429)
+
+    def FieldSize(self):
+        site = self.Site("field-size", ["--honeypot", "--max-links", "5"])
+        for size, delivered in ((65536, True), (65537, False)):
+            subject = f"message of {size} bytes"
+            answer = site.Post(subject, "x" * size)
+            self.Expect(site, answer, subject, delivered, error_page=not delivered)
+            if not delivered:
+                Check(answer.Says("The field message is longer than 65536 bytes"),
+                      f"the page does not name the field and the limit: {answer.page[:600]!r}")
+        # Any field, the robot layers' own included, and an array is no string.
+        answer = site.Post("long trap", extra={"website": "y" * 70000})
+        self.Expect(site, answer, "long trap", False, error_page=True)
+        Check(answer.Says("The field website is longer"), "the trap field is not named")
+        plain = self.Site("field-size-plain", [])
+        answer = plain.Post("long name", name="n" * 65537)
+        self.Expect(plain, answer, "long name", False, error_page=True)
+        Check(answer.Says("The field name is longer than 65536 bytes"), "the name is not named")
+
+    def SpamFolderBounds(self):
+        folder = os.path.join(self.scratch, "cases", "spam-bounds-archive")
+        shutil.rmtree(folder, ignore_errors=True)
+        spam = os.path.join(folder, "spam")
+        os.makedirs(spam, mode=0o700)
+        # 505 copies of earlier days already there: the oldest go first.
+        for n in range(505):
+            with open(os.path.join(spam, f"2020{n // 28 + 1:02d}{n % 28 + 1:02d}T000000Z-"
+                                         f"{n:016x}.eml"), "wb") as f:
+                f.write(b"X-Mailvane-Robot: honeypot\r\n\r\nold\r\n")
+        site = self.Site("spam-bounds", ["--honeypot", "--archive", folder])
+        big = "z" * 60000
+        answer = site.Post("a big trapped post", big, name="n" * 60000, extra={"website": big})
+        self.Expect(site, answer, "a big trapped post", False)
+        kept = sorted(os.listdir(spam))
+        Check(len(kept) == 500, f"{len(kept)} files in the spam folder, at most 500 expected")
+        Check(kept[0] == "20200107T000000Z-0000000000000006.eml",
+              f"not the oldest removed first: {kept[:3]}")
+        with open(os.path.join(spam, kept[-1]), "rb") as f:
+            newest = f.read()
+        Check(len(newest) == 65536, f"the newest copy holds {len(newest)} bytes, not 65536")
+        first, second = newest.split(b"\r\n")[:2]
+        Check(first == b"X-Mailvane-Robot: honeypot" and second.startswith(b"X-Mailvane-Cut:"),
+              f"the copy does not say it was cut: {newest[:200]!r}")
+
+    def TwoServersOneScript(self):
+        # One script served by two PHP servers, each with its temporary
+        # and state folders: a token fetched from one is taken by the other.
+        least = 2
+        args = ["--min-seconds", str(least), "--rate-limit", "5"]
+        temps = []
+        for name in ("two-servers-a-temp", "two-servers-b-temp"):
+            temps.append(os.path.join(self.scratch, "cases", name))
+            shutil.rmtree(temps[-1], ignore_errors=True)
+            os.makedirs(temps[-1])
+        one = self.Site("two-servers-a", args, env={"TMPDIR": temps[0]})
+        other = RobotSite(os.path.join(self.scratch, "cases", "two-servers-b"), self.gen,
+                          BASE + args, env={"TMPDIR": temps[1]})
+        shutil.copyfile(one.script, other.script)
+        self.sites.append(other)
+        other.Start()
+        token = one.FetchToken()
+        time.sleep(least + 1)
+        answer = other.Post("token of the other server", extra={TOKEN_FIELD: token})
+        self.Expect(other, answer, "token of the other server", True)
+        Check(all(any(e.startswith("mailvane-") for e in os.listdir(t)) for t in temps[1:]),
+              "the second server kept no counters of its own")
+
     def RateLimit(self):
         for limit in (1, 3):
             site = self.Site(f"rate-{limit}", ["--rate-limit", str(limit)])
@@ -102,21 +210,28 @@ class Cases:
         site = self.Site("time", ["--min-seconds", str(least)])
         now = time.time()
         # [what, token field or None, delivered]
+        # [what, token field or None, delivered, the refusal's reason]
         table = [
-            (f"{least - 2} s on the page", site.Token(now - (least - 2)), False),
-            (f"{least + 1} s on the page", site.Token(now - (least + 1)), True),
-            ("23 hours on the page", site.Token(now - 23 * 3600), True),
-            ("25 hours on the page", site.Token(now - 25 * 3600), False),
-            ("a token from the future", site.Token(now + 60), False),
-            ("no token", None, False),
-            ("an empty token", "", False),
-            ("a forged token", f"{int(now) - 60}.{'ab' * 32}", False),
+            (f"{least - 2} s on the page", site.Token(now - (least - 2)), False, SOON),
+            (f"{least + 1} s on the page", site.Token(now - (least + 1)), True, None),
+            ("23 hours on the page", site.Token(now - 23 * 3600), True, None),
+            ("25 hours on the page", site.Token(now - 25 * 3600), False, STALE),
+            ("a token from the future", site.Token(now + 60), False, STALE),
+            ("no token", None, False, MISSING),
+            ("an empty token", "", False, MISSING),
+            ("a forged token", f"{int(now) - 60}.{'ab' * 32}", False, STALE),
             ("a token with its time moved back",
-             str(int(now) - 100) + site.Token(now)[len(str(int(now))):], False),
+             str(int(now) - 100) + site.Token(now)[len(str(int(now))):], False, STALE),
         ]
-        for what, token, delivered in table:
+        for what, token, delivered, refused in table:
             extra = {TOKEN_FIELD: token} if token is not None else {}
-            self.Expect(site, site.Post(what, extra=extra), what, delivered)
+            self.Expect(site, site.Post(what, extra=extra), what, delivered, refused=refused)
+        # The text comes back escaped, whatever it held.
+        answer = site.Post("<b>bold</b> & co", message="<script>alert(1)</script>\nline two",
+                           extra={TOKEN_FIELD: site.Token(now)})
+        Check(answer.Says("&lt;script&gt;alert(1)&lt;/script&gt;") and
+              answer.Says("&lt;b&gt;bold&lt;/b&gt; &amp; co") and not answer.Says("<script>alert"),
+              f"the text shown again is not escaped: {answer.page[:800]!r}")
         # Right at the edge, the post must reach the server in the second
         # its token was made for: posted just after a second began.
         for age, delivered in ((least - 1, False), (least, True)):
@@ -124,11 +239,11 @@ class Cases:
                 time.sleep(0.05)
             what = f"exactly {age} s on the page"
             answer = site.Post(what, extra={TOKEN_FIELD: site.Token(int(time.time()) - age)})
-            self.Expect(site, answer, what, delivered)
+            self.Expect(site, answer, what, delivered, refused=None if delivered else SOON)
         # A token the script itself handed out, too young at once.
         fetched = site.FetchToken()
         self.Expect(site, site.Post("fetched and sent at once", extra={TOKEN_FIELD: fetched}),
-                    "fetched and sent at once", False)
+                    "fetched and sent at once", False, refused=SOON)
         token_answer = site.Request("GET", "/contact.php?" + TOKEN_FIELD)
         Check("no-store" in token_answer.headers.get("Cache-Control", ""),
               f"the token may be cached: {token_answer.headers}")
@@ -239,8 +354,12 @@ class Cases:
                 data = f.read()
             Check(b"127.0.0" not in data and b"127.0.0" not in entry.encode(),
                   f"{entry} holds the visitor's address: {data[:200]!r}")
-        with open(os.path.join(folder, "counters"), "rb") as f:
-            Check(len(f.read().splitlines()) == 2, "not one counter line per counted mail")
+        buckets = [e for e in os.listdir(folder) if e.startswith("rate-")]
+        Check(len(buckets) == 1, f"not one bucket for one visitor: {os.listdir(folder)}")
+        with open(os.path.join(folder, buckets[0]), "rb") as f:
+            data = f.read()
+        counted = sum(int.from_bytes(data[at + 12:at + 16], "big") for at in range(0, len(data), 16))
+        Check(counted == 2, f"{counted} posts counted, expected 2")
         # A configured folder, made with mode 0700 when it is missing.
         configured = os.path.join(self.scratch, "cases", "state-configured", "counters")
         shutil.rmtree(os.path.dirname(configured), ignore_errors=True)
@@ -283,7 +402,8 @@ class Cases:
         answer = shown.Post("address shown")
         Check(answer.Says(f"{SENT} to: owner@example.com"), "without the option the address shows")
 
-    CASES = ("Links", "RateLimit", "TimeOnPage", "Sites", "Honeypot", "SpamArchive",
+    CASES = ("Links", "UsualSpamLinks", "CaughtPostsCount", "FieldSize", "SpamFolderBounds",
+             "TwoServersOneScript", "RateLimit", "TimeOnPage", "Sites", "Honeypot", "SpamArchive",
              "StateFolder", "HideAddress")
 
 

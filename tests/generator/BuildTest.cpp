@@ -90,6 +90,8 @@ TEST_F(BuildTest, SingleModeBuildWritesScriptAndShowsSnippet) {
     EXPECT_EQ(bytes, JoinScriptLines(BuildHandlerScript(built)));
     // Saved as CR LF text without a byte-order mark.
     EXPECT_EQ(bytes.rfind("<?php\r\n$mailvane_check_key = \"", 0), 0u);
+    EXPECT_NE(bytes.find("\r\n$oversize = \"\"; foreach ($_POST as "), std::string::npos);
+    EXPECT_NE(bytes.find("} }\r\n$name=isset($_POST['name']) && "), std::string::npos);
     EXPECT_EQ(bytes.substr(bytes.size() - 7), "}\r\n?>\r\n");
     std::size_t lineFeeds = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -153,7 +155,8 @@ TEST_F(BuildTest, NoRequiredFieldIsRefused) {
 TEST_F(BuildTest, OnlyMessageRequiredIsEnough) {
     host.Inputs.Require = {false, false, false, true};
     EXPECT_EQ(Build(host).Outcome, BuildOutcome::Built);
-    EXPECT_THAT(test::ReadFile(dir.File("contact.php")), HasSubstr("if ($message != \"\") {\r\n"));
+    EXPECT_THAT(test::ReadFile(dir.File("contact.php")),
+                HasSubstr("if ($oversize === \"\" && $message != \"\") {\r\n"));
 }
 
 TEST_F(BuildTest, CancelLeavesViewEmptyAndShowsPage) {
@@ -212,8 +215,8 @@ TEST_F(BuildTest, SecondBuildGivesIdenticalBytesAndReplacesOldFile) {
 // again where the old file holds none (or a damaged one).
 TEST_F(BuildTest, CheckKeyIsNewForANewScriptAndKeptByARebuild) {
     ASSERT_EQ(Build(host).Outcome, BuildOutcome::Built);
-    const std::string first = KeptKey(test::ReadFile(dir.File("contact.php")), kCheckKeyVariable)
-                                  .value_or("");
+    const std::string first =
+        KeptKey(test::ReadFile(dir.File("contact.php")), kCheckKeyVariable).value_or("");
     ASSERT_EQ(first.size(), 64u);
 
     host.Inputs.SubjectPrefix = "[other]";
@@ -317,7 +320,10 @@ INSTANTIATE_TEST_SUITE_P(
                          "(''), please type one in"},
         OwnerRefusalCase{"EmptyAddressBeforeABadPrefix", SingleTo("", "[a\nb]"),
                          BuildOutcome::Refused, kEmptyAddressMessage},
-        OwnerRefusalCase{"BlankSingleAddressIsNotEmpty", SingleTo(" "), BuildOutcome::Built, ""},
+        // A blank is no address either, but it isn't empty.
+        OwnerRefusalCase{"BlankSingleAddressIsNotEmpty", SingleTo(" "), BuildOutcome::Refused,
+                         "The single address ' ' is empty, please give an address such as "
+                         "owner@example.com"},
         OwnerRefusalCase{"LineBreakInSingleAddress", SingleTo("owner\na b@example.com"),
                          BuildOutcome::Refused,
                          ControlMessage("The single address", "owner\\na b@example.com")},
@@ -331,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
                          BuildOutcome::Refused,
                          ControlMessage("The subject prefix", R"([web\r\nBcc: x])")},
         OwnerRefusalCase{"EightBitTextIsNoControlCharacter",
-                         SingleTo("caf\xE9@example.com", "[\xA0\x80\xFF]"), BuildOutcome::Built,
+                         SingleTo("owner@caf\xE9.example", "[\xA0\x80\xFF]"), BuildOutcome::Built,
                          ""},
         OwnerRefusalCase{
             "RecipientAddress",

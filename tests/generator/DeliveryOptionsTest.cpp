@@ -189,13 +189,13 @@ TEST(DeliveryScriptTest, Utf8PagesDeclareAndEscapeUtf8) {
     EXPECT_EQ(std::count(script.begin(), script.end(), "<meta charset=\"utf-8\">") +
                   std::count(script.begin(), script.end(), "\t<meta charset=\"utf-8\">"),
               2);
-    // Four values on the confirmation page, and none in the mail's own
-    // functions.
+    // Four values on the confirmation page, the name of a field too long
+    // on the error page, and none in the mail's own functions.
     std::size_t utf8Escapes = 0;
     for (std::size_t at = text.find("ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8')");
          at != std::string::npos; at = text.find("ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8')", at + 1))
         ++utf8Escapes;
-    EXPECT_EQ(utf8Escapes, 4u);
+    EXPECT_EQ(utf8Escapes, 5u);
     EXPECT_THAT(text, Not(HasSubstr("ENT_COMPAT,")));
     // The meta line is the first line in each head.
     for (std::size_t i = 0; i + 1 < script.size(); ++i) {
@@ -340,32 +340,20 @@ TEST(DeliveryScriptTest, EveryCombinationOfOptionsPassesPhpLint) {
 
 TEST(DeliveryCheckTest, SenderAddressMustBePlain) {
     for (const char* good : {"forms@example.com", "no.reply@mail.example.co.uk",
-                             "a!#$%&'*+-/=?^_`{|}~z@x-1.example", "X@Y.Z", "1@2.3"}) {
+                             "a!#$%&'*+-/=?^_`{|}~z@x-1.example", "X@Y.Z",
+                             // An international domain goes in its ASCII form.
+                             "forms@ex\xC3\xA4mple.com"}) {
         EXPECT_TRUE(IsPlainSenderAddress(good)) << good;
     }
-    for (const char* bad : {"",
-                            "forms",
-                            "forms@localhost",
-                            "@example.com",
-                            "forms@",
-                            "a@b@example.com",
-                            "Forms <forms@example.com>",
-                            "forms @example.com",
-                            "forms@example.com ",
-                            "\"forms\"@example.com",
-                            "fo(r)ms@example.com",
-                            "fo,rms@example.com",
-                            ".forms@example.com",
-                            "forms.@example.com",
-                            "fo..rms@example.com",
-                            "forms@.example.com",
-                            "forms@example..com",
-                            "forms@example.com.",
-                            "forms@exa_mple.com",
-                            "forms@ex\xC3\xA4mple.com",
-                            "f\xC3\xB6rms@example.com",
-                            "forms@example.com\r\nBcc: x@example.com",
-                            "it's'me@example.com"}) {
+    for (const char* bad :
+         {"", "forms", "forms@localhost", "@example.com", "forms@", "a@b@example.com",
+          "Forms <forms@example.com>", "forms @example.com", "forms@example.com ",
+          "\"forms\"@example.com", "fo(r)ms@example.com", "fo,rms@example.com",
+          ".forms@example.com", "forms.@example.com", "fo..rms@example.com", "forms@.example.com",
+          "forms@example..com", "forms@example.com.", "forms@exa_mple.com",
+          // PHP takes no top-level domain that starts with a digit.
+          "1@2.3", "f\xC3\xB6rms@example.com", "forms@example.com\r\nBcc: x@example.com",
+          "it's'me@example.com"}) {
         EXPECT_FALSE(IsPlainSenderAddress(bad)) << bad;
     }
 }
@@ -437,12 +425,11 @@ TEST(DeliveryBuildTest, BadSenderOrThankYouPageIsRefusedBeforeTheSaveDialog) {
 
 TEST(DeliveryBuildTest, MessagesNameTheValue) {
     EXPECT_EQ(SenderAddressMessage("x@y"),
-              "The sender address 'x@y' is not a plain address like forms@example.com (letters, "
-              "digits and !#$%&'*+-/=?^_`{|}~ before the @, letters, digits, '-' and '.' after "
-              "it), please correct it");
+              "The sender address 'x@y' has no dot after the @: that is no domain on the "
+              "internet, please give the whole domain, such as example.com");
     // Control bytes are written out, so the message stays on one line.
     EXPECT_THAT(SenderAddressMessage("a@b.c\r\nBcc: x@y.z"),
-                HasSubstr("'a@b.c\\r\\nBcc: x@y.z' is not"));
+                HasSubstr("'a@b.c\\r\\nBcc: x@y.z' has"));
     EXPECT_THAT(ThankYouUrlMessage("/a\tb\x01"), HasSubstr("'/a\\tb\\x01' must"));
     EXPECT_EQ(ThankYouUrlMessage("x"),
               "The thank you page 'x' must be an address starting with http:// or https://, or a "

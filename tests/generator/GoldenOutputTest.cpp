@@ -73,6 +73,7 @@ std::string SnippetText(const StringList& lines) {
 // Who gets the mail, and the script name the form posts to. The names need
 // escaping for HTML and PHP, normalising like a browser does, or are
 // numbers PHP would compare loosely; some carry UTF-8 and Latin-1 bytes.
+// The addresses are ones a build takes that still need escaping in PHP.
 struct RecipientSetup {
     const char* Key;
     RecipientMode Mode;
@@ -86,7 +87,7 @@ std::vector<RecipientSetup> RecipientSetups() {
         {"single-plain", RecipientMode::Single, "owner@example.com", {}, "contact.php"},
         {"single-escaped",
          RecipientMode::Single,
-         "o'neil+\"x\"$HOME\\@example.com",
+         "o'neil+$HOME{x}@example.com",
          {{"Unused", "unused@example.com"}},
          "my form#1?.php"},
         {"choice-html",
@@ -98,7 +99,7 @@ std::vector<RecipientSetup> RecipientSetups() {
          RecipientMode::Choice,
          "",
          {{"  Sales\t\n team  ", "s$x@example.com"},
-          {"$name \"q\" \\ {$x}", "h\"q\\@example.com"},
+          {"$name \"q\" \\ {$x}", "h$q{x}@example.com"},
           {"Zo\xC3\xAB \xC3\x9Cn\xC3\xAF", "zoe@example.com"},
           {"\xE9t\xE9", "latin1@example.com"}},
          "f\xC3\xBCr m&e.php"},
@@ -448,7 +449,7 @@ std::vector<RefusalCase> RefusalCases() {
         {"min-seconds-negative", With(ok, [](BuildInputs& in) { in.Robots.MinSeconds = "-3"; })},
         {"min-seconds-a-day", With(ok, [](BuildInputs& in) { in.Robots.MinSeconds = "86400"; })},
         {"min-seconds-space", With(ok, [](BuildInputs& in) { in.Robots.MinSeconds = " 5"; })},
-        {"max-links-zero", With(ok, [](BuildInputs& in) { in.Robots.MaxLinks = "0"; })},
+        {"max-links-negative", With(ok, [](BuildInputs& in) { in.Robots.MaxLinks = "-1"; })},
         {"max-links-plus", With(ok, [](BuildInputs& in) { in.Robots.MaxLinks = "+2"; })},
         {"rate-limit-huge", With(ok, [](BuildInputs& in) { in.Robots.RateLimit = "99999999999"; })},
         {"rate-limit-hex", With(ok, [](BuildInputs& in) { in.Robots.RateLimit = "0x10"; })},

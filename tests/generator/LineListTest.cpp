@@ -73,11 +73,12 @@ const StringList kSnippetFields = {
 // differs from it only where noted below.
 const StringList kSingleAllFlagsScript = {
     "<?php",
+    R"($oversize = ""; foreach ($_POST as $field => $value) { if (is_string($value) && strlen($value) > 65536) { $oversize = (string) $field; break; } })",
     R"($name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "", $_POST['name']) : "";)",
     R"($email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";)",
     R"($subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";)",
     R"($message=isset($_POST['message']) && is_string($_POST['message']) ? str_replace("\0", "", $_POST['message']) : "";)",
-    R"(if ($name != "" && $email != "" && $subject1 != "" && $message != "") {)",
+    R"(if ($oversize === "" && $name != "" && $email != "" && $subject1 != "" && $message != "") {)",
     R"($ip=$_SERVER["REMOTE_ADDR"];)",
     "$host = filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? "
     "gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];",
@@ -110,6 +111,9 @@ const StringList kSingleAllFlagsScript = {
     "  <tr>", R"(    <td width="100%">)", "\t\t\t<center>",
     "\t\t\t<b>There was an error with processing the email.</b><br>", "\t\t\t<p>",
     "\t\t\t<font color=\"#FF0000\">Errors where:</font><br>", "\t\t\t<?php",
+    "\t\t\t\tif ($oversize !== \"\") { echo \"The field \" . htmlspecialchars($oversize, "
+    "ENT_COMPAT, 'ISO-8859-1') . \" is longer than 65536 bytes, the most one field may "
+    "hold<br>\"; }",
     "\t\t\t\tIf ($name == \"\")", "\t\t\t\t\techo \"Name feild is empty<br>\";", "\t",
     "\t\t\t\tIf ($email == \"\") ", "\t\t\t\t\techo \"Email feild is empty<br>\";", "",
     "\t\t\t\tif ($subject1 == \"\") ", "\t\t\t\t\techo \"Subject feild is empty<br>\";", "\t\t",
@@ -120,15 +124,16 @@ const StringList kSingleAllFlagsScript = {
 };
 
 // Positions in kSingleAllFlagsScript (0-based).
-constexpr std::size_t kTestLine = 5;
-constexpr std::size_t kRecipientStart = 19; // the empty line before $to
+constexpr std::size_t kTestLine = 6;
+constexpr std::size_t kRecipientStart = 20; // the empty line before $to
 
 std::size_t IndexOf(const std::string& line) {
     return std::size_t(std::find(kSingleAllFlagsScript.begin(), kSingleAllFlagsScript.end(), line) -
                        kSingleAllFlagsScript.begin());
 }
-// The field checks lie between these two lines of the error page.
-const std::size_t kChecksStart = IndexOf("\t\t\t<?php") + 1;
+// The field checks lie between these two lines of the error page, after
+// the line for a field over 64 kB.
+const std::size_t kChecksStart = IndexOf("\t\t\t<?php") + 2;
 const std::size_t kChecksEnd = IndexOf("\t\t\t?>");
 
 const StringList kNameCheck = {"\t\t\t\tIf ($name == \"\")",
@@ -196,7 +201,7 @@ std::size_t FormulaLineCount(const BuildInputs& in) {
     const std::size_t flags = std::size_t(f.Name) + f.Address + f.Subject + f.Message;
     const std::size_t recipient =
         in.Mode == RecipientMode::Single ? 2 : 8 + 3 * in.Recipients.size();
-    return 19 + recipient + 22 + 24 + 31 + 3 * flags - (f.Message ? 1 : 0) +
+    return 20 + recipient + 22 + 24 + 32 + 3 * flags - (f.Message ? 1 : 0) +
            MailFunctionTail().size();
 }
 
@@ -312,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HandlerScriptTest, SingleModeAllFlagsIsTheReferenceScript) {
     const StringList lines = ClassicScript(SingleInputs());
     EXPECT_THAT(WithoutMailFunctions(lines), ElementsAreArray(kSingleAllFlagsScript));
-    EXPECT_EQ(kSingleAllFlagsScript.size(), 109u);
+    EXPECT_EQ(kSingleAllFlagsScript.size(), 111u);
     // The functions stand after the pages, outside every branch, so PHP
     // declares them before the script runs; the SMTP client and the
     // archive are only in the builds that use them.
@@ -393,7 +398,7 @@ TEST(HandlerScriptTest, ChoiceModeSeveralRecipientsInListOrder) {
                 ElementsAreArray(ExpectedScript(
                     recipient, kSingleAllFlagsScript[kTestLine],
                     Concat({kNameCheck, kAddressCheck, kSubjectCheck, kMessageCheck}))));
-    EXPECT_EQ(lines.size(), 19u + 17u + 22u + 24u + 31u + 11u + MailFunctionTail().size());
+    EXPECT_EQ(lines.size(), 20u + 17u + 22u + 24u + 32u + 11u + MailFunctionTail().size());
 }
 
 // ---------------------------------------------------------------------------
@@ -435,28 +440,36 @@ TEST_P(RequireFlagsTest, TestLineAndErrorChecksFollowTheFlags) {
 INSTANTIATE_TEST_SUITE_P(
     Flags, RequireFlagsTest,
     ::testing::Values(
-        FlagCase{"All",
-                 {true, true, true, true},
-                 R"(if ($name != "" && $email != "" && $subject1 != "" && $message != "") {)"},
-        FlagCase{"NameOnly", {true, false, false, false}, R"(if ($name != "") {)"},
-        FlagCase{"AddressOnly", {false, true, false, false}, R"(if ($email != "") {)"},
-        FlagCase{"SubjectOnly", {false, false, true, false}, R"(if ($subject1 != "") {)"},
-        FlagCase{"MessageOnly", {false, false, false, true}, R"(if ($message != "") {)"},
+        FlagCase{
+            "All",
+            {true, true, true, true},
+            R"(if ($oversize === "" && $name != "" && $email != "" && $subject1 != "" && $message != "") {)"},
+        FlagCase{
+            "NameOnly", {true, false, false, false}, R"(if ($oversize === "" && $name != "") {)"},
+        FlagCase{"AddressOnly",
+                 {false, true, false, false},
+                 R"(if ($oversize === "" && $email != "") {)"},
+        FlagCase{"SubjectOnly",
+                 {false, false, true, false},
+                 R"(if ($oversize === "" && $subject1 != "") {)"},
+        FlagCase{"MessageOnly",
+                 {false, false, false, true},
+                 R"(if ($oversize === "" && $message != "") {)"},
         FlagCase{"AddressAndMessage",
                  {false, true, false, true},
-                 R"(if ($email != "" && $message != "") {)"},
+                 R"(if ($oversize === "" && $email != "" && $message != "") {)"},
         FlagCase{"SubjectAndMessage",
                  {false, false, true, true},
-                 R"(if ($subject1 != "" && $message != "") {)"},
+                 R"(if ($oversize === "" && $subject1 != "" && $message != "") {)"},
         FlagCase{"NameAndSubject",
                  {true, false, true, false},
-                 R"(if ($name != "" && $subject1 != "") {)"},
+                 R"(if ($oversize === "" && $name != "" && $subject1 != "") {)"},
         FlagCase{"AllButName",
                  {false, true, true, true},
-                 R"(if ($email != "" && $subject1 != "" && $message != "") {)"},
+                 R"(if ($oversize === "" && $email != "" && $subject1 != "" && $message != "") {)"},
         FlagCase{"AllButMessage",
                  {true, true, true, false},
-                 R"(if ($name != "" && $email != "" && $subject1 != "") {)"}),
+                 R"(if ($oversize === "" && $name != "" && $email != "" && $subject1 != "") {)"}),
     [](const ::testing::TestParamInfo<FlagCase>& info) { return info.param.Label; });
 
 TEST(HandlerScriptTest, MessageOnlyErrorBranchHoldsJustTheMessageCheck) {
@@ -465,17 +478,18 @@ TEST(HandlerScriptTest, MessageOnlyErrorBranchHoldsJustTheMessageCheck) {
     const StringList lines = ClassicScript(in);
     const auto open = std::find(lines.begin(), lines.end(), "\t\t\t<?php");
     ASSERT_NE(open, lines.end());
-    ASSERT_GE(lines.end() - open, 4);
-    EXPECT_EQ(*(open + 1), kMessageCheck[0]);
-    EXPECT_EQ(*(open + 2), kMessageCheck[1]);
-    EXPECT_EQ(*(open + 3), "\t\t\t?>");
+    ASSERT_GE(lines.end() - open, 5);
+    EXPECT_THAT(*(open + 1), ::testing::HasSubstr("if ($oversize !== \"\")"));
+    EXPECT_EQ(*(open + 2), kMessageCheck[0]);
+    EXPECT_EQ(*(open + 3), kMessageCheck[1]);
+    EXPECT_EQ(*(open + 4), "\t\t\t?>");
 }
 
 // The counts of every mode, recipient count and flag combination agree with
 // the section sizes, and the time-stamp block never changes.
 TEST(HandlerScriptTest, LineCountsAndTimeStampAcrossAllSettings) {
-    const StringList timeStamp(kSingleAllFlagsScript.begin() + 9,
-                               kSingleAllFlagsScript.begin() + 18);
+    const StringList timeStamp(kSingleAllFlagsScript.begin() + 10,
+                               kSingleAllFlagsScript.begin() + 19);
     for (RecipientMode mode : {RecipientMode::Single, RecipientMode::Choice}) {
         for (std::size_t recipients : {1u, 2u, 7u}) {
             for (unsigned bits = 1; bits < 16; ++bits) {
@@ -494,8 +508,8 @@ TEST(HandlerScriptTest, LineCountsAndTimeStampAcrossAllSettings) {
                              std::to_string(bits));
                 const StringList lines = ClassicScript(in);
                 EXPECT_EQ(lines.size(), FormulaLineCount(in));
-                ASSERT_GE(lines.size(), 18u);
-                EXPECT_EQ(StringList(lines.begin() + 9, lines.begin() + 18), timeStamp);
+                ASSERT_GE(lines.size(), 19u);
+                EXPECT_EQ(StringList(lines.begin() + 10, lines.begin() + 19), timeStamp);
                 EXPECT_EQ(lines.front(), "<?php");
                 EXPECT_EQ(lines.back(), "?>");
             }
@@ -533,36 +547,36 @@ INSTANTIATE_TEST_SUITE_P(
     Owner, OwnerValueTest,
     ::testing::Values(OwnerValueCase{"PlainValuesUnchanged",
                                      SingleTo("o'brien+tag@example.com", "[web form] <&>"),
-                                     {{20, R"($to="o'brien+tag@example.com";)"},
-                                      {21, R"($subject="[web form] <&>"." $subject1";)"}}},
+                                     {{21, R"($to="o'brien+tag@example.com";)"},
+                                      {22, R"($subject="[web form] <&>"." $subject1";)"}}},
                       OwnerValueCase{"QuoteDollarBackslashInSingleAddress",
                                      SingleTo(R"(a"b$c\d<e&f@example.com)"),
-                                     {{20, R"($to="a\"b\$c\\d<e&f@example.com";)"}}},
+                                     {{21, R"($to="a\"b\$c\\d<e&f@example.com";)"}}},
                       OwnerValueCase{"QuoteDollarBackslashInPrefix",
                                      SingleTo("x@example.com", R"([web "$form" \n])"),
-                                     {{21, R"($subject="[web \"\$form\" \\n]"." $subject1";)"}}},
+                                     {{22, R"($subject="[web \"\$form\" \\n]"." $subject1";)"}}},
                       OwnerValueCase{"EmptyValues",
                                      SingleTo("", ""),
-                                     {{20, R"($to="";)"}, {21, R"($subject=""." $subject1";)"}}},
+                                     {{21, R"($to="";)"}, {22, R"($subject=""." $subject1";)"}}},
                       OwnerValueCase{"RecipientNamesAndAddresses",
                                      ChoiceOf({{R"(Sales "EU" & <Co>)", R"(s"a$l\es@example.com)"},
                                                {"{$x}", "b@example.com"}}),
-                                     {{23, R"(case $sendto === "Sales \"EU\" & <Co>":)"},
-                                      {24, R"(  $to="s\"a\$l\\es@example.com";)"},
-                                      {26, R"(case $sendto === "{\$x}":)"},
-                                      {27, R"(  $to="b@example.com";)"},
-                                      {30, R"(  $to="s\"a\$l\\es@example.com";)"}}},
+                                     {{24, R"(case $sendto === "Sales \"EU\" & <Co>":)"},
+                                      {25, R"(  $to="s\"a\$l\\es@example.com";)"},
+                                      {27, R"(case $sendto === "{\$x}":)"},
+                                      {28, R"(  $to="b@example.com";)"},
+                                      {31, R"(  $to="s\"a\$l\\es@example.com";)"}}},
                       // The label holds the name as the browser posts it.
                       OwnerValueCase{"RecipientNamesNormalisedAsPosted",
                                      ChoiceOf({{" \t Dou  ble\r\n", "d@example.com"},
                                                {"\fa\tb \n c\f", "abc@example.com"},
                                                {"10", "ten@example.com"},
                                                {"1e1", "e@example.com"}}),
-                                     {{23, R"(case $sendto === "Dou ble":)"},
-                                      {26, R"(case $sendto === "a b c":)"},
-                                      {29, R"(case $sendto === "10":)"},
-                                      {32, R"(case $sendto === "1e1":)"},
-                                      {36, R"(  $to="d@example.com";)"}}}),
+                                     {{24, R"(case $sendto === "Dou ble":)"},
+                                      {27, R"(case $sendto === "a b c":)"},
+                                      {30, R"(case $sendto === "10":)"},
+                                      {33, R"(case $sendto === "1e1":)"},
+                                      {37, R"(  $to="d@example.com";)"}}}),
     [](const ::testing::TestParamInfo<OwnerValueCase>& info) { return info.param.Label; });
 
 // ---------------------------------------------------------------------------

@@ -261,7 +261,15 @@ protected:
         EXPECT_FALSE(test::PortAcceptsConnections(port)) << "something still listens on " << port;
     }
 
+    // The snippet, with the script saved as a build saves it. The owner
+    // addresses that the build refuses (quotes, markup) still reach the
+    // generators here, since the script's own escaping of them is what
+    // those cases test.
     StringList BuildScript(const BuildInputs& inputs, const std::string& name) {
+        if (FirstRefusal(inputs)) {
+            test::WriteFile(www + "/" + name, JoinScriptLines(BuildHandlerScript(inputs)));
+            return BuildFormSnippet(inputs, name);
+        }
         FixedHost host(inputs, www + "/" + name);
         const BuildResult result = Build(host);
         EXPECT_EQ(result.Outcome, BuildOutcome::Built) << result.ErrorMessage;
@@ -885,9 +893,10 @@ TEST(PhpLintTest, EveryCombinationPassesPhpLint) {
             in.SubjectPrefix = R"($x "y" \)";
             in.Recipients = kRecipients;
             in.Require = {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
+            // The address is one the build refuses; the generator's output
+            // must stay valid PHP all the same.
             const std::string path = dir.File("lint.php");
-            FixedHost host(in, path);
-            ASSERT_EQ(Build(host).Outcome, BuildOutcome::Built);
+            test::WriteFile(path, JoinScriptLines(BuildHandlerScript(in)));
             const test::RunResult lint = test::Run({*php, "-n", "-l", path});
             EXPECT_EQ(lint.ExitCode, 0)
                 << "mode " << int(mode) << ", flags " << bits << ": " << lint.Stdout << lint.Stderr;

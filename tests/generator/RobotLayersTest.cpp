@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
+#include <tuple>
 
 namespace mailvane {
 namespace {
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
     Robots, EachRobotOption,
     ::testing::Values(
         RobotCase{"MinSeconds", [](RobotOptions& r) { r.MinSeconds = "7"; }, true,
-                  "$mailvane_secret, time(), 7)) { $robot = \"time\"; }"},
+                  "$mailvane_secret, time(), 7)) !== \"\") { $robot = \"time\"; "},
         RobotCase{"MaxLinks", [](RobotOptions& r) { r.MaxLinks = "3"; }, false,
                   "mailvane_link_count(array($name, $email, $subject1, $message)) > 3) { $robot = "
                   "\"links\"; }"},
@@ -133,15 +134,100 @@ TEST(RobotScript, OverTheLimitIsNotSentWithStatus429) {
     const StringList lines = BuildHandlerScript(in);
     const std::string script = Text(lines);
     EXPECT_THAT(script, HasSubstr("if ($limited) { http_response_code(429); }"));
-    const auto robot = std::find(lines.begin(), lines.end(), "if ($robot !== \"\") {");
-    ASSERT_NE(robot, lines.end());
-    EXPECT_EQ(*(robot + 2), "} elseif ($limited) {");
-    EXPECT_EQ(*(robot + 3), "  $sent = false;");
-    // Only a post no layer took for a robot's is counted.
-    EXPECT_THAT(script, HasSubstr("if ($robot === \"\") {\n  $state = mailvane_state_folder("));
+    // Over the limit first, so a robot's trapped posts meet it too.
+    const auto limited = std::find(lines.begin(), lines.end(), "if ($limited) {");
+    ASSERT_NE(limited, lines.end());
+    EXPECT_EQ(*(limited + 1), "  $sent = false;");
+    EXPECT_EQ(*(limited + 2), "} elseif ($robot !== \"\") {");
+    EXPECT_EQ(*(limited + 3), "  $sent = true;");
+    // A robot's post is counted like a visitor's whose fields are filled,
+    // before the test that opens the sending branch.
+    const std::string counting = "if ($oversize === \"\" && ($robot !== \"\" || $name != \"\" && "
+                                 "$email != \"\" && $subject1 != \"\" && $message != \"\")) {\n"
+                                 "  $state = mailvane_state_folder(";
+    EXPECT_THAT(script, HasSubstr(counting));
+    EXPECT_LT(script.find(counting),
+              script.find("if ($oversize === \"\" && $refusal === \"\" && "));
     // The token answer comes before the fields are read.
     EXPECT_LT(script.find("if (isset($_GET['mailvane-token'])) {"), script.find("$name=isset("));
     EXPECT_THAT(script, HasSubstr("$mailvane_secret = \"" + std::string(64, 'b') + "\";"));
+}
+
+TEST(RobotScript, TheTimeLayerRefusesOnTheErrorPageWithTheTextAgain) {
+    for (const bool modern : {false, true}) {
+        BuildInputs in = SingleTo("owner@example.com");
+        in.Delivery.ModernHtml = modern;
+        in.Robots.MinSeconds = "3";
+        in.Robots.Secret = std::string(64, 'c');
+        const std::string script = Text(BuildHandlerScript(in));
+        EXPECT_THAT(script, HasSubstr("$robot = \"time\"; $refusal = mailvane_token_refusal("));
+        EXPECT_THAT(script, HasSubstr("if ($oversize === \"\" && $refusal === \"\" && $name != "));
+        const std::size_t page = script.find("} else {\n?>");
+        ASSERT_NE(page, std::string::npos);
+        const std::string error = script.substr(page);
+        EXPECT_THAT(error, HasSubstr("echo htmlspecialchars($refusal, ENT_COMPAT, 'ISO-8859-1')"));
+        EXPECT_THAT(error, HasSubstr("htmlspecialchars($message, ENT_COMPAT, 'ISO-8859-1') . "
+                                     "\"</pre>\";"));
+        EXPECT_THAT(error, HasSubstr("htmlspecialchars($subject1, ENT_COMPAT, 'ISO-8859-1')"));
+    }
+    // The other layers keep the page of a sent mail: no refusal line.
+    BuildInputs links = SingleTo("owner@example.com");
+    links.Robots.MaxLinks = "0";
+    EXPECT_FALSE(FirstRefusal(links).has_value()) << "--max-links 0 allows no link";
+    const std::string script = Text(BuildHandlerScript(links));
+    EXPECT_THAT(script, Not(HasSubstr("$refusal")));
+    EXPECT_THAT(script, HasSubstr("$message)) > 0) { $robot = \"links\"; }"));
+}
+
+TEST(RobotScript, AFieldOver64kBIsRefusedFirst) {
+    const std::string script = Text(BuildHandlerScript(SingleTo("owner@example.com")));
+    const std::size_t check = script.find("foreach ($_POST as $field => $value) { if "
+                                          "(is_string($value) && strlen($value) > 65536) { "
+                                          "$oversize = (string) $field; break; } }");
+    ASSERT_NE(check, std::string::npos);
+    EXPECT_LT(check, script.find("$name=isset("));
+    EXPECT_THAT(script, HasSubstr("if ($oversize === \"\" && $name != \"\""));
+    EXPECT_THAT(script, HasSubstr("echo \"The field \" . htmlspecialchars($oversize, ENT_COMPAT, "
+                                  "'ISO-8859-1') . \" is longer than 65536 bytes"));
+}
+
+TEST(RobotScript, TheHostIsLookedUpOnlyForAPostMailedOrKept) {
+    const std::string lookup = "filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP)";
+    // [rate limit, max links, archive, honeypot, what the lookup waits for]
+    const std::tuple<bool, bool, bool, bool, std::string> table[] = {
+        {false, false, false, false, ""},
+        {false, true, false, false, "$robot === \"\" && "},
+        {false, true, true, false, ""},
+        {true, false, false, false, "!$limited && "},
+        {true, true, false, false, "!$limited && $robot === \"\" && "},
+        {true, true, true, false, "!$limited && "},
+        {false, false, false, true,
+         "!(isset($_POST['website']) && $_POST['website'] !== \"\") && "},
+    };
+    for (const auto& [rate, links, archive, honeypot, condition] : table) {
+        BuildInputs in = SingleTo("owner@example.com");
+        // Assigned only when set: GCC 12's -Wrestrict misreads a
+        // conditional literal assigned to a std::string at -O2.
+        if (rate)
+            in.Robots.RateLimit = "3";
+        if (links)
+            in.Robots.MaxLinks = "2";
+        if (archive)
+            in.Delivery.ArchiveDir = "/var/mail-archive";
+        in.Delivery.Honeypot = honeypot;
+        in.Robots.Secret = std::string(64, 'd');
+        EXPECT_THAT(Text(BuildHandlerScript(in)), HasSubstr("$host = " + condition + lookup))
+            << rate << links << archive << honeypot;
+    }
+}
+
+TEST(RobotScript, TheModernRefreshPageIsHtml5) {
+    BuildInputs in = SingleTo("owner@example.com");
+    in.Delivery.ThankYouUrl = "/thanks.html";
+    EXPECT_THAT(Text(BuildHandlerScript(in)), HasSubstr("echo \"<html><head><meta http-equiv"));
+    in.Delivery.ModernHtml = true;
+    EXPECT_THAT(Text(BuildHandlerScript(in)),
+                HasSubstr("echo \"<!DOCTYPE html><html lang=\\\"en\\\"><head><meta http-equiv"));
 }
 
 TEST(RobotScript, TheHiddenAddressNamesTheRecipientOrNothing) {
@@ -173,22 +259,41 @@ TEST(RobotSnippet, TheTokenFieldAndItsScript) {
         in.Robots.Secret = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
         const StringList lines = BuildFormSnippet(in, "my form.php");
         const std::string text = Text(lines);
-        const auto field = std::find(
-            lines.begin(), lines.end(),
-            "<input type=\"hidden\" id=\"mailvane-token\" name=\"mailvane-token\" value=\"\">");
+        const auto field = std::find(lines.begin(), lines.end(),
+                                     "<input type=\"hidden\" name=\"mailvane-token\" value=\"\">");
         ASSERT_NE(field, lines.end()) << text;
-        // Right before the button, which waits for the token.
+        // Right before the button, which waits for the token, and a line
+        // for a browser without JavaScript right after it.
         EXPECT_THAT(*(field + 1), HasSubstr("<input type=\"submit\" value=\"send\""));
         EXPECT_THAT(*(field + 1), HasSubstr(" disabled>"));
+        EXPECT_THAT(*(field + 2), HasSubstr("<noscript>This form needs JavaScript"));
         const auto form = std::find(lines.begin(), lines.end(), "</form>");
         ASSERT_NE(form, lines.end());
         EXPECT_EQ(*(form + 1), "<script>");
         EXPECT_THAT(text, HasSubstr("fetch(\"my%20form.php?mailvane-token\""));
+        // The script finds its own form, never one by id.
+        EXPECT_THAT(text, HasSubstr("document.currentScript"));
+        EXPECT_THAT(text, Not(HasSubstr("getElementById")));
         EXPECT_THAT(text, Not(HasSubstr("0123456789abcdef"))) << "the secret is in the snippet";
         if (!modern) {
             EXPECT_EQ(lines.back(), "</font>");
         }
     }
+}
+
+TEST(RobotSnippet, EveryIdCarriesTheBuildsSuffix) {
+    BuildInputs in = ChoiceOf({{"Sales", "s@example.com"}});
+    in.Delivery.ModernHtml = true;
+    in.Delivery.Honeypot = true;
+    in.Robots.MinSeconds = "4";
+    in.Robots.IdSuffix = "1a2b3c4d";
+    const std::string text = Text(BuildFormSnippet(in, "contact.php"));
+    const std::regex id("(id|for)=\"([^\"]*)\"");
+    int ids = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), id); it != std::sregex_iterator();
+         ++it, ++ids)
+        EXPECT_THAT((*it)[2].str(), ::testing::EndsWith("-1a2b3c4d")) << (*it)[0];
+    EXPECT_EQ(ids, 12) << text; // five fields and the trap, each an id and a label's for
 }
 
 // Takes what a build shows and answers with a fixed path.
@@ -206,23 +311,60 @@ public:
     void ShowFormCodePage() override {}
 };
 
-TEST(RobotBuild, EveryBuildHasASecretOfItsOwnInTheScriptOnly) {
+std::string SecretOf(const std::string& script) {
+    std::smatch found;
+    if (!std::regex_search(script, found, std::regex("\\$mailvane_secret = \"([0-9a-f]{64})\";")))
+        return "";
+    return found[1];
+}
+
+TEST(RobotBuild, EveryScriptHasASecretOfItsOwnKeptAcrossRebuilds) {
     test::TempDir dir;
+    PathHost host;
+    host.Inputs = SingleTo("owner@example.com");
+    host.Inputs.Robots.MinSeconds = "5";
     std::vector<std::string> secrets;
-    for (int n = 0; n < 2; ++n) {
-        PathHost host;
-        host.Inputs = SingleTo("owner@example.com");
-        host.Inputs.Robots.MinSeconds = "5";
-        host.Path = dir.File("c" + std::to_string(n) + ".php");
+    // Two scripts, then the first built again (a changed setting), then
+    // with a new secret asked for, then over a file that holds none.
+    const std::pair<const char*, bool> builds[] = {
+        {"c0.php", false}, {"c1.php", false}, {"c0.php", false}, {"c0.php", true}};
+    for (const auto& [name, renew] : builds) {
+        host.Path = dir.File(name);
+        host.Inputs.Robots.NewSecret = renew;
+        host.Inputs.Robots.MaxLinks = std::to_string(secrets.size() + 1);
         ASSERT_EQ(Build(host).Outcome, BuildOutcome::Built);
-        const std::string script = test::ReadFile(host.Path);
-        std::smatch found;
-        ASSERT_TRUE(std::regex_search(script, found,
-                                      std::regex("\\$mailvane_secret = \"([0-9a-f]{64})\";")));
-        secrets.push_back(found[1]);
+        secrets.push_back(SecretOf(test::ReadFile(host.Path)));
+        ASSERT_EQ(secrets.back().size(), 64u);
         EXPECT_THAT(Text(host.Snippet), Not(HasSubstr(secrets.back())));
     }
     EXPECT_NE(secrets[0], secrets[1]);
+    EXPECT_EQ(secrets[2], secrets[0]) << "a rebuild drew a new secret";
+    EXPECT_NE(secrets[3], secrets[0]) << "a new secret was asked for";
+    test::WriteFile(dir.File("other.php"), "<?php echo 'the owner\\'s own page'; ?>");
+    host.Path = dir.File("other.php");
+    host.Inputs.Robots.NewSecret = false;
+    ASSERT_EQ(Build(host).Outcome, BuildOutcome::Built);
+    EXPECT_EQ(SecretOf(test::ReadFile(host.Path)).size(), 64u);
+}
+
+TEST(RobotBuild, EachBuildsIdsHaveTheirOwnSuffix) {
+    test::TempDir dir;
+    std::vector<std::string> suffixes;
+    for (const char* name : {"a.php", "b.php"}) {
+        PathHost host;
+        host.Inputs = SingleTo("owner@example.com");
+        host.Inputs.Delivery.ModernHtml = true;
+        host.Inputs.Robots.MaxLinks = "3";
+        host.Path = dir.File(name);
+        ASSERT_EQ(Build(host).Outcome, BuildOutcome::Built);
+        std::smatch found;
+        const std::string snippet = Text(host.Snippet);
+        ASSERT_TRUE(
+            std::regex_search(snippet, found, std::regex("id=\"mailvane-name-([0-9a-f]{8})\"")))
+            << snippet;
+        suffixes.push_back(found[1]);
+    }
+    EXPECT_NE(suffixes[0], suffixes[1]);
 }
 
 // A number as typed is checked, then written as the number it reads as:
@@ -235,7 +377,8 @@ TEST(RobotBuild, TypedNumbersAreWrittenAsNumbers) {
         InputField Refused; // None: built, holding Written
         const char* Written;
     } cases[] = {
-        {&RobotOptions::MinSeconds, "010", InputField::None, "time(), 10)) { $robot = \"time\""},
+        {&RobotOptions::MinSeconds, "010", InputField::None,
+         "time(), 10)) !== \"\") { $robot = \"time\""},
         {&RobotOptions::MaxLinks, "007", InputField::None, "$message)) > 7) { $robot"},
         {&RobotOptions::RateLimit, "000012", InputField::None, "\"\", 12, time());"},
         {&RobotOptions::MinSeconds, " 10", InputField::MinSeconds, nullptr},
@@ -284,6 +427,21 @@ TEST(RobotChecks, Sites) {
         {"https://[::1", nullptr},
         {"https://[zz]", nullptr},
         {"javascript://x", nullptr},
+        // A host that isn't ASCII, in the form browsers send.
+        {"https://b\xC3\xBC"
+         "cher.example",
+         "https://xn--bcher-kva.example"},
+        {"https://B\xC3\x9C"
+         "CHER.example:8443",
+         "https://xn--bcher-kva.example:8443"},
+        {"https://www.m\xC3\xBCnchen.de", "https://www.xn--mnchen-3ya.de"},
+        {"http://\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.example",
+         "http://xn--e1afmkfd.example"},
+        {"https://\xE4\xBE\x8B\xE3\x81\x88.example", "https://xn--r8jz45g.example"},
+        {"https://b\xFC"
+         "cher.example",
+         nullptr},
+        {"https://b\xC3\xBC cher.example", nullptr},
         {"", nullptr},
     };
     for (const auto& [site, normal] : table) {

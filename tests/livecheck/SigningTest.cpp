@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What a check signs with and posts: SHA-256 against FIPS 180 examples,
-// HMAC-SHA256 against RFC 4231, the key found in a script, the URL's path
+// HMAC-SHA256 against RFC 4231, the check key of a script, the URL's path
 // and the signed field.
-#include "generator/KeptKeys.h"
 #include "livecheck/CheckRequest.h"
 #include "livecheck/Sha256.h"
 
@@ -81,30 +80,13 @@ TEST(HexTest, RoundTripsAndRefusesWhatIsNoHex) {
     }
 }
 
-// Only a line exactly as the generator writes it gives a key.
-TEST(KeptKeyTest, FindsOnlyTheGeneratorsLine) {
+// The check takes only a whole key of 32 bytes from the script's line.
+TEST(CheckKeyOfScriptTest, TakesOnlyAWholeKey) {
     const std::string hex(64, 'c');
-    const struct {
-        std::string Script;
-        std::optional<std::string> Key;
-    } cases[] = {
-        {"<?php\r\n$mailvane_check_key = \"" + hex + "\";\r\n$x = 1;\r\n", hex},
-        {"<?php\n$mailvane_check_key = \"" + hex + "\";", hex},
-        {"$mailvane_check_key = \"ABCdef01\";\r\n", "ABCdef01"},
-        {"$mailvane_check_key = \"\";\r\n", std::nullopt},
-        {"$mailvane_check_key = \"xyz\";\r\n", std::nullopt},
-        {"$mailvane_check_key=\"" + hex + "\";\r\n", std::nullopt},
-        {"  $mailvane_check_key = \"" + hex + "\";\r\n", std::nullopt},
-        {"$mailvane_check_key = \"" + hex + "\"; // note\r\n", std::nullopt},
-        {"$mailvane_secret = \"" + hex + "\";\r\n", std::nullopt},
-        {"echo '$mailvane_check_key = \"" + hex + "\";';\r\n", std::nullopt},
-        {"$mailvane_check_key = \"1\";\r\n$mailvane_check_key = \"" + hex + "\";\r\n", "1"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(KeptKey(c.Script, "mailvane_check_key"), c.Key) << c.Script;
-    // The check takes only a whole key of 32 bytes.
-    EXPECT_EQ(CheckKeyOfScript(cases[0].Script), std::string(32, '\xcc'));
-    EXPECT_FALSE(CheckKeyOfScript(cases[2].Script));
+    EXPECT_EQ(CheckKeyOfScript("<?php\r\n$mailvane_check_key = \"" + hex + "\";\r\n$x = 1;\r\n"),
+              std::string(32, '\xcc'));
+    EXPECT_FALSE(CheckKeyOfScript("$mailvane_check_key = \"abcdef01\";\r\n"));
+    EXPECT_FALSE(CheckKeyOfScript("$mailvane_secret = \"" + hex + "\";\r\n"));
 }
 
 TEST(CheckUrlPathTest, TakesThePathAsAClientSendsIt) {

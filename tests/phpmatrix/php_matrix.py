@@ -179,10 +179,12 @@ def Scripts():
     scripts += [
         Script("numeric.php", RecipientArgs(NUMERIC_RECIPIENTS), "choice", full=True),
         Script("blanks.php", RecipientArgs(BLANK_RECIPIENTS), "choice", full=True),
-        Script("owner.php", ["--to", 'o"wner$box\\x@example.com',
-                             "--prefix", '[web "$form" \\n]'], invalid_owner=True),
-        Script("markup.php", ["--to", "<script>alert(1)</script>@example.com"],
-               invalid_owner=True),
+        # The build refuses an owner address that is none (quotes, markup);
+        # these are addresses that still need escaping in the script and
+        # on the page.
+        Script("owner.php", ["--to", "o'wner$box{x}@example.com",
+                             "--prefix", '[web "$form" \\n]']),
+        Script("markup.php", ["--to", "m&a{rk}up@example.com"]),
         Script("address-message.php", ["--to", OWNER, "--require", "email,message"],
                required=("email", "message")),
         Script("message-required.php", ["--to", OWNER, "--require", "message"],

@@ -99,8 +99,34 @@ TEST_F(MailvaneGenTest, SingleModeDefaults) {
     EXPECT_EQ(bytes, JoinScriptLines(BuildHandlerScript(WithCheckKeyOf(bytes, expected))));
     EXPECT_TRUE(Contains(bytes, "\r\n$to=\"owner@example.com\";\r\n$subject=\"[webform]\".\" "
                                 "$subject1\";\r\n"));
-    EXPECT_TRUE(Contains(bytes, "if ($name != \"\" && $email != \"\" && $subject1 != \"\" && "
-                                "$message != \"\") {\r\n"));
+    EXPECT_TRUE(Contains(
+        bytes, "if ($oversize === \"\" && $name != \"\" && $email != \"\" && $subject1 != \"\" && "
+               "$message != \"\") {\r\n"));
+}
+
+// A free-mail owner without a sender builds, with one line on standard
+// error; the script holds an international domain in its ASCII form.
+TEST_F(MailvaneGenTest, FreeMailOwnerWarnsAndInternationalDomainGoesInAscii) {
+    test::RunResult r = Gen({"--script", script, "--to", "owner.site@gmail.com"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_TRUE(test::Exists(script));
+    EXPECT_EQ(std::count(r.Stderr.begin(), r.Stderr.end(), '\n'), 1) << r.Stderr;
+    EXPECT_TRUE(Contains(r.Stderr, "mailvane-gen: warning: The address 'owner.site@gmail.com' "
+                                   "is at the free-mail provider gmail.com"))
+        << r.Stderr;
+    EXPECT_TRUE(Contains(r.Stderr, "DMARC")) << r.Stderr;
+
+    r = Gen({"--script", script, "--to", "owner.site@gmail.com", "--sender", "forms@example.com"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(r.Stderr, "");
+
+    r = Gen({"--script", script, "--to",
+             "owner@b\xC3\xBC"
+             "cher.example, boss@example.com"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(r.Stderr, "");
+    EXPECT_TRUE(Contains(test::ReadFile(script),
+                         "\r\n$to=\"owner@xn--bcher-kva.example, boss@example.com\";\r\n"));
 }
 
 TEST_F(MailvaneGenTest, OptionsReachTheScriptAndSnippet) {
@@ -243,7 +269,7 @@ TEST_F(MailvaneGenTest, SnippetNamesOnlyTheScriptFile) {
     names.push_back({"q?x.php", "q%3Fx.php"});
 #endif
     for (const auto& [name, action] : names) {
-        const test::RunResult r = Gen({"--script", folder + "/" + name, "--to", "a@b"});
+        const test::RunResult r = Gen({"--script", folder + "/" + name, "--to", "a@b.example"});
         ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
         EXPECT_TRUE(Contains(r.Stdout, "\n<form method=\"post\" action=\"" + action + "\">\n"));
         EXPECT_TRUE(test::Exists(folder + "/" + name));
@@ -335,9 +361,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"MinSecondsNotANumber",
                     {"--to", "owner@example.com", "--min-seconds", "soon"},
                     MinSecondsMessage("soon") + "\n"},
-        RefusalCase{"MaxLinksZero",
-                    {"--to", "owner@example.com", "--max-links", "0"},
-                    MaxLinksMessage("0") + "\n"},
+        RefusalCase{"MaxLinksNegative",
+                    {"--to", "owner@example.com", "--max-links", "-1"},
+                    MaxLinksMessage("-1") + "\n"},
         RefusalCase{"RateLimitNegative",
                     {"--to", "owner@example.com", "--rate-limit", "-1"},
                     RateLimitMessage("-1") + "\n"},

@@ -16,13 +16,14 @@ if (isset($_POST['mailvane-check'])) {
     'file_kb' => 0,
   ]);
 }
+$oversize = ""; foreach ($_POST as $field => $value) { if (is_string($value) && strlen($value) > 65536) { $oversize = (string) $field; break; } }
 $name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "", $_POST['name']) : "";
 $email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";
 $subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";
 $message=isset($_POST['message']) && is_string($_POST['message']) ? str_replace("\0", "", $_POST['message']) : "";
-if ($email != "" && $message != "") {
+if ($oversize === "" && $email != "" && $message != "") {
 $ip=$_SERVER["REMOTE_ADDR"];
-$host = filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];
+$host = !(isset($_POST['website']) && $_POST['website'] !== "") && filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];
 $host = $ip.".".$host;
 $mon=date('m');
 $day=date('j');
@@ -116,6 +117,7 @@ $sent = $trap ? true : mailvane_send($delivery, $to, $subject, $body, $name, $em
 			<p>
 			<font color="#FF0000">Errors where:</font><br>
 			<?php
+				if ($oversize !== "") { echo "The field " . htmlspecialchars($oversize, ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8') . " is longer than 65536 bytes, the most one field may hold<br>"; }
 				If ($email == "") 
 					echo "Email feild is empty<br>";
 
@@ -417,6 +419,11 @@ function mailvane_address_header($name, $display, $address, $charset) {
   return mailvane_fold($name, $pieces, true);
 }
 
+// The addresses of a comma-separated list such as $to.
+function mailvane_addresses($list) {
+  return preg_split('/\s*,\s*/', trim($list), -1, PREG_SPLIT_NO_EMPTY);
+}
+
 // The sender as an address a header can hold. An owner address that is
 // no plain address (say o"ne@example.com) keeps its text in a quoted
 // local part, so that the From header still reads as one mailbox.
@@ -501,15 +508,27 @@ function mailvane_message_text($message, $eightbitAllowed) {
     . $headers . "\r\n\r\n" . $body . "\r\n";
 }
 
-// One line for PHP's error log; text from a server is cut short and
-// loses its control characters.
+// One line for PHP's error log, cut at 500 bytes; every byte outside
+// printable ASCII (a server's or a path's) is written as \xHH.
 function mailvane_log($text) {
-  error_log('mailvane: ' . substr(preg_replace('/[\x00-\x1F\x7F]+/', ' ', $text), 0, 500));
+  error_log('mailvane: ' . preg_replace_callback('/[^\x20-\x7E]/', function ($byte) {
+    return sprintf('\\x%02X', ord($byte[0]));
+  }, substr($text, 0, 500)));
 }
 
-// A path that starts at the root of a file system, on POSIX or Windows.
+// A path that starts at the root of a file system, on POSIX or Windows:
+// "/...", "C:\..." or "C:/...", "\\server\share...".
 function mailvane_is_absolute($path) {
-  return preg_match('#^(/|[A-Za-z]:[/\\\\]|\\\\\\\\)#', $path) === 1;
+  return preg_match('#^(/|[A-Za-z]:[/\\\\]|\\\\\\\\[^\\\\/]+\\\\[^\\\\])#', $path) === 1;
+}
+
+// Whether a resolved path is the resolved folder $root or lies in it. A
+// backslash reads as a slash, and on Windows case doesn't count.
+function mailvane_path_within($path, $root, $windows) {
+  $root = rtrim(str_replace('\\', '/', $root), '/') . '/';
+  $path = rtrim(str_replace('\\', '/', $path), '/') . '/';
+  return $windows ? strncasecmp($path, $root, strlen($root)) === 0
+    : strncmp($path, $root, strlen($root)) === 0;
 }
 
 // Whether an existing file or folder lies in the web server's document
@@ -519,21 +538,15 @@ function mailvane_in_document_root($path) {
   $root = isset($_SERVER['DOCUMENT_ROOT']) && is_string($_SERVER['DOCUMENT_ROOT'])
     && $_SERVER['DOCUMENT_ROOT'] !== '' ? @realpath($_SERVER['DOCUMENT_ROOT']) : false;
   $path = @realpath($path);
-  if ($root === false || $path === false) {
-    return false;
-  }
-  $root = rtrim(str_replace('\\', '/', $root), '/') . '/';
-  $path = rtrim(str_replace('\\', '/', $path), '/') . '/';
-  if (DIRECTORY_SEPARATOR == '\\') {
-    return strncasecmp($path, $root, strlen($root)) === 0;
-  }
-  return strncmp($path, $root, strlen($root)) === 0;
+  return $root !== false && $path !== false
+    && mailvane_path_within($path, $root, DIRECTORY_SEPARATOR == '\\');
 }
 
-// The mail the build's choices make of a post: from 'sender', or from $to
-// when that is empty, in UTF-8 when 'utf8' is set.
+// The mail the build's choices make of a post: from 'sender', or from the
+// first address of $to when that is empty, in UTF-8 when 'utf8' is set.
 function mailvane_compose($options, $to, $subject, $body, $name, $email) {
-  $sender = $options['sender'] !== '' ? $options['sender'] : $to;
+  $to_list = mailvane_addresses($to);
+  $sender = $options['sender'] !== '' ? $options['sender'] : ($to_list === [] ? '' : $to_list[0]);
   return mailvane_message($to, $subject, $body, $name, $email, $sender, $options['utf8']);
 }
 

@@ -22,11 +22,12 @@ if (isset($_POST['mailvane-check'])) {
     'file_kb' => 0,
   ]);
 }
+$oversize = ""; foreach ($_POST as $field => $value) { if (is_string($value) && strlen($value) > 65536) { $oversize = (string) $field; break; } }
 $name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "", $_POST['name']) : "";
 $email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";
 $subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";
 $message=isset($_POST['message']) && is_string($_POST['message']) ? str_replace("\0", "", $_POST['message']) : "";
-if ($name != "" && $email != "" && $subject1 != "" && $message != "") {
+if ($oversize === "" && $name != "" && $email != "" && $subject1 != "" && $message != "") {
 $ip=$_SERVER["REMOTE_ADDR"];
 $host = filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];
 $host = $ip.".".$host;
@@ -115,6 +116,7 @@ $sent = mailvane_send($delivery, $to, $subject, $body, $name, $email);
 			<p>
 			<font color="#FF0000">Errors where:</font><br>
 			<?php
+				if ($oversize !== "") { echo "The field " . htmlspecialchars($oversize, ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8') . " is longer than 65536 bytes, the most one field may hold<br>"; }
 				If ($name == "")
 					echo "Name feild is empty<br>";
 	
@@ -422,6 +424,11 @@ function mailvane_address_header($name, $display, $address, $charset) {
   return mailvane_fold($name, $pieces, true);
 }
 
+// The addresses of a comma-separated list such as $to.
+function mailvane_addresses($list) {
+  return preg_split('/\s*,\s*/', trim($list), -1, PREG_SPLIT_NO_EMPTY);
+}
+
 // The sender as an address a header can hold. An owner address that is
 // no plain address (say o"ne@example.com) keeps its text in a quoted
 // local part, so that the From header still reads as one mailbox.
@@ -506,15 +513,27 @@ function mailvane_message_text($message, $eightbitAllowed) {
     . $headers . "\r\n\r\n" . $body . "\r\n";
 }
 
-// One line for PHP's error log; text from a server is cut short and
-// loses its control characters.
+// One line for PHP's error log, cut at 500 bytes; every byte outside
+// printable ASCII (a server's or a path's) is written as \xHH.
 function mailvane_log($text) {
-  error_log('mailvane: ' . substr(preg_replace('/[\x00-\x1F\x7F]+/', ' ', $text), 0, 500));
+  error_log('mailvane: ' . preg_replace_callback('/[^\x20-\x7E]/', function ($byte) {
+    return sprintf('\\x%02X', ord($byte[0]));
+  }, substr($text, 0, 500)));
 }
 
-// A path that starts at the root of a file system, on POSIX or Windows.
+// A path that starts at the root of a file system, on POSIX or Windows:
+// "/...", "C:\..." or "C:/...", "\\server\share...".
 function mailvane_is_absolute($path) {
-  return preg_match('#^(/|[A-Za-z]:[/\\\\]|\\\\\\\\)#', $path) === 1;
+  return preg_match('#^(/|[A-Za-z]:[/\\\\]|\\\\\\\\[^\\\\/]+\\\\[^\\\\])#', $path) === 1;
+}
+
+// Whether a resolved path is the resolved folder $root or lies in it. A
+// backslash reads as a slash, and on Windows case doesn't count.
+function mailvane_path_within($path, $root, $windows) {
+  $root = rtrim(str_replace('\\', '/', $root), '/') . '/';
+  $path = rtrim(str_replace('\\', '/', $path), '/') . '/';
+  return $windows ? strncasecmp($path, $root, strlen($root)) === 0
+    : strncmp($path, $root, strlen($root)) === 0;
 }
 
 // Whether an existing file or folder lies in the web server's document
@@ -524,21 +543,15 @@ function mailvane_in_document_root($path) {
   $root = isset($_SERVER['DOCUMENT_ROOT']) && is_string($_SERVER['DOCUMENT_ROOT'])
     && $_SERVER['DOCUMENT_ROOT'] !== '' ? @realpath($_SERVER['DOCUMENT_ROOT']) : false;
   $path = @realpath($path);
-  if ($root === false || $path === false) {
-    return false;
-  }
-  $root = rtrim(str_replace('\\', '/', $root), '/') . '/';
-  $path = rtrim(str_replace('\\', '/', $path), '/') . '/';
-  if (DIRECTORY_SEPARATOR == '\\') {
-    return strncasecmp($path, $root, strlen($root)) === 0;
-  }
-  return strncmp($path, $root, strlen($root)) === 0;
+  return $root !== false && $path !== false
+    && mailvane_path_within($path, $root, DIRECTORY_SEPARATOR == '\\');
 }
 
-// The mail the build's choices make of a post: from 'sender', or from $to
-// when that is empty, in UTF-8 when 'utf8' is set.
+// The mail the build's choices make of a post: from 'sender', or from the
+// first address of $to when that is empty, in UTF-8 when 'utf8' is set.
 function mailvane_compose($options, $to, $subject, $body, $name, $email) {
-  $sender = $options['sender'] !== '' ? $options['sender'] : $to;
+  $to_list = mailvane_addresses($to);
+  $sender = $options['sender'] !== '' ? $options['sender'] : ($to_list === [] ? '' : $to_list[0]);
   return mailvane_message($to, $subject, $body, $name, $email, $sender, $options['utf8']);
 }
 
@@ -571,54 +584,105 @@ function mailvane_send($options, $to, $subject, $body, $name, $email) {
   return $sent;
 }
 
+// A name or address of this machine: localhost, 127.0.0.0/8 (four
+// numbers up to 255) or ::1, each maybe in brackets.
 function mailvane_is_loopback($host) {
-  $host = trim($host, '[]');
-  return strtolower($host) == 'localhost' || $host == '::1'
-    || preg_match('/^127\.\d{1,3}\.\d{1,3}\.\d{1,3}$/D', $host) === 1;
+  if (strlen($host) >= 2 && $host[0] == '[' && substr($host, -1) == ']') {
+    $host = substr($host, 1, -1);
+  }
+  if (strtolower($host) == 'localhost' || $host == '::1') {
+    return true;
+  }
+  if (preg_match('/^127\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})$/D', $host, $parts) !== 1) {
+    return false;
+  }
+  return max((int) $parts[1], (int) $parts[2], (int) $parts[3]) <= 255;
 }
 
 // The login's password, read on the server so that it is in no file the
 // form tool wrote: the environment when the server sets it there, else
-// the first line of a file outside the document root.
+// the first line of a file outside the document root, without the
+// byte-order mark an editor may have put first.
 function mailvane_smtp_password($file) {
   $password = getenv('MAILVANE_SMTP_PASSWORD');
   if (is_string($password) && $password !== '') {
     return $password;
   }
-  if ($file === '' || $file[0] !== '/') {
+  if ($file === '' || !mailvane_is_absolute($file)) {
     mailvane_log('no SMTP password: MAILVANE_SMTP_PASSWORD is not set and no absolute password file is named');
     return false;
   }
   $real = @realpath($file);
-  if ($real === false || !is_file($real)) {
-    mailvane_log('the SMTP password file ' . $file . ' does not exist');
+  $problem = '';
+  if ($real === false || !@file_exists($real)) {
+    $problem = 'does not exist';
+  } elseif (@is_dir($real)) {
+    $problem = 'is a folder, not a file';
+  } elseif (mailvane_in_document_root($real)) {
+    $problem = 'is inside the document root, where it could be served; it is not read';
+  }
+  if ($problem === '') {
+    error_clear_last();
+    $handle = @fopen($real, 'rb');
+    if ($handle === false) {
+      $last = error_get_last();
+      $problem = 'cannot be read by the web server\'s user ('
+        . ($last === null ? 'unknown error' : $last['message']) . ')';
+    } else {
+      $line = fgets($handle, 4096);
+      fclose($handle);
+      if ($line === false) {
+        $problem = 'is empty';
+      } else {
+        $line = rtrim(strncmp($line, "\xEF\xBB\xBF", 3) === 0 ? substr($line, 3) : $line, "\r\n");
+        if ($line === '') {
+          $problem = 'has an empty first line, where the password must stand';
+        }
+      }
+    }
+  }
+  if ($problem !== '') {
+    mailvane_log('the SMTP password file ' . $file . ' ' . $problem);
     return false;
   }
-  if (mailvane_in_document_root($real)) {
-    mailvane_log('the SMTP password file ' . $file . ' is inside the document root, where it could be served; it is not read');
-    return false;
+  return $line;
+}
+
+// Runs $call, catching PHP's warnings instead of showing them. Returns
+// its result and the first warning, in one line, or null.
+function mailvane_first_warning($call) {
+  $first = null;
+  set_error_handler(function ($level, $text) use (&$first) {
+    if ($first === null) {
+      $first = trim(preg_replace('/\s*\n\s*/', ' ', $text));
+    }
+    return true;
+  });
+  try {
+    $result = $call();
+  } finally {
+    restore_error_handler();
   }
-  $handle = @fopen($real, 'rb');
-  $line = $handle === false ? false : fgets($handle, 4096);
-  if ($handle !== false) {
-    fclose($handle);
-  }
-  if ($line === false) {
-    mailvane_log('the SMTP password file ' . $file . ' cannot be read');
-    return false;
-  }
-  return rtrim($line, "\r\n");
+  return [$result, $first];
 }
 
 // Reads one reply, however many lines it has ("250-..." up to "250 ..."),
-// within what is left of the time limit. Returns [code, text] or false.
-function mailvane_smtp_reply(&$smtp) {
+// within what is left of the time limit and at most 64 kB in all, since
+// anyone on the path could send a reply without end. Returns [code,
+// text], or false; a reply over the limit counts as a refusal of what was
+// sent, named by $shown.
+function mailvane_smtp_reply(&$smtp, $shown) {
   $text = '';
+  $size = 0;
   while (true) {
     while (($end = strpos($smtp['input'], "\n")) === false) {
       $left = $smtp['deadline'] - microtime(true);
-      if ($left <= 0 || strlen($smtp['input']) > 65536) {
-        $smtp['error'] = $left <= 0 ? 'no answer in time' : 'a reply line without end';
+      if ($size + strlen($smtp['input']) > 65536) {
+        $smtp['error'] = $shown . ' refused: a reply longer than 64 kB';
+        return false;
+      }
+      if ($left <= 0) {
+        $smtp['error'] = 'no answer in time';
         return false;
       }
       stream_set_timeout($smtp['socket'], (int) $left, (int) (($left - (int) $left) * 1000000));
@@ -632,6 +696,11 @@ function mailvane_smtp_reply(&$smtp) {
         return false;
       }
       $smtp['input'] .= $chunk;
+    }
+    $size += $end + 1;
+    if ($size > 65536) {
+      $smtp['error'] = $shown . ' refused: a reply longer than 64 kB';
+      return false;
     }
     $line = rtrim(substr($smtp['input'], 0, $end), "\r");
     $smtp['input'] = (string) substr($smtp['input'], $end + 1);
@@ -676,7 +745,7 @@ function mailvane_smtp_step(&$smtp, $command, $expected, $shown) {
   if ($command !== null && !mailvane_smtp_write($smtp, $command . "\r\n")) {
     return false;
   }
-  $reply = mailvane_smtp_reply($smtp);
+  $reply = mailvane_smtp_reply($smtp, $shown);
   if ($reply === false) {
     return false;
   }
@@ -771,22 +840,23 @@ function mailvane_smtp_context($host) {
 function mailvane_smtp_handshake(&$smtp) {
   $socket = $smtp['socket'];
   stream_set_blocking($socket, false);
-  error_clear_last();
-  while (($crypto = @stream_socket_enable_crypto($socket, true)) === 0) {
-    $left = $smtp['deadline'] - microtime(true);
-    if ($left <= 0) {
-      break;
+  list($crypto, $warning) = mailvane_first_warning(function () use (&$smtp, $socket) {
+    while (($crypto = stream_socket_enable_crypto($socket, true)) === 0) {
+      $left = $smtp['deadline'] - microtime(true);
+      if ($left <= 0) {
+        break;
+      }
+      $read = [$socket];
+      $write = null;
+      $except = null;
+      stream_select($read, $write, $except, 0, (int) (min($left, 0.1) * 1000000));
     }
-    $read = [$socket];
-    $write = null;
-    $except = null;
-    @stream_select($read, $write, $except, 0, (int) (min($left, 0.1) * 1000000));
-  }
+    return $crypto;
+  });
   stream_set_blocking($socket, true);
   if ($crypto !== true) {
-    $last = error_get_last();
     $smtp['error'] = 'TLS after STARTTLS failed: '
-      . ($crypto === 0 ? 'no answer in time' : ($last === null ? 'unknown error' : $last['message']));
+      . ($crypto === 0 ? 'no answer in time' : ($warning === null ? 'unknown error' : $warning));
   }
   return $crypto === true;
 }
@@ -807,13 +877,15 @@ function mailvane_smtp_open(&$smtp, $settings) {
   $tls = $settings['security'] == 'tls';
   $context = mailvane_smtp_context($host);
   $left = max(1, $smtp['deadline'] - microtime(true));
-  error_clear_last();
-  $socket = @stream_socket_client(($tls ? 'ssl://' : 'tcp://') . $address, $errno, $errstr,
-    $left, STREAM_CLIENT_CONNECT, $context);
+  // With TLS from the first byte the certificate's reason is the first
+  // warning; PHP's last one only says the connection failed.
+  list($socket, $warning) = mailvane_first_warning(function () use ($tls, $address, $left, $context, &$errstr) {
+    return stream_socket_client(($tls ? 'ssl://' : 'tcp://') . $address, $errno, $errstr,
+      $left, STREAM_CLIENT_CONNECT, $context);
+  });
   if ($socket === false) {
-    $last = error_get_last();
     $smtp['error'] = 'cannot connect to ' . $address . ': '
-      . ($errstr !== '' ? $errstr : ($last === null ? 'unknown error' : $last['message']));
+      . ($warning !== null ? $warning : ((string) $errstr !== '' ? $errstr : 'unknown error'));
     return false;
   }
   $smtp['socket'] = $socket;
@@ -874,7 +946,17 @@ function mailvane_smtp_open(&$smtp, $settings) {
   return $done ? $extensions : false;
 }
 
-// Sends the message to one recipient. $text is set to the message as it
+// One RCPT for each address; every one must be taken.
+function mailvane_smtp_recipients(&$smtp, $addresses) {
+  foreach ($addresses as $address) {
+    if (!mailvane_smtp_step($smtp, 'RCPT TO:<' . $address . '>', [250, 251], 'RCPT TO:<' . $address . '>')) {
+      return false;
+    }
+  }
+  return $addresses !== [];
+}
+
+// Sends the message to the addresses of its To. $text is set to the message as it
 // went to DATA, or as it would have gone where the server took no 8-bit,
 // for the archive. Returns whether the server took it; why not goes to the
 // error log.
@@ -891,7 +973,7 @@ function mailvane_smtp_send($settings, $message, &$text) {
     $data = preg_replace('/^\./m', '..', $text) . ".\r\n";
     $sent = mailvane_smtp_step($smtp, 'MAIL FROM:<' . $message['envelope'] . '>'
         . ($eightbit && !$message['long'] ? ' BODY=8BITMIME' : ''), [250], 'MAIL FROM')
-      && mailvane_smtp_step($smtp, 'RCPT TO:<' . $message['to'] . '>', [250, 251], 'RCPT TO')
+      && mailvane_smtp_recipients($smtp, mailvane_addresses($message['to']))
       && mailvane_smtp_step($smtp, 'DATA', [354], 'DATA')
       && mailvane_smtp_write($smtp, $data)
       && mailvane_smtp_step($smtp, null, [250], 'the message');
@@ -910,62 +992,72 @@ function mailvane_smtp_send($settings, $message, &$text) {
 }
 
 // Writes a new file in the folder, created exclusively with mode 0600,
-// named from the UTC time and a random part. Returns its path or false.
-function mailvane_archive_write($folder, $text, $ending) {
+// named from the UTC time and a random part. Returns its path, or false
+// with PHP's reason in $why.
+function mailvane_archive_write($folder, $text, $ending, &$why = null) {
   $path = rtrim($folder, '/\\') . '/' . gmdate('Ymd\THis\Z') . '-' . bin2hex(random_bytes(8)) . $ending;
   $mask = umask(0077);
+  error_clear_last();
   $handle = @fopen($path, 'x');
   umask($mask);
-  if ($handle === false) {
-    return false;
+  if ($handle !== false) {
+    @chmod($path, 0600);
+    $written = @fwrite($handle, $text);
+    $closed = @fclose($handle);
+    if ($written === strlen($text) && $closed) {
+      return $path;
+    }
   }
-  @chmod($path, 0600);
-  $written = @fwrite($handle, $text);
-  $closed = @fclose($handle);
-  if ($written !== strlen($text) || !$closed) {
+  $last = error_get_last();
+  $why = $last === null ? 'unknown error' : $last['message'];
+  if ($handle !== false) {
     @unlink($path);
-    return false;
   }
-  return $path;
+  return false;
 }
 
 // Whether the folder may take mail: an absolute path to an existing
-// folder outside the document root. When it may not, one error-log line
-// says why.
+// folder outside the document root that the web server may write. When
+// it may not, one error-log line says why.
 function mailvane_archive_usable($folder) {
+  $problem = '';
   if (!mailvane_is_absolute($folder)) {
-    mailvane_log('the archive folder ' . $folder . ' is not an absolute path; the mail is not kept');
-    return false;
+    $problem = 'is not an absolute path';
+  } elseif (!@file_exists($folder)) {
+    $problem = 'does not exist';
+  } elseif (!@is_dir($folder)) {
+    $problem = 'is not a folder';
+  } elseif (mailvane_in_document_root($folder)) {
+    $problem = 'is inside the document root, where it could be served';
+  } elseif (!@is_writable($folder)) {
+    $problem = 'is not writable by the web server\'s user';
   }
-  if (!@is_dir($folder)) {
-    mailvane_log('the archive folder ' . $folder . ' does not exist; the mail is not kept');
-    return false;
+  if ($problem !== '') {
+    mailvane_log('the archive folder ' . $folder . ' ' . $problem . '; the mail is not kept');
   }
-  if (mailvane_in_document_root($folder)) {
-    mailvane_log('the archive folder ' . $folder . ' is inside the document root, where it could be served; the mail is not kept');
-    return false;
-  }
-  return true;
+  return $problem === '';
 }
 
-// Writes the text into the folder as a new .eml file, or logs why not.
-function mailvane_archive_into($folder, $text) {
-  $path = @is_writable($folder) ? mailvane_archive_write($folder, $text, '.eml') : false;
+// Writes the text into the folder as a new file, or logs why not.
+function mailvane_archive_into($folder, $text, $ending) {
+  $path = mailvane_archive_write($folder, $text, $ending, $why);
   if ($path === false) {
-    mailvane_log('the archive folder ' . $folder . ' is not writable; the mail is not kept');
+    mailvane_log('the mail could not be written into the archive folder ' . $folder . ' (' . $why . '); the mail is not kept');
   }
   return $path;
 }
 
-// Keeps the mail before it is sent. Returns the file's path, or false
-// after one error-log line saying why there is none.
+// Keeps the mail before it is sent, as NAME.sending.eml. Returns the
+// file's path, or false after one error-log line saying why there is none.
 function mailvane_archive_keep($folder, $text) {
-  return mailvane_archive_usable($folder) ? mailvane_archive_into($folder, $text) : false;
+  return mailvane_archive_usable($folder) ? mailvane_archive_into($folder, $text, '.sending.eml') : false;
 }
 
 // Keeps a post taken for a robot's, never sent, in the folder's spam/
 // (made with mode 0700 when missing), as the mail it would have been with
-// a first header naming the layer that caught it.
+// a first header naming the layer that caught it. A robot may post a lot,
+// so a copy is cut to 64 kB in all, with a header that says so, and the
+// folder keeps the newest 500 copies (their names start with the time).
 function mailvane_archive_spam($options, $layer, $to, $subject, $body, $name, $email) {
   $folder = $options['archive'];
   if (!mailvane_archive_usable($folder)) {
@@ -977,24 +1069,40 @@ function mailvane_archive_spam($options, $layer, $to, $subject, $body, $name, $e
     return;
   }
   $message = mailvane_compose($options, $to, $subject, $body, $name, $email);
-  mailvane_archive_into($spam, 'X-Mailvane-Robot: ' . $layer . "\r\n" . mailvane_message_text($message, true));
+  $first = 'X-Mailvane-Robot: ' . $layer . "\r\n";
+  $text = mailvane_message_text($message, true);
+  if (strlen($first) + strlen($text) > 65536) {
+    $first .= 'X-Mailvane-Cut: the post is cut to 65536 bytes in all' . "\r\n";
+    $text = substr($text, 0, 65536 - strlen($first));
+  }
+  $text = $first . $text;
+  mailvane_archive_into($spam, $text, '.eml');
+  $kept = @scandir($spam);
+  if (is_array($kept)) {
+    $kept = array_values(array_filter($kept, function ($entry) {
+      return substr($entry, -4) === '.eml';
+    }));
+    for ($i = 0; $i < count($kept) - 500; $i++) {
+      @unlink($spam . '/' . $kept[$i]);
+    }
+  }
 }
 
-// After delivery: a file whose mail went out in another form (the SMTP
-// path may have had to send it quoted-printable) is written again as it
-// went, given as $changed; a mail that did not go out is renamed to end
-// in ".failed.eml".
+// After delivery: the file is renamed to end in ".eml" when the mail was
+// handed over, in ".failed.eml" when it wasn't. A mail that went out in
+// another form (the SMTP path may have had to send it quoted-printable)
+// is written again as it went, given as $changed.
 function mailvane_archive_settle($path, $changed, $sent) {
-  $ending = $sent ? '.eml' : '.failed.eml';
+  $final = substr($path, 0, -strlen('.sending.eml')) . ($sent ? '.eml' : '.failed.eml');
   if ($changed !== null) {
-    $replaced = mailvane_archive_write(dirname($path), $changed, $ending);
+    $replaced = mailvane_archive_write(dirname($path), $changed, $sent ? '.eml' : '.failed.eml');
     if ($replaced !== false) {
       @unlink($path);
       return;
     }
   }
-  if (!$sent && !@rename($path, substr($path, 0, -4) . $ending)) {
-    mailvane_log('the archived mail ' . $path . ' could not be marked as not sent');
+  if (!@rename($path, $final)) {
+    mailvane_log('the archived mail ' . $path . ' could not be renamed to ' . basename($final));
   }
 }
 ?>

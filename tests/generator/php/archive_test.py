@@ -9,6 +9,7 @@ import os
 import re
 import shutil
 import stat
+import subprocess
 import tempfile
 import unittest
 
@@ -107,7 +108,7 @@ class ArchiveTest(ArchiveBase):
         a_file = os.path.join(self.scratch, "a-file")
         open(a_file, "w").close()
         table = [("missing", os.path.join(self.scratch, "missing"), "does not exist"),
-                 ("a file", a_file, "does not exist"),
+                 ("a file", a_file, "is not a folder"),
                  ("relative", "archive", "not an absolute path"),
                  ("inside the document root", inside, "inside the document root"),
                  ("a link into the document root", link, "inside the document root")]
@@ -157,6 +158,17 @@ class ArchiveTest(ArchiveBase):
                 self.assertIn(b"\r\nContent-Transfer-Encoding: " + encoding + b"\r\n", kept)
                 self.assertNotIn(PASSWORD.encode(), kept)
 
+    def test_killed_during_delivery_leaves_a_file_named_as_not_sent(self):
+        # The server holds its answer to the message; the PHP process is
+        # killed meanwhile, as a request time-out or the OOM killer would.
+        server = self.Server(data_reply_delay=30, users={"site@example.com": PASSWORD})
+        with self.assertRaises(subprocess.TimeoutExpired):
+            self.Send(self.folder, smtp=self.Smtp(server), timeout=4)
+        self.assertIsNotNone(server.sessions[-1].data, "the message never reached DATA")
+        names = os.listdir(self.folder)
+        self.assertEqual(len(names), 1, names)
+        self.assertRegex(names[0], r"^\d{8}T\d{6}Z-[0-9a-f]{16}\.sending\.eml$")
+
     def test_failed_smtp_delivery_is_marked(self):
         server = self.Server(rcpt_reply=["550 no such user"],
                              users={"site@example.com": PASSWORD})
@@ -167,6 +179,25 @@ class ArchiveTest(ArchiveBase):
         self.assertTrue(names[0].endswith(".failed.eml"), names)
         self.assertTrue(self.Read(names[0]).startswith(b"To: owner@example.com\r\n"))
         self.assertEqual(len(LogLines(run)), 1, LogLines(run))
+
+
+class FullDiskTest(ArchiveBase):
+    def test_a_write_that_fails_is_logged_as_such(self):
+        # No file may grow past 2 kB: the mail's copy can't be written,
+        # as on a full disk, and the log says so rather than blaming the
+        # folder; the mail still goes.
+        fields = dict(FIELDS, body="A line of the message.\n" * 400)
+        run = RunPhp("send", dict(fields, options={"sender": "site@example.com", "utf8": False,
+                                                   "smtp": None, "archive": self.folder}),
+                     ini={"sendmail_path": self.Sendmail(0)},
+                     server={"DOCUMENT_ROOT": self.docroot}, file_blocks=4)
+        self.assertTrue(run.result)
+        lines = LogLines(run)
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("the mail could not be written into the archive folder " + self.folder,
+                      lines[0])
+        self.assertIn("File too large", lines[0])
+        self.assertEqual(os.listdir(self.folder), [])
 
 
 class UnwritableFolderTest(ArchiveBase):

@@ -24,7 +24,8 @@ if ($argc < 3) {
 }
 $fragments = $argv[1];
 $scratch = $argv[2];
-foreach (array('robot-token.php', 'robot-links.php', 'robot-sites.php', 'robot-rate.php') as $file) {
+// send.php holds the path rule the state folder shares with the archive.
+foreach (array('send.php', 'robot-token.php', 'robot-links.php', 'robot-sites.php', 'robot-rate.php') as $file) {
     require $fragments . '/' . $file;
 }
 // Everything of this run goes into a folder of its own, removed when the
@@ -80,6 +81,23 @@ foreach ($ages as $case) {
 }
 check('age of a good token', mailvane_token_age($token, $secret, $made + 7), 7);
 
+// What a visitor is told: [token, seconds after it was made, the problem]
+$problems_of = array(
+    array($token, 6, ''), array($token, 4, 'soon'), array($token, 86401, 'stale'),
+    array($token, -5, 'stale'), array(mailvane_token_make('another build', $made), 60, 'stale'),
+    array(null, 60, 'missing'), array('', 60, 'missing'), array(array($token), 60, 'stale'),
+);
+foreach ($problems_of as $i => $case) {
+    check("token problem case $i", mailvane_token_problem($case[0], $secret, $made + $case[1], 5), $case[2]);
+}
+$lines = array();
+foreach (array('soon', 'missing', 'stale') as $problem) {
+    $lines[$problem] = mailvane_token_refusal($problem);
+    check("the $problem line says the message was not sent",
+        strpos($lines[$problem], 'Your message was not sent because') === 0, true);
+}
+check('each problem its own line', count(array_unique($lines)), 3);
+
 list($time, $mac) = explode('.', $token);
 $flipped = substr($mac, 0, 10) . ($mac[10] === '0' ? '1' : '0') . substr($mac, 11);
 $forged = array(
@@ -120,6 +138,24 @@ $links = array(
     array(array('', '', '', 'http:/ https:/x www,example wwwexample'), 0),
     array(array('', '', '', str_repeat('http://x ', 50)), 50),
     array(array('', '', "bytes \xFF\xFE www.example.org", ''), 1),
+    // Anywhere: the schemes, <a and [url; at a word's start: www. and a
+    // bare domain; never the domain or local part of an e-mail address.
+    array(array('', '', '', 'bit.ly/abc t.me/x cheap-pills.ru'), 3),
+    array(array('', '', '', 'ftp://files.example/x'), 1),
+    array(array('', '', '', '[url=http://x.example]y[/url]'), 2),
+    array(array('', '', '', '[URL]x[/URL]'), 1),
+    array(array('', '', '', 'Awww. That is sweet'), 0),
+    array(array('', '', '', 'Awww.That'), 1),
+    array(array('', 'ada@example.org', '', 'ada.lovelace@mail.example.co.uk'), 0),
+    array(array('', 'ada@www.example.org', '', ''), 0),
+    array(array('', '', '', 'see example.org. Or (www.example.net), or "shop.example".'), 3),
+    array(array('', '', '', 'http://x.example/a.b.html www.y.example/c.d'), 2),
+    array(array('', '', '', 'http://a.examplehttp://b.example'), 2),
+    array(array('', '', '', 'e.g. 3.14 v1.2 i.e. x.y1 a.b-c'), 0),
+    array(array('', '', '', 'too.longtoplevellabelofmorethan24'), 0),
+    array(array('', '', '', 'mid.www.example.org'), 1),
+    array(array('', '', '', "caf\xC3\xA9.example and \xC3\xA9www"), 1),
+    array(array('', '', '', 'xn--bcher-kva.example/buch'), 1),
 );
 foreach ($links as $i => $case) {
     check("links case $i", mailvane_link_count($case[0]), $case[1]);
@@ -173,9 +209,45 @@ foreach ($posts as $case) {
 
 // --- rate limit ------------------------------------------------------------
 
-function counter_lines($dir) {
-    $text = file_get_contents($dir . '/counters');
-    return array_values(array_filter(explode("\n", $text), 'strlen'));
+// The posts counted in a state folder's buckets, and the bucket files.
+function counted($dir) {
+    $sum = 0;
+    foreach (glob($dir . '/rate-*') as $bucket) {
+        $data = file_get_contents($bucket);
+        for ($at = 0; $at + 16 <= strlen($data); $at += 16) {
+            $sum += unpack('N', $data, $at + 12)[1];
+        }
+    }
+    return $sum;
+}
+function entries($dir) {
+    $sum = 0;
+    foreach (glob($dir . '/rate-*') as $bucket) {
+        $sum += intdiv(filesize($bucket), 16);
+    }
+    return $sum;
+}
+// The bucket file a visitor's posts are counted in.
+function bucket_of($dir, $secret, $address) {
+    $hash = hash_hmac('sha256', 'visitor ' . mailvane_visitor($address), $secret, true);
+    return $dir . '/rate-' . substr(bin2hex($hash), 0, 3);
+}
+
+// [address, the visitor it counts for]
+$visitors = array(
+    array('192.0.2.7', '192.0.2.7'),
+    array('::ffff:192.0.2.7', '192.0.2.7'),
+    array('::FFFF:c000:0207', '192.0.2.7'),
+    array('2001:db8:1:2::1', '20010db800010002::/64'),
+    array('2001:db8:1:2:ffff:ffff:ffff:ffff', '20010db800010002::/64'),
+    array('2001:DB8:1:2:0:0:0:9', '20010db800010002::/64'),
+    array('2001:db8:1:3::1', '20010db800010003::/64'),
+    array('::1', '0000000000000000::/64'),
+    array('203.0.113.9, 198.51.100.7', '203.0.113.9, 198.51.100.7'),
+    array('', ''),
+);
+foreach ($visitors as $case) {
+    check("visitor of '{$case[0]}'", mailvane_visitor($case[0]), $case[1]);
 }
 
 $dir = fresh('rate');
@@ -186,19 +258,28 @@ for ($i = 0; $i < 4; $i++) {
 }
 check('three of four posts counted, the fourth over', $taken, array(true, true, true, false));
 check('another address has its own count', mailvane_rate_take($dir, $secret, '192.0.2.8', 3, $now + 5), true);
-check('one line per counted mail', count(counter_lines($dir)), 4);
+check('one count per counted post', counted($dir), 4);
 check('the first address still over 59 minutes later', mailvane_rate_take($dir, $secret, '192.0.2.7', 3, $now + 3599), false);
+check('its mapped form is the same visitor', mailvane_rate_take($dir, $secret, '::ffff:192.0.2.7', 3, $now + 3599), false);
 check('free again an hour after the first', mailvane_rate_take($dir, $secret, '192.0.2.7', 3, $now + 3600), true);
-check('the counters older than an hour dropped', count(counter_lines($dir)), 4);
+check('the counts older than an hour dropped', counted($dir), 4);
 $everything = '';
 foreach (scandir($dir) as $entry) {
     if (is_file("$dir/$entry")) {
         $everything .= $entry . "\n" . file_get_contents("$dir/$entry");
+        check("bucket $entry mode", fileperms("$dir/$entry") & 0777, 0600);
     }
 }
-check('no address in any file', preg_match('/192\.0\.2|c000/', $everything), 0);
-check('counters file mode', fileperms($dir . '/counters') & 0777, 0600);
-check('no sibling file left', file_exists($dir . '/counters.new'), false);
+check('no address in any file', preg_match('/192\.0\.2|c000|\xC0\x00\x02/', $everything), 0);
+
+// One /64 is one visitor, whichever of its addresses posts.
+$wide = fresh('wide');
+$yes = 0;
+for ($i = 1; $i <= 30; $i++) {
+    $yes += mailvane_rate_take($wide, $secret, sprintf('2001:db8:7:7:%x::%x', $i * 997, $i), 2, $now + $i) === true ? 1 : 0;
+}
+check('thirty addresses of one /64, limit 2', $yes, 2);
+check('the next /64 is another visitor', mailvane_rate_take($wide, $secret, '2001:db8:7:8::1', 2, $now + 40), true);
 
 // [limit, posts, counted]
 foreach (array(array(1, 1, 1), array(1, 2, 1), array(5, 5, 5), array(5, 6, 5)) as $case) {
@@ -209,16 +290,53 @@ foreach (array(array(1, 1, 1), array(1, 2, 1), array(5, 5, 5), array(5, 6, 5)) a
         $yes += mailvane_rate_take($edge, $secret, '2001:db8::1', $limit, $now) === true ? 1 : 0;
     }
     check("limit $limit, $count posts", $yes, $want);
+    check("limit $limit, $count posts in one second: one entry", entries($edge), 1);
 }
 
+// A full bucket: at most 64 kB, whatever was stored; the oldest entries go
+// first, and those older than an hour as soon as the bucket is written.
+$full = fresh('full');
+$bucket = bucket_of($full, $secret, '198.51.100.1');
+$filler = '';
+for ($i = 0; $i < 5000; $i++) {
+    $filler .= substr(hash('sha256', "other $i", true), 0, 8) . pack('NN', $now - 4000 + $i, 1);
+}
+file_put_contents($bucket, $filler);
+check('a post into an overfull bucket counted', mailvane_rate_take($full, $secret, '198.51.100.1', 2, $now + 1), true);
+clearstatcache();
+// Only the first 64 kB (4096 entries) are read; of them the first 402
+// are more than an hour old.
+check('the bucket lost its stale entries', filesize($bucket), (4096 - 402 + 1) * 16);
+$recent = '';
+for ($i = 0; $i < 5000; $i++) {
+    $recent .= substr(hash('sha256', "recent $i", true), 0, 8) . pack('NN', $now - 100, 1);
+}
+file_put_contents($bucket, $recent);
+check('a post into a bucket of recent entries counted', mailvane_rate_take($full, $secret, '198.51.100.1', 2, $now + 1), true);
+clearstatcache();
+check('the bucket kept to 64 kB', filesize($bucket), 65536);
+check('the post kept, at its end', substr(file_get_contents($bucket), -8), pack('NN', $now + 1, 1));
+
 $junk = fresh('junk');
-file_put_contents($junk . '/counters', "garbage\n1700003000 short\n\n" . ($now - 10) . ' ' . str_repeat('a', 64) . "\n");
-check('unreadable lines skipped', mailvane_rate_take($junk, $secret, 'x', 5, $now), true);
-check('good old line kept, junk dropped', count(counter_lines($junk)), 2);
+file_put_contents(bucket_of($junk, $secret, 'x'), "garbage, not a whole entry");
+check('a broken bucket read as far as it goes', mailvane_rate_take($junk, $secret, 'x', 5, $now), true);
+check('and written again whole', filesize(bucket_of($junk, $secret, 'x')) % 16, 0);
 
 $file = fresh('notadir') . '/plain';
 file_put_contents($file, '');
 check('counters in a file that is no folder', mailvane_rate_take($file, $secret, 'x', 5, $now), null);
+
+// A bucket whose lock is held elsewhere: given up after 2 s.
+$held = fresh('held');
+$holder = fopen(bucket_of($held, $secret, '192.0.2.50'), 'c+');
+flock($holder, LOCK_EX);
+$started = microtime(true);
+check('a lock held elsewhere: not counted', mailvane_rate_take($held, $secret, '192.0.2.50', 5, $now), null);
+$waited = microtime(true) - $started;
+check('and given up after about 2 s', $waited >= 1.9 && $waited < 4, true);
+flock($holder, LOCK_UN);
+fclose($holder);
+check('taken once it is free', mailvane_rate_take($held, $secret, '192.0.2.50', 5, $now), true);
 
 // Several processes at once: every one counted.
 $together = fresh('together');
@@ -238,7 +356,7 @@ foreach ($running as $i => $process) {
     proc_close($process);
 }
 check('eight processes at once each counted', $answers, array_fill(0, 8, 'true'));
-check('eight lines after eight processes', count(counter_lines($together)), 8);
+check('eight counts after eight processes', counted($together), 8);
 
 // --- the counters' folder --------------------------------------------------
 

@@ -201,12 +201,29 @@ class SmtpClientTest(unittest.TestCase):
         shutil.copy(PASSWORD_FILE, inside)
         link = os.path.join(SCRATCH, "link-into-docroot")
         os.symlink(inside, link)
+        def File(name, content):
+            path = os.path.join(SCRATCH, name)
+            with open(path, "wb") as f:
+                f.write(content)
+            return path
+
+        folder = tempfile.mkdtemp(dir=SCRATCH)
         table = [
             (PASSWORD_FILE, PASSWORD.encode(), None),
             ("relative/password", False, "absolute"),
             (os.path.join(SCRATCH, "missing"), False, "does not exist"),
             (inside, False, "inside the document root"),
             (link, False, "inside the document root"),
+            # Saved by an editor that puts a byte-order mark first.
+            (File("with-bom", b"\xef\xbb\xbf" + PASSWORD.encode() + b"\r\n"),
+             PASSWORD.encode(), None),
+            (File("empty-first-line", b"\n" + PASSWORD.encode() + b"\n"), False,
+             "has an empty first line"),
+            (File("bom-and-nothing", b"\xef\xbb\xbf\r\n"), False, "has an empty first line"),
+            (File("empty", b""), False, "is empty"),
+            (folder, False, "is a folder, not a file"),
+            # Absolute on a Windows host: looked for, not refused as relative.
+            ("C:\\secrets\\smtp.txt", False, "C:\\secrets\\smtp.txt does not exist"),
         ]
         for path, expected, logged in table:
             with self.subTest(path=path):
@@ -220,7 +237,68 @@ class SmtpClientTest(unittest.TestCase):
                     self.assertIn(logged, lines[0])
                 self.assertNotIn(PASSWORD.encode(), run.log)
 
+    def test_unreadable_password_file(self):
+        if not shutil.which("setpriv") and os.geteuid() == 0:
+            self.skipTest("root passes every permission check and setpriv is missing")
+        path = os.path.join(tempfile.mkdtemp(dir=SCRATCH), "locked")
+        shutil.copy(PASSWORD_FILE, path)
+        os.chmod(path, 0)
+        run = RunPhp("password", {"file": path}, drop_dac=os.geteuid() == 0)
+        self.assertEqual(run.result, False)
+        lines = LogLines(run)
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn("cannot be read by the web server's user", lines[0])
+        self.assertIn("Permission denied", lines[0])
+
+    # -- several recipients -----------------------------------------------
+
+    def test_one_rcpt_for_each_address(self):
+        server = self.Server()
+        to = "owner@example.com, boss@xn--bcher-kva.example"
+        run = self.Send(server.port, fields={"to": to})
+        self.assertTrue(run.result["sent"], LogLines(run))
+        session = server.sessions[-1]
+        self.assertEqual(session.rcpt_to, ["RCPT TO:<owner@example.com>",
+                                           "RCPT TO:<boss@xn--bcher-kva.example>"])
+        self.assertEqual(self.Parsed(session.data)["To"], to)
+        # One refused recipient fails the delivery, and the log names it.
+        server = self.Server(rcpt_reply=["550 5.1.1 no such user"])
+        run = self.Send(server.port, fields={"to": to})
+        self.CheckFailed(run, "RCPT TO:<owner@example.com> refused: 550 5.1.1 no such user")
+        self.assertEqual(len(server.sessions[-1].rcpt_to), 1)
+
     # -- failures ---------------------------------------------------------
+
+    def test_reply_up_to_64_kB(self):
+        # 80 bytes a line: 700 more lines stay under 64 kB, 850 don't.
+        server = self.Server(ehlo_flood=700)
+        run = self.Send(server.port)
+        self.assertTrue(run.result["sent"], LogLines(run))
+        server = self.Server(ehlo_flood=850)
+        run = self.Send(server.port)
+        self.CheckFailed(run, "EHLO refused: a reply longer than 64 kB")
+        self.assertTrue(all(s.mail_from is None for s in server.sessions))
+
+    def test_tls_failure_names_the_certificate_reason(self):
+        other = TestCa(tempfile.mkdtemp(dir=SCRATCH))
+        stranger = other.Issue("localhost", ["DNS:localhost", "IP:127.0.0.1"])
+        # (certificate, what the first warning says)
+        table = [(WRONG, "did not match expected"), (stranger, "certificate verify failed")]
+        for cert, reason in table:
+            for security in ("tls", "starttls"):
+                with self.subTest(reason=reason, security=security):
+                    server = self.Server(cert=cert, tls_on_connect=security == "tls")
+                    run = self.Send(server.port, security)
+                    self.CheckFailed(run, reason)
+                    self.assertNotIn("Unknown error", LogLines(run)[0])
+
+    def test_log_lines_are_printable_ascii(self):
+        server = self.Server(rcpt_reply=[b"550 5.1.1 \xff\xfe no \x1b[31mred\x7f"])
+        run = self.Send(server.port)
+        self.CheckFailed(run, "550 5.1.1 \\xFF\\xFE no \\x1B[31mred\\x7F")
+        line = run.log.split(b"mailvane: ", 1)[1].rstrip(b"\n")
+        self.assertTrue(all(0x20 <= b <= 0x7E for b in line), line)
+
 
     def CheckFailed(self, run, why):
         self.assertFalse(run.result["sent"])

@@ -52,7 +52,7 @@ class Run:
 
 
 def RunPhp(op, args, ini=None, env=None, server=None, umask=None, drop_dac=False,
-           timeout=60):
+           timeout=60, file_blocks=None):
     with tempfile.TemporaryDirectory(prefix="mailvane-php-") as scratch:
         log = os.path.join(scratch, "error.log")
         settings = {"display_errors": "1", "error_reporting": str(32767),
@@ -69,6 +69,12 @@ def RunPhp(op, args, ini=None, env=None, server=None, umask=None, drop_dac=False
             cmd = ["setpriv", "--bounding-set=-dac_override,-dac_read_search"] + cmd
         if umask is not None:
             cmd = ["sh", "-c", f"umask {umask:03o}; exec \"$@\"", "sh"] + cmd
+        if file_blocks is not None:
+            # No file may grow past so many 512-byte blocks: a write past
+            # that fails as on a full disk (the signal it would raise is
+            # ignored, and stays so across exec).
+            cmd = ["sh", "-c", f"trap '' XFSZ; ulimit -f {file_blocks}; exec \"$@\"",
+                   "sh"] + cmd
         request = {"op": op, "args": args, "server": server or {}}
         full_env = dict(os.environ)
         full_env.pop("MAILVANE_SMTP_PASSWORD", None)

@@ -26,6 +26,8 @@ class Behaviour:
         self.silent = False  # accept and never say a word
         self.silent_after_starttls = False  # 220 to STARTTLS, then no handshake
         self.greeting_delay = 0  # seconds before the greeting
+        self.ehlo_flood = 0  # so many more lines in every EHLO reply
+        self.data_reply_delay = 0  # seconds between the message and its reply
         for key, value in changes.items():
             if not hasattr(self, key):
                 raise AttributeError(key)
@@ -101,7 +103,8 @@ class ScriptedSmtp:
         reader = conn.makefile("rb")
 
         def reply(lines):
-            conn.sendall(b"".join(line.encode() + b"\r\n" for line in lines))
+            conn.sendall(b"".join((line if isinstance(line, bytes) else line.encode()) + b"\r\n"
+                                  for line in lines))
 
         def line():
             got = reader.readline(100000)
@@ -121,6 +124,7 @@ class ScriptedSmtp:
                     offered = b.tls_extensions if b.tls_extensions is not None else [
                         e for e in b.extensions if e != "STARTTLS"]
                 reply([f"250{'-' if offered else ' '}peer.test hello"] +
+                      ["250-" + "x" * 76] * (b.ehlo_flood if offered else 0) +
                       [f"250{'-' if i + 1 < len(offered) else ' '}{e}"
                        for i, e in enumerate(offered)])
             elif verb == "STARTTLS" and not tls and "STARTTLS" in b.extensions:
@@ -175,6 +179,7 @@ class ScriptedSmtp:
                 body = raw[:-3] if raw != b".\r\n" else b""
                 lines = body.split(b"\r\n")
                 session.data = b"\r\n".join(l[1:] if l.startswith(b".") else l for l in lines)
+                time.sleep(b.data_reply_delay)
                 reply(b.data_reply)
             elif verb == "QUIT":
                 reply(["221 bye"])

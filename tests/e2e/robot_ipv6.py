@@ -1,0 +1,160 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""The hourly limit per visitor over IPv6, in a network namespace of its own.
+
+The test runs itself again under `unshare -n`, brings up lo there with two
+/64 networks routed to it as local (and non-local binding on, so a client
+can post from any address in them),
+and serves the generated script (--rate-limit 2) with PHP's built-in server
+on [::], which takes IPv4 too, as IPv4-mapped addresses. Posts from thirty
+addresses of one /64 are one visitor; another /64 is another visitor; two
+IPv4 addresses are two visitors, not one mapped /64.
+
+Exit status: 0 when every case passed, 1 when any failed, 77 when
+mailvane-gen or PHP is missing or no network namespace can be made.
+"""
+
+import argparse
+import http.client
+import os
+import shlex
+import shutil
+import socket
+import subprocess
+import sys
+import time
+import urllib.parse
+
+from mailvane_testing.common import CaseFailed, Check
+from mailvane_testing.robot_site import RobotSite
+from mailvane_testing.site import PHP
+
+INSIDE = "MAILVANE_IPV6_NAMESPACE"
+LIMIT = 2
+NETWORKS = ("2001:db8:1::", "2001:db8:2::")
+
+
+def RunInNamespace(args):
+    unshare = shutil.which("unshare")
+    ip = shutil.which("ip") or "/usr/sbin/ip"
+    if unshare is None or not os.access(ip, os.X_OK):
+        print("SKIPPED: unshare or ip (util-linux, iproute2) is not installed")
+        return 77
+    probe = subprocess.run([unshare, "-n", "true"], capture_output=True)
+    if probe.returncode != 0:
+        print("SKIPPED: no network namespace of our own can be made (unshare -n: "
+              f"{probe.stderr.decode(errors='replace').strip()})")
+        return 77
+    env = dict(os.environ, **{INSIDE: "1"})
+    return subprocess.run([unshare, "-n", sys.executable, os.path.abspath(__file__)] + args,
+                          env=env).returncode
+
+
+def SetUpLoopback():
+    ip = shutil.which("ip") or "/usr/sbin/ip"
+    commands = [[ip, "link", "set", "lo", "up"]]
+    for net in NETWORKS:
+        commands.append([ip, "-6", "addr", "add", net + "1/64", "dev", "lo"])
+        commands.append([ip, "-6", "route", "add", "local", net + "/64", "dev", "lo"])
+    for command in commands:
+        run = subprocess.run(command, capture_output=True)
+        Check(run.returncode == 0, f"{shlex.join(command)}: {run.stderr.decode(errors='replace')}")
+    # The local routes deliver the whole /64 here; binding a client to one
+    # of its addresses also needs this, in this namespace only.
+    with open("/proc/sys/net/ipv6/ip_nonlocal_bind", "w") as f:
+        f.write("1\n")
+
+
+class Ipv6Site(RobotSite):
+    """The site served on [::], so posts come from IPv6 and mapped IPv4."""
+
+    def Start(self):
+        with socket.socket(socket.AF_INET6) as s:
+            s.bind(("::", 0))
+            self.port = s.getsockname()[1]
+        log_path = os.path.join(self.root, "php-server.log")
+        self.server_log = open(log_path, "wb")
+        self.proc = subprocess.Popen(
+            [PHP, "-S", f"[::]:{self.port}", "-t", self.docroot,
+             "-d", "sendmail_path=" + shlex.quote(self.sink), "-d", "date.timezone=UTC",
+             "-d", "error_reporting=-1", "-d", "display_errors=1", "-d", "html_errors=0",
+             "-d", "log_errors=1", "-d", "error_log=" + self.error_log],
+            stdin=subprocess.DEVNULL, stdout=self.server_log, stderr=subprocess.STDOUT,
+            start_new_session=True)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and self.proc.poll() is None:
+            with open(log_path, "rb") as f:
+                if b") started" in f.read():
+                    return self
+            time.sleep(0.05)
+        raise CaseFailed("PHP's built-in server did not start on [::]")
+
+    def PostFrom(self, source, subject):
+        family_host = "2001:db8:1::1" if ":" in source else "127.0.0.1"
+        connection = http.client.HTTPConnection(family_host, self.port, timeout=30,
+                                                source_address=(source, 0))
+        body = urllib.parse.urlencode({"name": "Ada", "email": "ada@example.org",
+                                       "subject": subject, "message": "Hello"}).encode()
+        connection.request("POST", "/contact.php", body=body,
+                           headers={"Content-Type": "application/x-www-form-urlencoded"})
+        answer = connection.getresponse()
+        answer.read()
+        connection.close()
+        return answer.status
+
+
+def Inside(gen, scratch):
+    SetUpLoopback()
+    site = Ipv6Site(os.path.join(scratch, "site"), gen,
+                    ["--to", "owner@example.com", "--rate-limit", str(LIMIT)])
+    site.Start()
+    failures = []
+    try:
+        # [what, source addresses, posts delivered]
+        table = [
+            ("thirty addresses of one /64",
+             [f"{NETWORKS[0]}{n:x}:{n * 37:x}:{n * 1009:x}" for n in range(2, 32)], LIMIT),
+            ("another /64", [NETWORKS[1] + "5", NETWORKS[1] + "6", NETWORKS[1] + "7"], LIMIT),
+            ("one IPv4 address, mapped", ["127.0.0.2"] * 3, LIMIT),
+            ("another IPv4 address", ["127.0.0.3"], 1),
+        ]
+        for what, sources, want in table:
+            statuses = [site.PostFrom(source, f"{what} {n}") for n, source in enumerate(sources)]
+            got = sum(1 for n in range(len(sources)) if site.Delivered(f"{what} {n}"))
+            expected = [200] * want + [429] * (len(sources) - want)
+            if got != want or statuses != expected:
+                failures.append(f"{what}: {got} delivered, statuses {statuses}; expected {want}")
+            print(f"{what:32} {len(sources):3} posts  {got:3} delivered")
+        try:
+            site.CheckNoPhpErrors()
+        except CaseFailed as e:
+            failures.append(str(e))
+    finally:
+        site.Stop()
+    for failure in failures:
+        print("FAILED:", failure)
+    return 1 if failures else 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--gen")
+    parser.add_argument("--scratch", required=True)
+    args = parser.parse_args()
+    if not args.gen or not os.access(args.gen, os.X_OK):
+        print(f"SKIPPED: mailvane-gen is not built ({args.gen or 'no path given'})")
+        return 77
+    if os.environ.get(INSIDE) != "1":
+        return RunInNamespace(sys.argv[1:])
+    scratch = os.path.abspath(args.scratch)
+    shutil.rmtree(scratch, ignore_errors=True)
+    os.makedirs(scratch)
+    try:
+        return Inside(args.gen, scratch)
+    except CaseFailed as e:
+        print(f"FAILED: {e}")
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
