@@ -235,8 +235,8 @@ void AppendAttachmentChecks(StringList& s, const BuildInputs& in) {
                 kAttachmentField + "');");
 }
 
-std::string AttachmentTestCondition(const BuildInputs& in) {
-    return AttachmentsOn(in) ? " && $attachments['errors'] === []" : "";
+std::string AttachmentErrorCondition(const BuildInputs& in) {
+    return AttachmentsOn(in) ? " || $attachments['errors'] !== []" : "";
 }
 
 void AppendAttachmentErrors(StringList& s, const BuildInputs& in,

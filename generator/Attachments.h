@@ -59,12 +59,12 @@ std::string AttachmentFormAttributes(const BuildInputs& inputs);
 void AppendAttachmentInput(StringList& lines, const BuildInputs& inputs);
 
 // The script: the lines after the posted fields are read that check the
-// files ($attachments), the condition the sending branch adds to the test
-// of the required fields, the error page's line for each file refused
+// files ($attachments), what sends a post with a refused file straight to
+// the error page (" || ..." or ""), the error page's line for each file refused
 // (escaped with the page's htmlspecialchars arguments), and the PHP
 // functions that check the files and mail them.
 void AppendAttachmentChecks(StringList& script, const BuildInputs& inputs);
-std::string AttachmentTestCondition(const BuildInputs& inputs);
+std::string AttachmentErrorCondition(const BuildInputs& inputs);
 void AppendAttachmentErrors(StringList& script, const BuildInputs& inputs,
                             const std::string& escapeArguments);
 void AppendAttachmentFunctions(StringList& script, const BuildInputs& inputs);

@@ -103,10 +103,19 @@ void AppendRobotSection(StringList& s, const BuildInputs& in, const RobotNumbers
     AppendRobotChecks(s, in, numbers, FilledTest(in));
 }
 
-// Opens the branch that sends.
+void AppendErrorPageMarkup(StringList& s, const BuildInputs& in);
+
+// A post with a field over 64 kB, refused by the time layer or with a
+// refused file gets the error page whatever its fields hold, and the
+// script stops there; any other post meets the test of the required
+// fields, which opens the branch that sends.
 void AppendRequiredTest(StringList& s, const BuildInputs& in) {
-    s.push_back("if ($oversize === \"\" && " + RobotRefusalTest(in) + FilledTest(in) +
-                AttachmentTestCondition(in) + ") {");
+    s.push_back("if ($oversize !== \"\"" + RobotRefusalCondition(in) +
+                AttachmentErrorCondition(in) + ") {");
+    AppendErrorPageMarkup(s, in);
+    s.push_back("exit;");
+    s.push_back("}");
+    s.push_back("if (" + FilledTest(in) + ") {");
 }
 
 // The reverse lookup only for an address: behind some proxies REMOTE_ADDR
@@ -338,11 +347,10 @@ std::string TooLongReport(const BuildInputs& in) {
            ") . \" is longer than 65536 bytes, the most one field may hold<br>\"; }";
 }
 
-// The other branch of the required-fields test: names each required field
-// that came empty.
-void AppendErrorPage(StringList& s, const BuildInputs& in) {
-    s.push_back("<?php");
-    s.push_back("} else {");
+// The error page, from leaving PHP to entering it again: one line for each
+// thing that is wrong with the post, among them each required field that
+// came empty.
+void AppendErrorPageMarkup(StringList& s, const BuildInputs& in) {
     s.push_back("?>");
     s.push_back("");
     if (in.Delivery.ModernHtml) {
@@ -362,7 +370,6 @@ void AppendErrorPage(StringList& s, const BuildInputs& in) {
         AppendModernFoot(s);
         s.push_back("");
         s.push_back("<?php");
-        s.push_back("}");
         return;
     }
     s.push_back("<html>");
@@ -404,6 +411,13 @@ void AppendErrorPage(StringList& s, const BuildInputs& in) {
     s.push_back("</html>");
     s.push_back("");
     s.push_back("<?php");
+}
+
+// The other branch of the required-fields test.
+void AppendErrorPage(StringList& s, const BuildInputs& in) {
+    s.push_back("<?php");
+    s.push_back("} else {");
+    AppendErrorPageMarkup(s, in);
     s.push_back("}");
 }
 

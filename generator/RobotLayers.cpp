@@ -257,8 +257,8 @@ void AppendRobotChecks(StringList& s, const BuildInputs& in, const RobotNumbers&
     s.push_back("}");
 }
 
-std::string RobotRefusalTest(const BuildInputs& in) {
-    return in.Robots.MinSeconds.empty() ? "" : "$refusal === \"\" && ";
+std::string RobotRefusalCondition(const BuildInputs& in) {
+    return in.Robots.MinSeconds.empty() ? "" : " || $refusal !== \"\"";
 }
 
 std::string HostLookupCondition(const BuildInputs& in) {

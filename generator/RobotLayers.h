@@ -48,10 +48,9 @@ void AppendRobotPreamble(StringList& script, const BuildInputs& in);
 void AppendRobotChecks(StringList& script, const BuildInputs& in, const RobotNumbers& numbers,
                        const std::string& filled);
 
-// What the test of the required fields adds in front of its condition, so
-// that a post the time layer refused gets the error page: "" or
-// `$refusal === "" && `.
-std::string RobotRefusalTest(const BuildInputs& in);
+// What the test that sends a post straight to the error page adds to its
+// condition for a post the time layer refused: "" or ` || $refusal !== ""`.
+std::string RobotRefusalCondition(const BuildInputs& in);
 
 // What the reverse lookup of the visitor's host waits for, so that it runs
 // only for a post that is mailed or archived: "" or conditions, each

@@ -154,7 +154,7 @@ private slots:
         const QStringList lines = ScriptLines(script);
         QVERIFY(lines.contains(QStringLiteral("$to=\"owner@example.com\";")));
         QVERIFY(lines.contains(QStringLiteral(
-            "if ($oversize === \"\" && $name != \"\" && $email != \"\" && $message != \"\") {")));
+            "if ($name != \"\" && $email != \"\" && $message != \"\") {")));
 
         // The next build offers the name chosen last, in its folder, and
         // overwrites without asking.

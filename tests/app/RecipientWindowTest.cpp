@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(script.value(sales + 1), QStringLiteral("  $to=\"sales@example.com\";"));
         QCOMPARE(script.value(desk + 1), QStringLiteral("  $to=\"help@example.com\";"));
         QCOMPARE(script.value(fallback + 1), QStringLiteral("  $to=\"sales@example.com\";"));
-        QVERIFY(script.contains(QStringLiteral("if ($oversize === \"\" && $email != \"\" && "
+        QVERIFY(script.contains(QStringLiteral("if ($email != \"\" && "
                                                "$subject1 != \"\" && $message != \"\") {")));
         QVERIFY(!script.join(QLatin1Char('\n')).contains(f.Edit1->text()));
 

@@ -112,7 +112,7 @@ TEST(AttachmentScriptTest, TheScriptGetsTheRulesAndMailsWithTheFiles) {
           "    'gif' => [\"image/gif\", [\"GIF87a\", \"GIF89a\"], \"a GIF picture\"],",
           "    'txt' => [\"text/plain; charset=UTF-8\", [], \"UTF-8 text without NUL bytes\"],",
           "$attachments = mailvane_files_checked($attachment_rules, 'attachments');",
-          "&& $attachments['errors'] === []) {",
+          "if ($oversize !== \"\" || $attachments['errors'] !== []) {",
           "$sent = mailvane_files_send($delivery, $attachments['files'], $to, $subject, $body, "
           "$name, $email);",
           "foreach ($attachments['errors'] as $refused) { echo htmlspecialchars($refused, "

@@ -155,8 +155,7 @@ TEST_F(BuildTest, NoRequiredFieldIsRefused) {
 TEST_F(BuildTest, OnlyMessageRequiredIsEnough) {
     host.Inputs.Require = {false, false, false, true};
     EXPECT_EQ(Build(host).Outcome, BuildOutcome::Built);
-    EXPECT_THAT(test::ReadFile(dir.File("contact.php")),
-                HasSubstr("if ($oversize === \"\" && $message != \"\") {\r\n"));
+    EXPECT_THAT(test::ReadFile(dir.File("contact.php")), HasSubstr("if ($message != \"\") {\r\n"));
 }
 
 TEST_F(BuildTest, CancelLeavesViewEmptyAndShowsPage) {

@@ -188,14 +188,16 @@ TEST(DeliveryScriptTest, Utf8PagesDeclareAndEscapeUtf8) {
     EXPECT_THAT(text, Not(HasSubstr("mb_")));
     EXPECT_EQ(std::count(script.begin(), script.end(), "<meta charset=\"utf-8\">") +
                   std::count(script.begin(), script.end(), "\t<meta charset=\"utf-8\">"),
-              2);
+              3);
     // Four values on the confirmation page, the name of a field too long
-    // on the error page, and none in the mail's own functions.
+    // on the error page (which stands twice: before the test of the
+    // required fields and as its other branch), and none in the mail's own
+    // functions.
     std::size_t utf8Escapes = 0;
     for (std::size_t at = text.find("ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8')");
          at != std::string::npos; at = text.find("ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8')", at + 1))
         ++utf8Escapes;
-    EXPECT_EQ(utf8Escapes, 5u);
+    EXPECT_EQ(utf8Escapes, 6u);
     EXPECT_THAT(text, Not(HasSubstr("ENT_COMPAT,")));
     // The meta line is the first line in each head.
     for (std::size_t i = 0; i + 1 < script.size(); ++i) {
@@ -227,8 +229,12 @@ TEST(DeliveryScriptTest, ThankYouRedirectsBeforeAnythingIsPrinted) {
               R"(<body><p><a href=\"https://example.com/thanks?x=\$1&amp;y=2\">)"
               R"(https://example.com/thanks?x=\$1&amp;y=2</a></p></body></html>"; exit; })");
     EXPECT_EQ(*(redirect + 2), "?>");
-    // Nothing before it leaves PHP mode, so no byte is sent before the header.
-    EXPECT_EQ(std::count(script.begin(), redirect, "?>"), 0);
+    // Nothing before it leaves PHP mode but the error page, which ends
+    // the script, so no byte is sent before the header.
+    const auto stop = std::find(script.begin(), redirect, "exit;");
+    ASSERT_NE(stop, redirect);
+    EXPECT_EQ(std::count(script.begin(), redirect, "?>"), 1);
+    EXPECT_EQ(std::count(stop, redirect, "?>"), 0);
     EXPECT_EQ(script.front(), "<?php");
 }
 

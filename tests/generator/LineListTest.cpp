@@ -3,6 +3,7 @@
 // texts the generated files must hold.
 #include "SampleInputs.h"
 #include "generator/FormGenerator.h"
+#include "generator/InputChecks.h"
 
 #include <algorithm>
 #include <gmock/gmock.h>
@@ -68,73 +69,122 @@ const StringList kSnippetFields = {
     R"(</font>)",
 };
 
-// The whole script for single mode, all four fields required, the default
-// prefix, up to the PHP functions of the mail at its end. Every other case
-// differs from it only where noted below.
-const StringList kSingleAllFlagsScript = {
+StringList Concat(std::initializer_list<StringList> parts) {
+    StringList out;
+    for (const StringList& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// The reference script, for single mode, all four fields required and the
+// default prefix, up to the PHP functions of the mail at its end, in its
+// sections. Every other case differs from it only where noted below.
+const StringList kFieldReads = {
     "<?php",
     R"($oversize = ""; foreach ($_POST as $field => $value) { if (is_string($value) && strlen($value) > 65536) { $oversize = (string) $field; break; } })",
     R"($name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "", $_POST['name']) : "";)",
     R"($email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";)",
     R"($subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";)",
     R"($message=isset($_POST['message']) && is_string($_POST['message']) ? str_replace("\0", "", $_POST['message']) : "";)",
-    R"(if ($oversize === "" && $name != "" && $email != "" && $subject1 != "" && $message != "") {)",
+};
+const std::string kAllFlagsTestLine =
+    R"(if ($name != "" && $email != "" && $subject1 != "" && $message != "") {)";
+const StringList kVisitorDetails = {
     R"($ip=$_SERVER["REMOTE_ADDR"];)",
     "$host = filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? "
     "gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];",
-    R"($host = $ip.".".$host;)", "$mon=date('m');", "$day=date('j');", "$year=date('y');",
-    "$hour=date('g');", "$min=date('i');", "$sec=date('s');", "$hour=$hour-2;",
-    "if($hour<=0) { $hour+=12; }", R"($ts = "$hour:$min:$sec on $day/$mon/$year";)", "",
-    // recipient
-    "", R"($to="owner@example.com";)",
-    // subject, body, sending
-    R"($subject="[webform]"." $subject1";)", "", R"($body=")", "Message from: $name",
-    "Subject: $subject1", "E-mail: $email", "", "Message: ", "$message", "", "Host: $host",
-    R"(Time: $ts";)", "", "$delivery = [", R"(  'sender' => "",)", "  'utf8' => false,",
-    "  'smtp' => null,", R"(  'archive' => "",)", "];",
-    "$sent = mailvane_send($delivery, $to, $subject, $body, $name, $email);", "?>", "",
-    // confirmation page
-    "<html>", "<head>", "<title>Email Sent</title>", "</head>",
-    R"(<body bgcolor="#ffffff" text="#666666">)", "", "<p>&nbsp;</p>", "<center>",
+    R"($host = $ip.".".$host;)",
+    "$mon=date('m');",
+    "$day=date('j');",
+    "$year=date('y');",
+    "$hour=date('g');",
+    "$min=date('i');",
+    "$sec=date('s');",
+    "$hour=$hour-2;",
+    "if($hour<=0) { $hour+=12; }",
+    R"($ts = "$hour:$min:$sec on $day/$mon/$year";)",
+    "",
+};
+const StringList kSingleRecipient = {"", R"($to="owner@example.com";)"};
+// The subject, body, sending and the confirmation page.
+const StringList kMessageToConfirmation = {
+    R"($subject="[webform]"." $subject1";)",
+    "",
+    R"($body=")",
+    "Message from: $name",
+    "Subject: $subject1",
+    "E-mail: $email",
+    "",
+    "Message: ",
+    "$message",
+    "",
+    "Host: $host",
+    R"(Time: $ts";)",
+    "",
+    "$delivery = [",
+    R"(  'sender' => "",)",
+    "  'utf8' => false,",
+    "  'smtp' => null,",
+    R"(  'archive' => "",)",
+    "];",
+    "$sent = mailvane_send($delivery, $to, $subject, $body, $name, $email);",
+    "?>",
+    "",
+    "<html>",
+    "<head>",
+    "<title>Email Sent</title>",
+    "</head>",
+    R"(<body bgcolor="#ffffff" text="#666666">)",
+    "",
+    "<p>&nbsp;</p>",
+    "<center>",
     R"(<table border="1" cellpadding="3" cellspacing="0" width="400" bordercolor="#919191" bgcolor="#E6E6E6">)",
-    "  <tr>", R"(    <td width="100%">)",
+    "  <tr>",
+    R"(    <td width="100%">)",
     R"(      <p><center><b><font color="#000000"><?php if ($sent) { echo "Email was sucesfully sent to: " . htmlspecialchars($to, ENT_COMPAT, 'ISO-8859-1'); } else { echo "Email message wasn't sent"; } ?></font></b></center><p>)",
     R"(      <b>Subject:</b> <?php echo htmlspecialchars($subject1, ENT_COMPAT, 'ISO-8859-1'); ?><br>)",
     R"(      <b>From:</b> <?php echo htmlspecialchars(isset($_POST['email']) && is_string($_POST['email']) ? $_POST['email'] : "", ENT_COMPAT, 'ISO-8859-1'); ?> <br>)",
     "      <b>Message:</b> <br>",
-    R"(      <?php echo htmlspecialchars($message, ENT_COMPAT, 'ISO-8859-1'); ?>)", "      ",
-    "    </td>", "  </tr>", "</table>", "", "</body>", "</html>", "",
-    // error page
-    "<?php", "} else {", "?>", "", "<html>", "<head>", "\t<title>Contact email error</title>",
-    "</head>", "", R"(<body bgcolor="#ffffff" text="#666666">)", "<p>",
+    R"(      <?php echo htmlspecialchars($message, ENT_COMPAT, 'ISO-8859-1'); ?>)",
+    "      ",
+    "    </td>",
+    "  </tr>",
+    "</table>",
+    "",
+    "</body>",
+    "</html>",
+    "",
+};
+// The error page, from leaving PHP to entering it again, around its field
+// checks; the first of its lines is the one for a field over 64 kB.
+const StringList kErrorPageTop = {
+    "?>",
+    "",
+    "<html>",
+    "<head>",
+    "\t<title>Contact email error</title>",
+    "</head>",
+    "",
+    R"(<body bgcolor="#ffffff" text="#666666">)",
+    "<p>",
     R"(<table border="1" cellpadding="3" cellspacing="0" width="400" bordercolor="#919191" bgcolor="#E6E6E6">)",
-    "  <tr>", R"(    <td width="100%">)", "\t\t\t<center>",
-    "\t\t\t<b>There was an error with processing the email.</b><br>", "\t\t\t<p>",
-    "\t\t\t<font color=\"#FF0000\">Errors where:</font><br>", "\t\t\t<?php",
+    "  <tr>",
+    R"(    <td width="100%">)",
+    "\t\t\t<center>",
+    "\t\t\t<b>There was an error with processing the email.</b><br>",
+    "\t\t\t<p>",
+    "\t\t\t<font color=\"#FF0000\">Errors where:</font><br>",
+    "\t\t\t<?php",
     "\t\t\t\tif ($oversize !== \"\") { echo \"The field \" . htmlspecialchars($oversize, "
     "ENT_COMPAT, 'ISO-8859-1') . \" is longer than 65536 bytes, the most one field may "
     "hold<br>\"; }",
-    "\t\t\t\tIf ($name == \"\")", "\t\t\t\t\techo \"Name feild is empty<br>\";", "\t",
-    "\t\t\t\tIf ($email == \"\") ", "\t\t\t\t\techo \"Email feild is empty<br>\";", "",
-    "\t\t\t\tif ($subject1 == \"\") ", "\t\t\t\t\techo \"Subject feild is empty<br>\";", "\t\t",
-    "\t\t\t\tif ($message == \"\") ", "\t\t\t\t\techo \"Message feild is empty<br>\";\t",
-    "\t\t\t?>", "\t\t<p>", "\t\tEmail message wasn't sent", "      ", "    </td>", "  </tr>",
-    "</table>", "</body>", "</html>", "", "<?php", "}",
-    // the mail functions follow (MailFunctionTail)
 };
-
-// Positions in kSingleAllFlagsScript (0-based).
-constexpr std::size_t kTestLine = 6;
-constexpr std::size_t kRecipientStart = 20; // the empty line before $to
-
-std::size_t IndexOf(const std::string& line) {
-    return std::size_t(std::find(kSingleAllFlagsScript.begin(), kSingleAllFlagsScript.end(), line) -
-                       kSingleAllFlagsScript.begin());
-}
-// The field checks lie between these two lines of the error page, after
-// the line for a field over 64 kB.
-const std::size_t kChecksStart = IndexOf("\t\t\t<?php") + 2;
-const std::size_t kChecksEnd = IndexOf("\t\t\t?>");
+const StringList kErrorPageBottom = {
+    "\t\t\t?>", "\t\t<p>",   "\t\tEmail message wasn't sent",
+    "      ",   "    </td>", "  </tr>",
+    "</table>", "</body>",   "</html>",
+    "",         "<?php",
+};
 
 const StringList kNameCheck = {"\t\t\t\tIf ($name == \"\")",
                                "\t\t\t\t\techo \"Name feild is empty<br>\";", "\t"};
@@ -145,26 +195,27 @@ const StringList kSubjectCheck = {"\t\t\t\tif ($subject1 == \"\") ",
 const StringList kMessageCheck = {"\t\t\t\tif ($message == \"\") ",
                                   "\t\t\t\t\techo \"Message feild is empty<br>\";\t"};
 
-StringList Concat(std::initializer_list<StringList> parts) {
-    StringList out;
-    for (const StringList& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-
-// The reference script with the recipient section and the field checks
-// swapped for the given ones, and the test line replaced.
+// The script with the given recipient section, test line and field checks.
+// A field over 64 kB gets the error page and stops the script before the
+// test line; the error page is also the test line's other branch.
 StringList ExpectedScript(const StringList& recipientSection, const std::string& testLine,
                           const StringList& checks) {
-    StringList out(kSingleAllFlagsScript.begin(), kSingleAllFlagsScript.begin() + kRecipientStart);
-    out[kTestLine] = testLine;
-    out.insert(out.end(), recipientSection.begin(), recipientSection.end());
-    out.insert(out.end(), kSingleAllFlagsScript.begin() + kRecipientStart + 2,
-               kSingleAllFlagsScript.begin() + kChecksStart);
-    out.insert(out.end(), checks.begin(), checks.end());
-    out.insert(out.end(), kSingleAllFlagsScript.begin() + kChecksEnd, kSingleAllFlagsScript.end());
-    return out;
+    const StringList errorPage = Concat({kErrorPageTop, checks, kErrorPageBottom});
+    return Concat({kFieldReads,
+                   {R"(if ($oversize !== "") {)"},
+                   errorPage,
+                   {"exit;", "}", testLine},
+                   kVisitorDetails,
+                   recipientSection,
+                   kMessageToConfirmation,
+                   {"<?php", "} else {"},
+                   errorPage,
+                   {"}"}});
 }
+
+const StringList kSingleAllFlagsScript =
+    ExpectedScript(kSingleRecipient, kAllFlagsTestLine,
+                   Concat({kNameCheck, kAddressCheck, kSubjectCheck, kMessageCheck}));
 
 BuildInputs SingleInputs() {
     BuildInputs in;
@@ -201,7 +252,9 @@ std::size_t FormulaLineCount(const BuildInputs& in) {
     const std::size_t flags = std::size_t(f.Name) + f.Address + f.Subject + f.Message;
     const std::size_t recipient =
         in.Mode == RecipientMode::Single ? 2 : 8 + 3 * in.Recipients.size();
-    return 20 + recipient + 22 + 24 + 32 + 3 * flags - (f.Message ? 1 : 0) +
+    // The error page stands twice: before the test line and as its other
+    // branch.
+    return 20 + recipient + 22 + 24 + 2 * (32 + 3 * flags - (f.Message ? 1 : 0)) +
            MailFunctionTail().size();
 }
 
@@ -317,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HandlerScriptTest, SingleModeAllFlagsIsTheReferenceScript) {
     const StringList lines = ClassicScript(SingleInputs());
     EXPECT_THAT(WithoutMailFunctions(lines), ElementsAreArray(kSingleAllFlagsScript));
-    EXPECT_EQ(kSingleAllFlagsScript.size(), 111u);
+    EXPECT_EQ(kSingleAllFlagsScript.size(), 154u);
     // The functions stand after the pages, outside every branch, so PHP
     // declares them before the script runs; the SMTP client and the
     // archive are only in the builds that use them.
@@ -363,7 +416,7 @@ TEST(HandlerScriptTest, ChoiceModeOneRecipientDefaultsToIt) {
     const StringList lines = ClassicScript(in);
     EXPECT_THAT(WithoutMailFunctions(lines),
                 ElementsAreArray(ExpectedScript(
-                    recipient, kSingleAllFlagsScript[kTestLine],
+                    recipient, kAllFlagsTestLine,
                     Concat({kNameCheck, kAddressCheck, kSubjectCheck, kMessageCheck}))));
     EXPECT_EQ(lines.size(), FormulaLineCount(in));
 }
@@ -396,9 +449,9 @@ TEST(HandlerScriptTest, ChoiceModeSeveralRecipientsInListOrder) {
     const StringList lines = ClassicScript(in);
     EXPECT_THAT(WithoutMailFunctions(lines),
                 ElementsAreArray(ExpectedScript(
-                    recipient, kSingleAllFlagsScript[kTestLine],
+                    recipient, kAllFlagsTestLine,
                     Concat({kNameCheck, kAddressCheck, kSubjectCheck, kMessageCheck}))));
-    EXPECT_EQ(lines.size(), 20u + 17u + 22u + 24u + 32u + 11u + MailFunctionTail().size());
+    EXPECT_EQ(lines.size(), 20u + 17u + 22u + 24u + 2u * (32u + 11u) + MailFunctionTail().size());
 }
 
 // ---------------------------------------------------------------------------
@@ -440,36 +493,28 @@ TEST_P(RequireFlagsTest, TestLineAndErrorChecksFollowTheFlags) {
 INSTANTIATE_TEST_SUITE_P(
     Flags, RequireFlagsTest,
     ::testing::Values(
-        FlagCase{
-            "All",
-            {true, true, true, true},
-            R"(if ($oversize === "" && $name != "" && $email != "" && $subject1 != "" && $message != "") {)"},
-        FlagCase{
-            "NameOnly", {true, false, false, false}, R"(if ($oversize === "" && $name != "") {)"},
-        FlagCase{"AddressOnly",
-                 {false, true, false, false},
-                 R"(if ($oversize === "" && $email != "") {)"},
-        FlagCase{"SubjectOnly",
-                 {false, false, true, false},
-                 R"(if ($oversize === "" && $subject1 != "") {)"},
-        FlagCase{"MessageOnly",
-                 {false, false, false, true},
-                 R"(if ($oversize === "" && $message != "") {)"},
+        FlagCase{"All",
+                 {true, true, true, true},
+                 R"(if ($name != "" && $email != "" && $subject1 != "" && $message != "") {)"},
+        FlagCase{"NameOnly", {true, false, false, false}, R"(if ($name != "") {)"},
+        FlagCase{"AddressOnly", {false, true, false, false}, R"(if ($email != "") {)"},
+        FlagCase{"SubjectOnly", {false, false, true, false}, R"(if ($subject1 != "") {)"},
+        FlagCase{"MessageOnly", {false, false, false, true}, R"(if ($message != "") {)"},
         FlagCase{"AddressAndMessage",
                  {false, true, false, true},
-                 R"(if ($oversize === "" && $email != "" && $message != "") {)"},
+                 R"(if ($email != "" && $message != "") {)"},
         FlagCase{"SubjectAndMessage",
                  {false, false, true, true},
-                 R"(if ($oversize === "" && $subject1 != "" && $message != "") {)"},
+                 R"(if ($subject1 != "" && $message != "") {)"},
         FlagCase{"NameAndSubject",
                  {true, false, true, false},
-                 R"(if ($oversize === "" && $name != "" && $subject1 != "") {)"},
+                 R"(if ($name != "" && $subject1 != "") {)"},
         FlagCase{"AllButName",
                  {false, true, true, true},
-                 R"(if ($oversize === "" && $email != "" && $subject1 != "" && $message != "") {)"},
+                 R"(if ($email != "" && $subject1 != "" && $message != "") {)"},
         FlagCase{"AllButMessage",
                  {true, true, true, false},
-                 R"(if ($oversize === "" && $name != "" && $email != "" && $subject1 != "") {)"}),
+                 R"(if ($name != "" && $email != "" && $subject1 != "") {)"}),
     [](const ::testing::TestParamInfo<FlagCase>& info) { return info.param.Label; });
 
 TEST(HandlerScriptTest, MessageOnlyErrorBranchHoldsJustTheMessageCheck) {
@@ -485,11 +530,98 @@ TEST(HandlerScriptTest, MessageOnlyErrorBranchHoldsJustTheMessageCheck) {
     EXPECT_EQ(*(open + 4), "\t\t\t?>");
 }
 
+// Whatever else a build adds, the line that opens the sending branch tests
+// the required fields alone; a post that must get the error page whatever
+// its fields hold (a field over 64 kB, a refusal of the time layer, a
+// refused file) meets the test before it and stops there.
+struct TestLineCase {
+    const char* Label;
+    BuildInputs Inputs;
+    const char* EarlyTest;
+    const char* TestLine;
+};
+
+void PrintTo(const TestLineCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+std::vector<TestLineCase> TestLineCases() {
+    std::vector<TestLineCase> cases;
+    cases.push_back(
+        {"Default", SingleInputs(), R"(if ($oversize !== "") {)", kAllFlagsTestLine.c_str()});
+    BuildInputs choice;
+    choice.Mode = RecipientMode::Choice;
+    choice.Recipients = {{"Sales", "sales@example.com"}, {"Press", "press@example.com"}};
+    choice.Require = {true, true, false, true};
+    cases.push_back({"ClassicChoice", choice, R"(if ($oversize !== "") {)",
+                     R"(if ($name != "" && $email != "" && $message != "") {)"});
+    BuildInputs modern = SingleInputs();
+    modern.Delivery.ModernHtml = true;
+    modern.Delivery.Utf8 = true;
+    modern.Require = {false, true, false, true};
+    cases.push_back({"Modern", modern, R"(if ($oversize !== "") {)",
+                     R"(if ($email != "" && $message != "") {)"});
+    BuildInputs robots = SingleInputs();
+    robots.Delivery.Honeypot = true;
+    robots.Delivery.ArchiveDir = "/var/mail-archive";
+    robots.Robots.Sites = {"https://example.com"};
+    robots.Robots.MaxLinks = "2";
+    robots.Robots.RateLimit = "5";
+    robots.Robots.Secret = std::string(64, 'a');
+    cases.push_back(
+        {"RobotLayers", robots, R"(if ($oversize !== "") {)", kAllFlagsTestLine.c_str()});
+    BuildInputs time = robots;
+    time.Robots.MinSeconds = "3";
+    time.Require = {false, false, false, true};
+    cases.push_back({"TimeLayer", time, R"(if ($oversize !== "" || $refusal !== "") {)",
+                     R"(if ($message != "") {)"});
+    BuildInputs files = modern;
+    files.Attachments = {"2", "", ""};
+    files.Robots.MinSeconds = "3";
+    files.Robots.Secret = std::string(64, 'a');
+    cases.push_back(
+        {"TimeLayerAndFiles", files,
+         R"(if ($oversize !== "" || $refusal !== "" || $attachments['errors'] !== []) {)",
+         R"(if ($email != "" && $message != "") {)"});
+    return cases;
+}
+
+class TestLineTest : public ::testing::TestWithParam<TestLineCase> {};
+
+TEST_P(TestLineTest, TestsTheRequiredFieldsAloneAfterTheEarlyErrorPage) {
+    const TestLineCase& c = GetParam();
+    ASSERT_FALSE(FirstRefusal(c.Inputs).has_value()) << FirstRefusal(c.Inputs)->Message;
+    const StringList lines = BuildHandlerScript(c.Inputs);
+    // The sending branch starts with the visitor's details.
+    const auto details = std::find(lines.begin(), lines.end(), kVisitorDetails.front());
+    ASSERT_NE(details, lines.end());
+    ASSERT_GE(details - lines.begin(), 3);
+    EXPECT_EQ(*(details - 1), c.TestLine);
+    EXPECT_EQ(*(details - 2), "}");
+    EXPECT_EQ(*(details - 3), "exit;");
+    // The early page is the error page the test line's other branch shows.
+    const auto early = std::find(lines.begin(), details, c.EarlyTest);
+    ASSERT_NE(early, details);
+    const StringList otherBranch = {"<?php", "} else {", "?>"};
+    const auto other =
+        std::search(details, lines.end(), otherBranch.begin(), otherBranch.end()) + 1;
+    ASSERT_LT(other, lines.end());
+    const StringList earlyPage(early + 1, details - 3);
+    ASSERT_GE(std::size_t(lines.end() - other), earlyPage.size() + 1);
+    EXPECT_TRUE(std::equal(earlyPage.begin(), earlyPage.end(), other + 1));
+    EXPECT_EQ(*(other + std::ptrdiff_t(earlyPage.size()) + 1), "}");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(c.TestLine)), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, TestLineTest, ::testing::ValuesIn(TestLineCases()),
+                         [](const ::testing::TestParamInfo<TestLineCase>& info) {
+                             return info.param.Label;
+                         });
+
 // The counts of every mode, recipient count and flag combination agree with
 // the section sizes, and the time-stamp block never changes.
 TEST(HandlerScriptTest, LineCountsAndTimeStampAcrossAllSettings) {
-    const StringList timeStamp(kSingleAllFlagsScript.begin() + 10,
-                               kSingleAllFlagsScript.begin() + 19);
+    const StringList timeStamp(kVisitorDetails.begin() + 3, kVisitorDetails.begin() + 12);
     for (RecipientMode mode : {RecipientMode::Single, RecipientMode::Choice}) {
         for (std::size_t recipients : {1u, 2u, 7u}) {
             for (unsigned bits = 1; bits < 16; ++bits) {
@@ -508,8 +640,9 @@ TEST(HandlerScriptTest, LineCountsAndTimeStampAcrossAllSettings) {
                              std::to_string(bits));
                 const StringList lines = ClassicScript(in);
                 EXPECT_EQ(lines.size(), FormulaLineCount(in));
-                ASSERT_GE(lines.size(), 19u);
-                EXPECT_EQ(StringList(lines.begin() + 10, lines.begin() + 19), timeStamp);
+                const auto stamp = std::find(lines.begin(), lines.end(), timeStamp.front());
+                ASSERT_GE(lines.end() - stamp, 9);
+                EXPECT_EQ(StringList(stamp, stamp + 9), timeStamp);
                 EXPECT_EQ(lines.front(), "<?php");
                 EXPECT_EQ(lines.back(), "?>");
             }
@@ -537,9 +670,11 @@ TEST_P(OwnerValueTest, EscapedForDoubleQuotedPhpStrings) {
     const OwnerValueCase& c = GetParam();
     const StringList lines = ClassicScript(c.Inputs);
     EXPECT_EQ(lines.size(), FormulaLineCount(c.Inputs));
+    // The indices count from the test line's branch: the error page that
+    // stands before it (all four fields required) takes 43 lines.
     for (const auto& [index, text] : c.Lines) {
-        ASSERT_LT(index, lines.size());
-        EXPECT_EQ(lines[index], text) << "line " << index;
+        ASSERT_LT(index + 43, lines.size());
+        EXPECT_EQ(lines[index + 43], text) << "line " << index;
     }
 }
 

@@ -146,8 +146,7 @@ TEST(RobotScript, OverTheLimitIsNotSentWithStatus429) {
                                  "$email != \"\" && $subject1 != \"\" && $message != \"\")) {\n"
                                  "  $state = mailvane_state_folder(";
     EXPECT_THAT(script, HasSubstr(counting));
-    EXPECT_LT(script.find(counting),
-              script.find("if ($oversize === \"\" && $refusal === \"\" && "));
+    EXPECT_LT(script.find(counting), script.find("if ($oversize !== \"\" || $refusal !== \"\") {"));
     // The token answer comes before the fields are read.
     EXPECT_LT(script.find("if (isset($_GET['mailvane-token'])) {"), script.find("$name=isset("));
     EXPECT_THAT(script, HasSubstr("$mailvane_secret = \"" + std::string(64, 'b') + "\";"));
@@ -161,14 +160,25 @@ TEST(RobotScript, TheTimeLayerRefusesOnTheErrorPageWithTheTextAgain) {
         in.Robots.Secret = std::string(64, 'c');
         const std::string script = Text(BuildHandlerScript(in));
         EXPECT_THAT(script, HasSubstr("$robot = \"time\"; $refusal = mailvane_token_refusal("));
-        EXPECT_THAT(script, HasSubstr("if ($oversize === \"\" && $refusal === \"\" && $name != "));
-        const std::size_t page = script.find("} else {\n?>");
-        ASSERT_NE(page, std::string::npos);
-        const std::string error = script.substr(page);
-        EXPECT_THAT(error, HasSubstr("echo htmlspecialchars($refusal, ENT_COMPAT, 'ISO-8859-1')"));
-        EXPECT_THAT(error, HasSubstr("htmlspecialchars($message, ENT_COMPAT, 'ISO-8859-1') . "
-                                     "\"</pre>\";"));
-        EXPECT_THAT(error, HasSubstr("htmlspecialchars($subject1, ENT_COMPAT, 'ISO-8859-1')"));
+        // A refused post gets the error page before the test line and
+        // goes no further; the test line's own branch holds the same page.
+        const std::size_t refused =
+            script.find("if ($oversize !== \"\" || $refusal !== \"\") {\n?>");
+        const std::size_t test = script.find("exit;\n}\nif ($name != \"\" && $email != \"\" && "
+                                             "$subject1 != \"\" && $message != \"\") {\n");
+        const std::size_t other = script.find("} else {\n?>");
+        ASSERT_NE(refused, std::string::npos);
+        ASSERT_NE(test, std::string::npos);
+        ASSERT_NE(other, std::string::npos);
+        EXPECT_LT(refused, test);
+        for (const std::string& error :
+             {script.substr(refused, test - refused), script.substr(other)}) {
+            EXPECT_THAT(error,
+                        HasSubstr("echo htmlspecialchars($refusal, ENT_COMPAT, 'ISO-8859-1')"));
+            EXPECT_THAT(error, HasSubstr("htmlspecialchars($message, ENT_COMPAT, 'ISO-8859-1') . "
+                                         "\"</pre>\";"));
+            EXPECT_THAT(error, HasSubstr("htmlspecialchars($subject1, ENT_COMPAT, 'ISO-8859-1')"));
+        }
     }
     // The other layers keep the page of a sent mail: no refusal line.
     BuildInputs links = SingleTo("owner@example.com");
@@ -186,7 +196,9 @@ TEST(RobotScript, AFieldOver64kBIsRefusedFirst) {
                                           "$oversize = (string) $field; break; } }");
     ASSERT_NE(check, std::string::npos);
     EXPECT_LT(check, script.find("$name=isset("));
-    EXPECT_THAT(script, HasSubstr("if ($oversize === \"\" && $name != \"\""));
+    EXPECT_LT(script.find("$message=isset("), script.find("if ($oversize !== \"\") {\n?>"));
+    EXPECT_LT(script.find("if ($oversize !== \"\") {\n?>"),
+              script.find("exit;\n}\nif ($name != \"\""));
     EXPECT_THAT(script, HasSubstr("echo \"The field \" . htmlspecialchars($oversize, ENT_COMPAT, "
                                   "'ISO-8859-1') . \" is longer than 65536 bytes"));
 }

@@ -99,9 +99,8 @@ TEST_F(MailvaneGenTest, SingleModeDefaults) {
     EXPECT_EQ(bytes, JoinScriptLines(BuildHandlerScript(WithCheckKeyOf(bytes, expected))));
     EXPECT_TRUE(Contains(bytes, "\r\n$to=\"owner@example.com\";\r\n$subject=\"[webform]\".\" "
                                 "$subject1\";\r\n"));
-    EXPECT_TRUE(Contains(
-        bytes, "if ($oversize === \"\" && $name != \"\" && $email != \"\" && $subject1 != \"\" && "
-               "$message != \"\") {\r\n"));
+    EXPECT_TRUE(Contains(bytes, "if ($name != \"\" && $email != \"\" && $subject1 != \"\" && "
+                                "$message != \"\") {\r\n"));
 }
 
 // A free-mail owner without a sender builds, with one line on standard

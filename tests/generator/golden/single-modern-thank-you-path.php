@@ -20,7 +20,37 @@ $name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "",
 $email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";
 $subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";
 $message=isset($_POST['message']) && is_string($_POST['message']) ? str_replace("\0", "", $_POST['message']) : "";
-if ($oversize === "" && $message != "") {
+if ($oversize !== "") {
+?>
+
+<!DOCTYPE html>
+<html lang="en">
+<head>
+<title>Contact email error</title>
+<style>
+body { background-color: #ffffff; color: #666666; }
+main { box-sizing: border-box; max-width: 400px; margin: 1em auto; padding: 3px; border: 1px solid #919191; background-color: #e6e6e6; }
+h1 { margin: 0 0 1em; font-size: 1em; text-align: center; color: #000000; }
+.mailvane-error { color: #c00000; }
+</style>
+</head>
+<body>
+<main>
+<h1>There was an error with processing the email.</h1>
+<p><span class="mailvane-error">Errors where:</span><br>
+<?php
+if ($oversize !== "") { echo "The field " . htmlspecialchars($oversize, ENT_COMPAT, 'ISO-8859-1') . " is longer than 65536 bytes, the most one field may hold<br>"; }
+if ($message == "") echo "Message feild is empty<br>";
+?></p>
+<p>Email message wasn't sent</p>
+</main>
+</body>
+</html>
+
+<?php
+exit;
+}
+if ($message != "") {
 $ip=$_SERVER["REMOTE_ADDR"];
 $host = filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];
 $host = $ip.".".$host;

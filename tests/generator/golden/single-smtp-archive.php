@@ -27,7 +27,51 @@ $name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "",
 $email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";
 $subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";
 $message=isset($_POST['message']) && is_string($_POST['message']) ? str_replace("\0", "", $_POST['message']) : "";
-if ($oversize === "" && $name != "" && $email != "" && $subject1 != "" && $message != "") {
+if ($oversize !== "") {
+?>
+
+<html>
+<head>
+	<meta charset="utf-8">
+	<title>Contact email error</title>
+</head>
+
+<body bgcolor="#ffffff" text="#666666">
+<p>
+<table border="1" cellpadding="3" cellspacing="0" width="400" bordercolor="#919191" bgcolor="#E6E6E6">
+  <tr>
+    <td width="100%">
+			<center>
+			<b>There was an error with processing the email.</b><br>
+			<p>
+			<font color="#FF0000">Errors where:</font><br>
+			<?php
+				if ($oversize !== "") { echo "The field " . htmlspecialchars($oversize, ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8') . " is longer than 65536 bytes, the most one field may hold<br>"; }
+				If ($name == "")
+					echo "Name feild is empty<br>";
+	
+				If ($email == "") 
+					echo "Email feild is empty<br>";
+
+				if ($subject1 == "") 
+					echo "Subject feild is empty<br>";
+		
+				if ($message == "") 
+					echo "Message feild is empty<br>";	
+			?>
+		<p>
+		Email message wasn't sent
+      
+    </td>
+  </tr>
+</table>
+</body>
+</html>
+
+<?php
+exit;
+}
+if ($name != "" && $email != "" && $subject1 != "" && $message != "") {
 $ip=$_SERVER["REMOTE_ADDR"];
 $host = filter_var($_SERVER['REMOTE_ADDR'], FILTER_VALIDATE_IP) !== false ? gethostbyaddr($_SERVER['REMOTE_ADDR']) : $_SERVER['REMOTE_ADDR'];
 $host = $ip.".".$host;
