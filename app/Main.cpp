@@ -6,6 +6,7 @@
 
 #include "app/Branding.h"
 #include "app/Icons.h"
+#include "app/LiveCheckWindow.h"
 #include "app/MultiEmails.h"
 #include "app/ScreenFit.h"
 #include "app/WindowParts.h"
@@ -216,10 +217,14 @@ void TForm1::ShowSavedScript(const QString& path) {
     lblScriptSaved->setText(path.isEmpty() ? QString()
                                            : QStringLiteral("The script was saved as ") + path);
     lblScriptSaved->setVisible(!path.isEmpty());
-    // The snippet view gives the line its room (a long path takes several),
-    // so the page keeps its size.
-    const int taken =
-        path.isEmpty() ? 0 : lblScriptSaved->sizeHint().height() + GroupBox4->layout()->spacing();
+    liveCheckButton->setVisible(!path.isEmpty());
+    savedScript_ = path;
+    // The snippet view gives the line and the button their room (a long
+    // path takes several lines), so the page keeps its size.
+    const int spacing = GroupBox4->layout()->spacing();
+    const int taken = path.isEmpty() ? 0
+                                     : lblScriptSaved->sizeHint().height() +
+                                           liveCheckButton->sizeHint().height() + 2 * spacing;
     Memo1->setMinimumHeight(std::max(memoFloor_ / 3, memoFloor_ - taken));
 }
 
@@ -278,6 +283,15 @@ void TForm1::SpeedButton3Click() {
 
 void TForm1::SpeedButton4Click() {
     RunGuarded(this, [this] { close(); });
+}
+
+void TForm1::liveCheckButtonClick() {
+    if (savedScript_.isEmpty())
+        return;
+    if (liveCheckWindow_ == nullptr)
+        liveCheckWindow_ = new LiveCheckWindow(this, liveCheckPoster ? liveCheckPoster
+                                                                     : livecheck::PlatformPoster());
+    liveCheckWindow_->CheckLiveForm(savedScript_);
 }
 
 void TForm1::SpeedButton5Click() {

@@ -6,6 +6,7 @@
 #include "generator/HandlerScript.h"
 
 #include "generator/Attachments.h"
+#include "generator/LiveCheckSection.h"
 #include "generator/MailSending.h"
 #include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
@@ -439,6 +440,7 @@ void Section(StringList& s, const BuildInputs& in, const RobotNumbers&) {
 // The script in the order it runs; a new part of it is one entry here.
 constexpr ScriptSection kScriptSections[] = {
     Section<AppendOpening>,
+    Section<AppendLiveCheck>,
     Section<AppendRobotPreamble>,
     Section<AppendFieldReads>,
     AppendRobotSection,
@@ -450,6 +452,7 @@ constexpr ScriptSection kScriptSections[] = {
     Section<AppendThankYouRedirect>,
     Section<AppendConfirmationPage>,
     Section<AppendErrorPage>,
+    Section<AppendLiveCheckFunctions>,
     Section<AppendMailFunctionSection>,
 };
 

@@ -299,8 +299,8 @@ function mailvane_smtp_size_limit($extensions) {
 // message over the server's limit is not sent. The time limit grows by a
 // second for each MB.
 function mailvane_files_smtp($settings, $message, &$text, &$changed) {
-  $smtp = ['deadline' => microtime(true) + 20 + strlen($text) / 1048576, 'socket' => null,
-    'input' => '', 'reply' => '', 'error' => ''];
+  $smtp = mailvane_smtp_session();
+  $smtp['deadline'] += strlen($text) / 1048576;
   $extensions = mailvane_smtp_open($smtp, $settings);
   $sent = false;
   if ($extensions !== false) {

@@ -282,6 +282,13 @@ function mailvane_smtp_handshake(&$smtp) {
   return $crypto === true;
 }
 
+// A new conversation's state, with 20 seconds for all of it. 'greeted'
+// and 'tls' tell how far mailvane_smtp_open came.
+function mailvane_smtp_session() {
+  return ['deadline' => microtime(true) + 20, 'socket' => null, 'input' => '',
+    'reply' => '', 'error' => '', 'greeted' => false, 'tls' => false];
+}
+
 // The conversation up to a logged-in session, ready for MAIL FROM.
 // Returns the extensions of the last EHLO, or false.
 function mailvane_smtp_open(&$smtp, $settings) {
@@ -303,9 +310,13 @@ function mailvane_smtp_open(&$smtp, $settings) {
     return false;
   }
   $smtp['socket'] = $socket;
+  $smtp['tls'] = $tls;
   $name = mailvane_smtp_client_name($socket);
-  if (!mailvane_smtp_step($smtp, null, [220], 'the connection')
-      || !mailvane_smtp_step($smtp, 'EHLO ' . $name, [250], 'EHLO')) {
+  if (!mailvane_smtp_step($smtp, null, [220], 'the connection')) {
+    return false;
+  }
+  $smtp['greeted'] = true;
+  if (!mailvane_smtp_step($smtp, 'EHLO ' . $name, [250], 'EHLO')) {
     return false;
   }
   $extensions = mailvane_smtp_extensions($smtp['reply']);
@@ -322,6 +333,7 @@ function mailvane_smtp_open(&$smtp, $settings) {
       return false;
     }
     $tls = true;
+    $smtp['tls'] = true;
     if (!mailvane_smtp_step($smtp, 'EHLO ' . $name, [250], 'EHLO')) {
       return false;
     }
@@ -413,8 +425,7 @@ function mailvane_smtp_close(&$smtp, $settings, $sent) {
 // error log.
 function mailvane_smtp_send($settings, $message, &$text) {
   $text = mailvane_message_text($message, true);
-  $smtp = ['deadline' => microtime(true) + 20, 'socket' => null, 'input' => '',
-    'reply' => '', 'error' => ''];
+  $smtp = mailvane_smtp_session();
   $extensions = mailvane_smtp_open($smtp, $settings);
   $sent = false;
   if ($extensions !== false) {

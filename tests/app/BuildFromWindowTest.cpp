@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 #include "WindowTests.h"
 #include "generator/AddressRules.h"
+#include "generator/KeptKeys.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -42,6 +43,13 @@ using mailvane::test::ModalDriver;
 using mailvane::test::SaveDialogSeen;
 
 namespace {
+
+// The inputs with the check key the written script holds: every build
+// makes one of its own.
+mailvane::BuildInputs WithCheckKeyOf(const std::string& script, mailvane::BuildInputs inputs) {
+    inputs.CheckKey = mailvane::KeptKey(script, mailvane::kCheckKeyVariable).value_or("");
+    return inputs;
+}
 
 class BuildFromWindowTest : public mailvane::test::WindowFixture {
     Q_OBJECT
@@ -141,8 +149,9 @@ private slots:
         expected.SingleAddress = "owner@example.com";
         expected.Require.Subject = false;
         expected.SubjectPrefix = "[site]";
-        QCOMPARE(mailvane::test::ReadFile(script.toStdString()),
-                 mailvane::JoinScriptLines(mailvane::BuildHandlerScript(expected)));
+        const std::string bytes = mailvane::test::ReadFile(script.toStdString());
+        QCOMPARE(bytes, mailvane::JoinScriptLines(
+                            mailvane::BuildHandlerScript(WithCheckKeyOf(bytes, expected))));
         const QStringList lines = ScriptLines(script);
         QVERIFY(lines.contains(QStringLiteral("$to=\"owner@example.com\";")));
         QVERIFY(lines.contains(QStringLiteral(
@@ -214,8 +223,9 @@ private slots:
         expected.Delivery = {"forms@example.com", true, true, true, "/thanks.html", {}, {}};
         QCOMPARE(f.Memo1->toPlainText(),
                  Joined(mailvane::BuildFormSnippet(expected, "contact.php")));
-        QCOMPARE(mailvane::test::ReadFile(dir.File("contact.php")),
-                 mailvane::JoinScriptLines(mailvane::BuildHandlerScript(expected)));
+        const std::string written = mailvane::test::ReadFile(dir.File("contact.php"));
+        QCOMPARE(written, mailvane::JoinScriptLines(
+                              mailvane::BuildHandlerScript(WithCheckKeyOf(written, expected))));
         QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet2);
 
         f.SpeedButton3->click();
@@ -268,8 +278,9 @@ private slots:
         expected.Delivery.Smtp = {"smtp.example.com", "2465", mailvane::SmtpSecurity::Tls,
                                   "forms@example.com", "/home/site/smtp-password"};
         expected.Delivery.ArchiveDir = "/home/site/mail-archive";
-        QCOMPARE(mailvane::test::ReadFile(dir.File("contact.php")),
-                 mailvane::JoinScriptLines(mailvane::BuildHandlerScript(expected)));
+        const std::string written = mailvane::test::ReadFile(dir.File("contact.php"));
+        QCOMPARE(written, mailvane::JoinScriptLines(
+                              mailvane::BuildHandlerScript(WithCheckKeyOf(written, expected))));
 
         f.SpeedButton3->click();
         for (QLineEdit* field :
@@ -428,7 +439,8 @@ private slots:
         expected.Robots.Secret = script.substr(at + marker.size(), 64);
         QCOMPARE(f.Memo1->toPlainText(),
                  Joined(mailvane::BuildFormSnippet(expected, "contact.php")));
-        QCOMPARE(script, mailvane::JoinScriptLines(mailvane::BuildHandlerScript(expected)));
+        QCOMPARE(script, mailvane::JoinScriptLines(
+                             mailvane::BuildHandlerScript(WithCheckKeyOf(script, expected))));
 
         f.SpeedButton3->click();
         for (QLineEdit* field :

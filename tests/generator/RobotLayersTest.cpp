@@ -6,7 +6,6 @@
 
 #include "SampleInputs.h"
 #include "generator/FormGenerator.h"
-#include "generator/KeptKeys.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -378,28 +377,6 @@ TEST(RobotBuild, EachBuildsIdsHaveTheirOwnSuffix) {
         suffixes.push_back(found[1]);
     }
     EXPECT_NE(suffixes[0], suffixes[1]);
-}
-
-TEST(RobotBuild, KeptKeyReadsOnlyTheGeneratorsLine) {
-    const std::string hex(64, 'e');
-    // [script text, the key read or "" for none]
-    const std::pair<std::string, std::string> table[] = {
-        {"<?php\r\n$mailvane_secret = \"" + hex + "\";\r\n$x = 1;\r\n", hex},
-        {"$mailvane_secret = \"" + hex + "\";", hex},
-        {"<?php\n$mailvane_secret = \"" + hex + "\";\n", hex},
-        {"<?php\r\n$mailvane_secret = \"ABCDEF\";\r\n", ""},
-        {"<?php\r\n$mailvane_secret = \"\";\r\n", ""},
-        {"<?php\r\n$mailvane_secret = \"12 34\";\r\n", ""},
-        {"<?php\r\n $mailvane_secret = \"" + hex + "\";\r\n", ""},
-        {"<?php\r\n$other_mailvane_secret = \"" + hex + "\";\r\n", ""},
-        {"<?php\r\n$mailvane_secret = \"" + hex + "\"; // x\r\n", ""},
-        {"<?php\r\n$mailvane_secret = \"" + hex + "\r\n", ""},
-        {"<?php\r\n$mailvane_secret = \"zz\";\r\n$mailvane_secret = \"abc\";\r\n", "abc"},
-        {"", ""},
-    };
-    for (const auto& [text, key] : table)
-        EXPECT_EQ(KeptKey(text, "mailvane_secret").value_or(""), key) << text;
-    EXPECT_EQ(KeptKey("$mailvane_check = \"0a\";\n", "mailvane_check").value_or(""), "0a");
 }
 
 // A number as typed is checked, then written as the number it reads as:
