@@ -599,6 +599,22 @@ function mailvane_compose($options, $to, $subject, $body, $name, $email) {
   return mailvane_message($to, $subject, $body, $name, $email, $sender, $options['utf8']);
 }
 
+// Hands the built mail to mail(), its envelope sender given with -f when
+// it has one. Returns whether mail() took it; why not goes to the log.
+function mailvane_mail($to, $message, $content, $headers) {
+  if (!function_exists('mail')) {
+    mailvane_log('mail not sent: the mail() function is disabled on this server');
+    return false;
+  }
+  $sent = $message['envelope'] !== ''
+    ? @mail($to, $message['subject'], $content, $headers, '-f' . $message['envelope'])
+    : @mail($to, $message['subject'], $content, $headers);
+  if (!$sent) {
+    mailvane_log('mail not sent: mail() failed for ' . $to);
+  }
+  return $sent;
+}
+
 // Builds and sends the mail. $options holds the build's choices:
 // 'sender' and 'utf8' (see mailvane_compose), 'smtp' (null for mail(),
 // else the server's settings) and 'archive' (a folder, or empty). Returns
@@ -610,17 +626,9 @@ function mailvane_send($options, $to, $subject, $body, $name, $email) {
   $kept = $options['archive'] !== '' ? mailvane_archive_keep($options['archive'], $text) : false;
   if ($options['smtp'] !== null) {
     $sent = mailvane_smtp_send($options['smtp'], $message, $text);
-  } elseif (!function_exists('mail')) {
-    mailvane_log('mail not sent: the mail() function is disabled on this server');
-    $sent = false;
   } else {
     list($headers, $content) = mailvane_message_parts($message, true);
-    $sent = $message['envelope'] !== ''
-      ? @mail($to, $message['subject'], $content, $headers, '-f' . $message['envelope'])
-      : @mail($to, $message['subject'], $content, $headers);
-    if (!$sent) {
-      mailvane_log('mail not sent: mail() failed for ' . $to);
-    }
+    $sent = mailvane_mail($to, $message, $content, $headers);
   }
   if ($kept !== false) {
     mailvane_archive_settle($kept, $text === $archived ? null : $text, $sent);
@@ -1000,29 +1008,36 @@ function mailvane_smtp_recipients(&$smtp, $addresses) {
   return $addresses !== [];
 }
 
-// Sends the message to the addresses of its To. $text is set to the message as it
-// went to DATA, or as it would have gone where the server took no 8-bit,
-// for the archive. Returns whether the server took it; why not goes to the
-// error log.
-function mailvane_smtp_send($settings, $message, &$text) {
-  $text = mailvane_message_text($message, true);
-  $smtp = mailvane_smtp_session();
-  $server = $settings['host'] . ':' . $settings['port'];
-  $extensions = mailvane_smtp_open($smtp, $settings);
-  $sent = false;
-  if ($extensions !== false) {
-    $eightbit = $message['eightbit'] && mailvane_smtp_offers($extensions, '8BITMIME');
-    $text = mailvane_message_text($message, $eightbit);
-    // Dot-stuffing: a line that starts with "." gets a second one.
-    $data = preg_replace('/^\./m', '..', $text) . ".\r\n";
-    $sent = mailvane_smtp_step($smtp, 'MAIL FROM:<' . $message['envelope'] . '>'
-        . ($eightbit && !$message['long'] ? ' BODY=8BITMIME' : ''), [250], 'MAIL FROM')
-      && mailvane_smtp_recipients($smtp, mailvane_addresses($message['to']))
-      && mailvane_smtp_step($smtp, 'DATA', [354], 'DATA')
-      && mailvane_smtp_write($smtp, $data)
-      && mailvane_smtp_step($smtp, null, [250], 'the message');
-    $data = null;
+// Writes the message as DATA and its end mark, a line that starts with
+// "." given a second one. Taken in slices of about 1 MB cut after a line
+// end, so that no second copy of a large message is made.
+function mailvane_smtp_data(&$smtp, $text) {
+  for ($at = 0, $length = strlen($text); $at < $length; $at = $end) {
+    $end = $at + 1048576 >= $length ? false : strpos($text, "\n", $at + 1048576);
+    $end = $end === false ? $length : $end + 1;
+    if (!mailvane_smtp_write($smtp, preg_replace('/^\./m', '..', substr($text, $at, $end - $at)))) {
+      return false;
+    }
   }
+  return mailvane_smtp_write($smtp, ".\r\n");
+}
+
+// One mail on an open session: MAIL FROM (with the message's size where
+// $size isn't null), one RCPT for each address of its To, then $text as
+// DATA. Returns whether the server took it.
+function mailvane_smtp_transaction(&$smtp, $message, $eightbit, $size, $text) {
+  return mailvane_smtp_step($smtp, 'MAIL FROM:<' . $message['envelope'] . '>'
+      . ($size !== null ? ' SIZE=' . $size : '')
+      . ($eightbit && !$message['long'] ? ' BODY=8BITMIME' : ''), [250], 'MAIL FROM')
+    && mailvane_smtp_recipients($smtp, mailvane_addresses($message['to']))
+    && mailvane_smtp_step($smtp, 'DATA', [354], 'DATA')
+    && mailvane_smtp_data($smtp, $text)
+    && mailvane_smtp_step($smtp, null, [250], 'the message');
+}
+
+// Ends a session: QUIT after a mail the server took, then the socket
+// closed; why a mail wasn't sent goes to the error log.
+function mailvane_smtp_close(&$smtp, $settings, $sent) {
   if ($smtp['socket'] !== null) {
     if ($sent) {
       mailvane_smtp_step($smtp, 'QUIT', [221], 'QUIT');
@@ -1030,8 +1045,26 @@ function mailvane_smtp_send($settings, $message, &$text) {
     @fclose($smtp['socket']);
   }
   if (!$sent) {
-    mailvane_log('mail not sent through ' . $server . ': ' . $smtp['error']);
+    mailvane_log('mail not sent through ' . $settings['host'] . ':' . $settings['port'] . ': '
+      . $smtp['error']);
   }
+}
+
+// Sends the message to the addresses of its To. $text is set to the message as it
+// went to DATA, or as it would have gone where the server took no 8-bit,
+// for the archive. Returns whether the server took it; why not goes to the
+// error log.
+function mailvane_smtp_send($settings, $message, &$text) {
+  $text = mailvane_message_text($message, true);
+  $smtp = mailvane_smtp_session();
+  $extensions = mailvane_smtp_open($smtp, $settings);
+  $sent = false;
+  if ($extensions !== false) {
+    $eightbit = $message['eightbit'] && mailvane_smtp_offers($extensions, '8BITMIME');
+    $text = mailvane_message_text($message, $eightbit);
+    $sent = mailvane_smtp_transaction($smtp, $message, $eightbit, null, $text);
+  }
+  mailvane_smtp_close($smtp, $settings, $sent);
   return $sent;
 }
 
