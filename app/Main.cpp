@@ -6,6 +6,7 @@
 
 #include "app/Branding.h"
 #include "app/Icons.h"
+#include "app/LiveCheckWindow.h"
 #include "app/MultiEmails.h"
 #include "app/ScreenFit.h"
 #include "app/WindowParts.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -37,6 +39,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStringList>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -197,6 +200,14 @@ void TForm1::SpeedButton2Click() {
                             : QString());
         if (result.Outcome == BuildOutcome::FileError)
             ShowError(result.ErrorMessage);
+        // Shown once the script is saved: the build stands, the owner
+        // decides whether to change a setting.
+        if (result.Outcome == BuildOutcome::Built && !result.Warnings.empty()) {
+            QStringList lines;
+            for (const std::string& warning : result.Warnings)
+                lines << ToQt(warning);
+            QMessageBox::warning(this, QStringLiteral("Warning"), lines.join(QLatin1Char('\n')));
+        }
         if (result.Refused())
             ShowRefusedSetting(result.Field);
     });
@@ -206,10 +217,14 @@ void TForm1::ShowSavedScript(const QString& path) {
     lblScriptSaved->setText(path.isEmpty() ? QString()
                                            : QStringLiteral("The script was saved as ") + path);
     lblScriptSaved->setVisible(!path.isEmpty());
-    // The snippet view gives the line its room (a long path takes several),
-    // so the page keeps its size.
-    const int taken =
-        path.isEmpty() ? 0 : lblScriptSaved->sizeHint().height() + GroupBox4->layout()->spacing();
+    liveCheckButton->setVisible(!path.isEmpty());
+    savedScript_ = path;
+    // The snippet view gives the line and the button their room (a long
+    // path takes several lines), so the page keeps its size.
+    const int spacing = GroupBox4->layout()->spacing();
+    const int taken = path.isEmpty() ? 0
+                                     : lblScriptSaved->sizeHint().height() +
+                                           liveCheckButton->sizeHint().height() + 2 * spacing;
     Memo1->setMinimumHeight(std::max(memoFloor_ / 3, memoFloor_ - taken));
 }
 
@@ -268,6 +283,15 @@ void TForm1::SpeedButton3Click() {
 
 void TForm1::SpeedButton4Click() {
     RunGuarded(this, [this] { close(); });
+}
+
+void TForm1::liveCheckButtonClick() {
+    if (savedScript_.isEmpty())
+        return;
+    if (liveCheckWindow_ == nullptr)
+        liveCheckWindow_ = new LiveCheckWindow(this, liveCheckPoster ? liveCheckPoster
+                                                                     : livecheck::PlatformPoster());
+    liveCheckWindow_->CheckLiveForm(savedScript_);
 }
 
 void TForm1::SpeedButton5Click() {

@@ -17,6 +17,7 @@
 #include "app/SkinData.h"
 #include "brandedexe/BrandedImage.h"
 #include "generator/FormGenerator.h"
+#include "livecheck/LiveCheck.h"
 #include "platform/EntryId.h"
 
 #include <QPointer>
@@ -41,6 +42,7 @@ class QToolButton;
 namespace mailvane {
 
 class DesignScale;
+class LiveCheckWindow;
 class TForm2;
 
 // Texts the window starts with and that "Reset" puts back.
@@ -96,6 +98,10 @@ public:
     QLabel* Label6 = nullptr;
     // "The script was saved as PATH" after a build that saved it.
     QLabel* lblScriptSaved = nullptr;
+    // "Check the live form", shown with that line: asks the URL of the
+    // script just saved and shows the check's report in a window of its
+    // own, made the first time it is pressed.
+    QToolButton* liveCheckButton = nullptr;
     QGroupBox* GroupBox5 = nullptr;
     // The snippet view: plain text, so the HTML is shown and never rendered.
     QPlainTextEdit* Memo1 = nullptr;
@@ -124,6 +130,7 @@ public:
     void SpeedButton5Click();
     void robotsButtonClick();
     void sendingButtonClick();
+    void liveCheckButtonClick();
     void FormCreate();
     void FormClose();
     void lblTextLinkClick();
@@ -141,6 +148,12 @@ public:
     void ClearSnippetView() override;
     void AppendSnippetLine(const std::string& line) override;
     void ShowFormCodePage() override;
+
+    // The report window of the live check, made by the first press of
+    // liveCheckButton; none before. Tests give `poster` to stand in for
+    // the network before the first press.
+    LiveCheckWindow* LiveCheckReport() const { return liveCheckWindow_; }
+    livecheck::FormPoster liveCheckPoster;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -185,6 +198,10 @@ private:
     // What the save dialog offers next: the name chosen last.
     QString scriptFileName_ = QString::fromLatin1(kInitialScriptName);
     QPointer<TForm2> form2_;
+    // The script the last build saved, which the live check asks, and the
+    // check's report window once made.
+    QString savedScript_;
+    LiveCheckWindow* liveCheckWindow_ = nullptr; // owned as a child
     // The banner's drawn width, and whether a change of screen refits.
     int bannerWidth_ = 0;
     // The snippet view's drawn minimum height.

@@ -185,6 +185,14 @@ void TForm1::CreateCodePage(const DesignScale& d) {
     lblScriptSaved->setTextFormat(Qt::PlainText);
     lblScriptSaved->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblScriptSaved->setVisible(false);
+    // The check of the live form asks the script just saved, so it comes
+    // with the line that names it.
+    liveCheckButton =
+        Named(FlatButton(QStringLiteral("Check the live form"), "document-edit", GroupBox4),
+              "liveCheckButton");
+    liveCheckButton->setToolTip(
+        QStringLiteral("Ask the uploaded script what is wrong with its host."));
+    liveCheckButton->setVisible(false);
     {
         auto* box = new QVBoxLayout(GroupBox4);
         box->setContentsMargins(d(16), d(6), d(16), d(8));
@@ -192,6 +200,7 @@ void TForm1::CreateCodePage(const DesignScale& d) {
         box->addWidget(Label5);
         box->addWidget(Label6);
         box->addWidget(lblScriptSaved);
+        box->addWidget(liveCheckButton, 0, Qt::AlignLeft);
     }
     page2->addWidget(GroupBox4);
 
@@ -306,6 +315,7 @@ void TForm1::ConnectHandlers() {
     connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
     connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
     connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
+    connect(liveCheckButton, &QToolButton::clicked, this, &TForm1::liveCheckButtonClick);
     connect(deliveryPage->robotsButton, &QToolButton::clicked, this, &TForm1::robotsButtonClick);
     connect(deliveryPage->sendingButton, &QToolButton::clicked, this, &TForm1::sendingButtonClick);
     connect(tmSBIMG, &QTimer::timeout, this, &TForm1::tmSBIMGTimer);

@@ -12,13 +12,17 @@
 #include "generator/RobotLayers.h"
 #include "platform/Platform.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+
 namespace mailvane {
 
 namespace {
 
-// So many bytes from the system's random source, as lower-case hex.
-Result<std::string> RandomHex(std::size_t bytes) {
-    const Result<std::string> random = platform::RandomBytes(bytes);
+// So many bytes from the host's random source, as lower-case hex.
+Result<std::string> RandomHex(BuildHost& host, std::size_t bytes) {
+    const Result<std::string> random = host.RandomBytes(bytes);
     if (!random)
         return random;
     std::string hex;
@@ -30,7 +34,19 @@ Result<std::string> RandomHex(std::size_t bytes) {
     return hex;
 }
 
+// The 64-digit key the old script holds, or "" when it holds none.
+std::string KeptWholeKey(const std::optional<std::string>& oldScript, const char* phpVariable) {
+    if (!oldScript)
+        return {};
+    const std::optional<std::string> kept = KeptKey(*oldScript, phpVariable);
+    return kept && kept->size() == 64 ? *kept : std::string();
+}
+
 } // namespace
+
+Result<std::string> BuildHost::RandomBytes(std::size_t count) {
+    return platform::RandomBytes(count);
+}
 
 BuildResult Build(BuildHost& host) {
     BuildResult result;
@@ -64,21 +80,26 @@ BuildResult Build(BuildHost& host) {
     }
     result.ScriptPath = *path;
 
-    // The secret of the script this build replaces is kept, so pages
-    // opened before the rebuild still send and every copy of the script
-    // takes the others' tokens; a first build (or one asked for a new
-    // secret) draws one from the system's random source.
+    // The script this build replaces, read once: the keys it holds are
+    // kept.
+    std::optional<std::string> oldScript;
+    if (platform::FileExists(*path)) {
+        if (Result<std::string> old = platform::ReadWholeFile(*path))
+            oldScript = std::move(old.Value());
+    }
+
+    // The secret of the old script is kept, so pages opened before the
+    // rebuild still send and every copy of the script takes the others'
+    // tokens; a first build (or one asked for a new secret) draws one from
+    // the system's random source.
     RobotOptions& robots = inputs.Robots;
     if (robots.NeedsSecret()) {
-        std::optional<std::string> kept;
-        if (!robots.NewSecret) {
-            if (const Result<std::string> old = platform::ReadWholeFile(*path))
-                kept = KeptKey(old.Value(), kSecretVariable);
-        }
-        if (kept && kept->size() == 64) {
-            robots.Secret = *kept;
+        const std::string kept =
+            robots.NewSecret ? std::string() : KeptWholeKey(oldScript, kSecretVariable);
+        if (!kept.empty()) {
+            robots.Secret = kept;
         } else {
-            const Result<std::string> key = RandomHex(32);
+            const Result<std::string> key = RandomHex(host, 32);
             if (!key) {
                 result.Outcome = BuildOutcome::FileError;
                 result.ErrorMessage = key.ErrorMessage();
@@ -90,13 +111,26 @@ BuildResult Build(BuildHost& host) {
     // The snippet's ids carry a part of their own, so forms of two builds
     // can stand on one page.
     if (robots.AnyRobotLayer() || !robots.RateLimit.empty()) {
-        const Result<std::string> suffix = RandomHex(4);
+        const Result<std::string> suffix = RandomHex(host, 4);
         if (!suffix) {
             result.Outcome = BuildOutcome::FileError;
             result.ErrorMessage = suffix.ErrorMessage();
             return result;
         }
         robots.IdSuffix = suffix.Value();
+    }
+    // The check key of the old script is kept too, so the owner's copy of
+    // it keeps checking the rebuilt script.
+    if (std::string kept = KeptWholeKey(oldScript, kCheckKeyVariable); !kept.empty()) {
+        inputs.CheckKey = std::move(kept);
+    } else {
+        const Result<std::string> checkKey = RandomHex(host, 32);
+        if (!checkKey) {
+            result.Outcome = BuildOutcome::FileError;
+            result.ErrorMessage = checkKey.ErrorMessage();
+            return result;
+        }
+        inputs.CheckKey = checkKey.Value();
     }
 
     for (const std::string& line : BuildFormSnippet(inputs, ScriptFileName(*path)))

@@ -5,8 +5,10 @@
 // outputs.
 #pragma once
 
+#include "core/Result.h"
 #include "generator/BuildInputs.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +27,9 @@ public:
     virtual void ClearSnippetView() = 0;
     virtual void AppendSnippetLine(const std::string& line) = 0;
     virtual void ShowFormCodePage() = 0;
+    // Bytes for the build's keys; the system's cryptographic random source
+    // unless a host (a test that keeps whole builds) gives its own.
+    virtual Result<std::string> RandomBytes(std::size_t count);
 };
 
 // How a build ends. A refusal of the inputs is shown to the user through

@@ -158,6 +158,12 @@ struct BuildInputs {
     // The owner's own fields, consent box and language (modern form only).
     FormOptions Form;
     AttachmentOptions Attachments;
+
+    // The key the script answers its owner's check of the live form with
+    // (mailvane-gen --check), as hex. Build takes the one the script it
+    // replaces holds, else makes one from the system's random source; it
+    // is written into the script only.
+    std::string CheckKey;
 };
 
 // The name of the hidden field robots fill in.
@@ -165,5 +171,9 @@ inline constexpr const char* kHoneypotField = "website";
 // The name of the time-on-page token, as a posted field and as the query
 // that asks the script for one.
 inline constexpr const char* kTokenField = "mailvane-token";
+// The posted field of the owner's check of the live form, and the script's
+// variable that holds the check key.
+inline constexpr const char* kCheckField = "mailvane-check";
+inline constexpr const char* kCheckKeyVariable = "mailvane_check_key";
 
 } // namespace mailvane

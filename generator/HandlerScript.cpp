@@ -7,6 +7,7 @@
 
 #include "generator/Attachments.h"
 #include "generator/FormFields.h"
+#include "generator/LiveCheckSection.h"
 #include "generator/MailSending.h"
 #include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
@@ -453,6 +454,7 @@ void Section(StringList& s, const BuildInputs& in, const RobotNumbers&) {
 // The script in the order it runs; a new part of it is one entry here.
 constexpr ScriptSection kScriptSections[] = {
     Section<AppendOpening>,
+    Section<AppendLiveCheck>,
     Section<AppendRobotPreamble>,
     Section<AppendFieldReads>,
     Section<AppendOwnFieldChecks>,
@@ -465,6 +467,7 @@ constexpr ScriptSection kScriptSections[] = {
     Section<AppendThankYouRedirect>,
     Section<AppendConfirmationPage>,
     Section<AppendErrorPage>,
+    Section<AppendLiveCheckFunctions>,
     Section<AppendMailFunctionSection>,
 };
 

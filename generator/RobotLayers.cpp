@@ -6,7 +6,7 @@
 
 #include "generated/PhpFragments.h"
 #include "generator/FormFields.h"
-#include "generator/SiteOrigin.h"
+#include "generator/Punycode.h"
 #include "generator/TextEscaping.h"
 #include "generator/Texts.h"
 
@@ -189,12 +189,12 @@ std::optional<std::string> NormaliseSite(const std::string& site) {
             if (port.empty())
                 return std::nullopt;
         }
-        // Browsers send a host that isn't ASCII in its xn-- form.
+        // Browsers send a host that isn't ASCII in its xn-- form, mapped as
+        // the owner's mail domains are; a site is typed in UTF-8 only.
         if (std::any_of(host.begin(), host.end(), [](char c) { return (c & 0x80) != 0; })) {
-            const std::optional<std::string> ascii = SiteHostToAscii(host);
-            if (!ascii)
+            if (!DecodeUtf8(host))
                 return std::nullopt;
-            host = *ascii;
+            host = DomainToAscii(host).Ascii;
         }
         if (host.empty() || host.front() == '.' || host.front() == '-' || host.back() == '.' ||
             host.find("..") != std::string::npos ||

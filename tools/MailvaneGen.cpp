@@ -5,12 +5,14 @@
 // are described once, in kOptions; the parser and --help both read it.
 #include "core/Version.h"
 #include "generator/FormGenerator.h"
+#include "livecheck/LiveCheck.h"
 #include "platform/Platform.h"
 #include "tools/ToolOutput.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,6 +33,9 @@ struct CommandLine {
     // Names --require gives beyond the form's own four: the owner's fields,
     // which may come later on the line.
     std::vector<std::string> RequiredFields;
+    // --check: the live form's URL, checked instead of a build.
+    std::optional<std::string> CheckUrl;
+    bool SendTest = false;
 };
 
 using Values = std::vector<std::string>;
@@ -42,7 +47,7 @@ using Answer = std::string (*)();
 
 // Where an option is listed in the usage text, each group under its own
 // heading.
-enum class Group { General, Delivery, Robots, Attachments, Form };
+enum class Group { General, Delivery, Robots, Attachments, Form, Check };
 
 struct GroupHeading {
     Group Of;
@@ -54,6 +59,7 @@ const GroupHeading kGroupHeadings[] = {
     {Group::Robots, "Robot options (all off unless given):"},
     {Group::Attachments, "Attachment options (with --modern; off unless given):"},
     {Group::Form, "The owner's own form (with --modern; all off unless given):"},
+    {Group::Check, "Checking the live form (instead of a build):"},
 };
 
 // How the usage line shows an option.
@@ -109,8 +115,7 @@ std::string TextList() {
 
 // What a --require list that can't be used is told; the names of --field
 // count among its items.
-constexpr const char* kRequireUsage =
-    "--require takes a comma list of name,email,subject,message";
+constexpr const char* kRequireUsage = "--require takes a comma list of name,email,subject,message";
 
 // Parses "name,email,subject,message" in any order and subset, with the
 // names of the owner's fields among them (put into `others`). The whole
@@ -495,6 +500,26 @@ const Option kOptions[] = {
      .Usage = Shown::Answering,
      .Help = "print the keys of --text with their English texts and exit",
      .Reply = TextList},
+    {.Name = "--check",
+     .In = Group::Check,
+     .Arguments = "URL",
+     .Needs = "the URL of the form's script",
+     .Help = "ask the script at URL, built as --script FILE (your own\n"
+             "copy), what is wrong with its host: one line per item,\n"
+             "ok, warning or problem, and what to do",
+     .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
+         c.CheckUrl = v[0];
+         return kFine;
+     }},
+    {.Name = "--send-test",
+     .In = Group::Check,
+     .Help = "with --check: the script also sends one test mail to the\n"
+             "owner, as it sends the form's mail",
+     .Apply = [](CommandLine& c, const Values&) -> std::optional<std::string> {
+         c.SendTest = true;
+         return kFine;
+     },
+     .Requires = "--check"},
 };
 
 // Another spelling of an option, not shown in the usage text.
@@ -506,7 +531,8 @@ struct Alias {
 const Alias kAliases[] = {{"-h", "--help"}};
 
 const char* const kUsageFooter = "The form snippet is printed on standard output.\n"
-                                 "Exit codes: 0 built, 1 file error, 2 refused, 64 usage error.\n";
+                                 "Exit codes: 0 built, 1 file error, 2 refused, 64 usage error.\n"
+                                 "With --check: 0 no problem, 1 a problem, 2 could not check.\n";
 
 // The usage lines wrap before this column; the option list's help text
 // starts at the other.
@@ -625,6 +651,17 @@ private:
     mailvane::StringList snippet_;
 };
 
+// Prints the report, or why there is none, and exits as it says.
+int CheckLiveForm(const CommandLine& line) {
+    const mailvane::livecheck::CheckSettings settings{*line.CheckUrl, *line.ScriptPath,
+                                                      line.SendTest};
+    const mailvane::livecheck::CheckResult result = mailvane::livecheck::RunLiveCheck(
+        settings, mailvane::livecheck::PlatformPoster(), std::time(nullptr));
+    WriteOut(result.Outcome == mailvane::livecheck::CheckOutcome::Checked ? stdout : stderr,
+             result.Text());
+    return result.ExitCode();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -660,6 +697,14 @@ int main(int argc, char** argv) {
             return UsageError(NameAndArguments(o) + " is required");
         if (o.Requires != nullptr && wasGiven(o.Name) && !wasGiven(o.Requires))
             return UsageError(std::string(o.Name) + " needs " + o.Requires);
+    }
+
+    if (line.CheckUrl) {
+        for (const Option* o : given)
+            if (o->In != Group::Check && std::string(o->Name) != "--script")
+                return UsageError(std::string(o->Name) + " is a build option: --check takes "
+                                                         "only --script and --send-test");
+        return CheckLiveForm(line);
     }
 
     for (const std::string& name : line.RequiredFields) {

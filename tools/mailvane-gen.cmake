@@ -1,4 +1,4 @@
 # SPDX-License-Identifier: MIT
 # mailvane-gen: the build operation run from the command line.
 add_executable(mailvane-gen ${CMAKE_CURRENT_LIST_DIR}/MailvaneGen.cpp)
-target_link_libraries(mailvane-gen PRIVATE mailvane_generator)
+target_link_libraries(mailvane-gen PRIVATE mailvane_generator mailvane_livecheck)

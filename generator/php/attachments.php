@@ -292,20 +292,6 @@ function mailvane_smtp_size_limit($extensions) {
   return null;
 }
 
-// Writes the message as DATA and its end mark, a line that starts with
-// "." given a second one. Taken in slices of about 1 MB cut after a line
-// end, so that no second copy of the message is made.
-function mailvane_files_smtp_data(&$smtp, $text) {
-  for ($at = 0, $length = strlen($text); $at < $length; $at = $end) {
-    $end = $at + 1048576 >= $length ? false : strpos($text, "\n", $at + 1048576);
-    $end = $end === false ? $length : $end + 1;
-    if (!mailvane_smtp_write($smtp, preg_replace('/^\./m', '..', substr($text, $at, $end - $at)))) {
-      return false;
-    }
-  }
-  return mailvane_smtp_write($smtp, ".\r\n");
-}
-
 // Sends the mail with its files as mailvane_smtp_send sends one without:
 // $text is the whole message, rebuilt with its text part quoted-printable
 // (and then also set in $changed) where the server takes no 8-bit. The
@@ -313,9 +299,8 @@ function mailvane_files_smtp_data(&$smtp, $text) {
 // message over the server's limit is not sent. The time limit grows by a
 // second for each MB.
 function mailvane_files_smtp($settings, $message, &$text, &$changed) {
-  $smtp = ['deadline' => microtime(true) + 20 + strlen($text) / 1048576, 'socket' => null,
-    'input' => '', 'reply' => '', 'error' => ''];
-  $server = $settings['host'] . ':' . $settings['port'];
+  $smtp = mailvane_smtp_session();
+  $smtp['deadline'] += strlen($text) / 1048576;
   $extensions = mailvane_smtp_open($smtp, $settings);
   $sent = false;
   if ($extensions !== false) {
@@ -332,24 +317,11 @@ function mailvane_files_smtp($settings, $message, &$text, &$changed) {
       $smtp['error'] = 'the message of ' . strlen($text) . ' bytes is over the server\'s limit of '
         . $limit . ' bytes (SIZE)';
     } else {
-      $sent = mailvane_smtp_step($smtp, 'MAIL FROM:<' . $message['envelope'] . '>'
-          . ($limit !== null ? ' SIZE=' . strlen($text) : '')
-          . ($eightbit && !$message['long'] ? ' BODY=8BITMIME' : ''), [250], 'MAIL FROM')
-        && mailvane_smtp_step($smtp, 'RCPT TO:<' . $message['to'] . '>', [250, 251], 'RCPT TO')
-        && mailvane_smtp_step($smtp, 'DATA', [354], 'DATA')
-        && mailvane_files_smtp_data($smtp, $text)
-        && mailvane_smtp_step($smtp, null, [250], 'the message');
+      $sent = mailvane_smtp_transaction($smtp, $message, $eightbit,
+        $limit !== null ? strlen($text) : null, $text);
     }
   }
-  if ($smtp['socket'] !== null) {
-    if ($sent) {
-      mailvane_smtp_step($smtp, 'QUIT', [221], 'QUIT');
-    }
-    @fclose($smtp['socket']);
-  }
-  if (!$sent) {
-    mailvane_log('mail not sent through ' . $server . ': ' . $smtp['error']);
-  }
+  mailvane_smtp_close($smtp, $settings, $sent);
   return $sent;
 }
 
@@ -374,9 +346,6 @@ function mailvane_files_send($options, $files, $to, $subject, $body, $name, $ema
   $changed = null;
   if ($options['smtp'] !== null) {
     $sent = mailvane_files_smtp($options['smtp'], $message, $text, $changed);
-  } elseif (!function_exists('mail')) {
-    mailvane_log('mail not sent: the mail() function is disabled on this server');
-    $sent = false;
   } else {
     $text = null;
     list($headers, $part, $content) = mailvane_files_head($message, true);
@@ -384,14 +353,10 @@ function mailvane_files_send($options, $files, $to, $subject, $body, $name, $ema
     $content = '';
     $sent = mailvane_files_body($content, $message, $part, $textPart);
     $textPart = null;
-    if ($sent) {
-      $sent = $message['envelope'] !== ''
-        ? @mail($to, $message['subject'], $content, $headers, '-f' . $message['envelope'])
-        : @mail($to, $message['subject'], $content, $headers);
-    }
     if (!$sent) {
-      mailvane_log('mail not sent: mail() failed for ' . $to);
+      mailvane_log('mail not sent: an attached file could not be read');
     }
+    $sent = $sent && mailvane_mail($to, $message, $content, $headers);
   }
   if ($kept !== false) {
     mailvane_archive_settle($kept, $changed, $sent);

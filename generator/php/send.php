@@ -46,6 +46,22 @@ function mailvane_compose($options, $to, $subject, $body, $name, $email) {
   return mailvane_message($to, $subject, $body, $name, $email, $sender, $options['utf8']);
 }
 
+// Hands the built mail to mail(), its envelope sender given with -f when
+// it has one. Returns whether mail() took it; why not goes to the log.
+function mailvane_mail($to, $message, $content, $headers) {
+  if (!function_exists('mail')) {
+    mailvane_log('mail not sent: the mail() function is disabled on this server');
+    return false;
+  }
+  $sent = $message['envelope'] !== ''
+    ? @mail($to, $message['subject'], $content, $headers, '-f' . $message['envelope'])
+    : @mail($to, $message['subject'], $content, $headers);
+  if (!$sent) {
+    mailvane_log('mail not sent: mail() failed for ' . $to);
+  }
+  return $sent;
+}
+
 // Builds and sends the mail. $options holds the build's choices:
 // 'sender' and 'utf8' (see mailvane_compose), 'smtp' (null for mail(),
 // else the server's settings) and 'archive' (a folder, or empty). Returns
@@ -57,17 +73,9 @@ function mailvane_send($options, $to, $subject, $body, $name, $email) {
   $kept = $options['archive'] !== '' ? mailvane_archive_keep($options['archive'], $text) : false;
   if ($options['smtp'] !== null) {
     $sent = mailvane_smtp_send($options['smtp'], $message, $text);
-  } elseif (!function_exists('mail')) {
-    mailvane_log('mail not sent: the mail() function is disabled on this server');
-    $sent = false;
   } else {
     list($headers, $content) = mailvane_message_parts($message, true);
-    $sent = $message['envelope'] !== ''
-      ? @mail($to, $message['subject'], $content, $headers, '-f' . $message['envelope'])
-      : @mail($to, $message['subject'], $content, $headers);
-    if (!$sent) {
-      mailvane_log('mail not sent: mail() failed for ' . $to);
-    }
+    $sent = mailvane_mail($to, $message, $content, $headers);
   }
   if ($kept !== false) {
     mailvane_archive_settle($kept, $text === $archived ? null : $text, $sent);

@@ -282,6 +282,13 @@ function mailvane_smtp_handshake(&$smtp) {
   return $crypto === true;
 }
 
+// A new conversation's state, with 20 seconds for all of it. 'greeted'
+// and 'tls' tell how far mailvane_smtp_open came.
+function mailvane_smtp_session() {
+  return ['deadline' => microtime(true) + 20, 'socket' => null, 'input' => '',
+    'reply' => '', 'error' => '', 'greeted' => false, 'tls' => false];
+}
+
 // The conversation up to a logged-in session, ready for MAIL FROM.
 // Returns the extensions of the last EHLO, or false.
 function mailvane_smtp_open(&$smtp, $settings) {
@@ -303,9 +310,13 @@ function mailvane_smtp_open(&$smtp, $settings) {
     return false;
   }
   $smtp['socket'] = $socket;
+  $smtp['tls'] = $tls;
   $name = mailvane_smtp_client_name($socket);
-  if (!mailvane_smtp_step($smtp, null, [220], 'the connection')
-      || !mailvane_smtp_step($smtp, 'EHLO ' . $name, [250], 'EHLO')) {
+  if (!mailvane_smtp_step($smtp, null, [220], 'the connection')) {
+    return false;
+  }
+  $smtp['greeted'] = true;
+  if (!mailvane_smtp_step($smtp, 'EHLO ' . $name, [250], 'EHLO')) {
     return false;
   }
   $extensions = mailvane_smtp_extensions($smtp['reply']);
@@ -322,6 +333,7 @@ function mailvane_smtp_open(&$smtp, $settings) {
       return false;
     }
     $tls = true;
+    $smtp['tls'] = true;
     if (!mailvane_smtp_step($smtp, 'EHLO ' . $name, [250], 'EHLO')) {
       return false;
     }
@@ -365,30 +377,36 @@ function mailvane_smtp_recipients(&$smtp, $addresses) {
   return $addresses !== [];
 }
 
-// Sends the message to the addresses of its To. $text is set to the message as it
-// went to DATA, or as it would have gone where the server took no 8-bit,
-// for the archive. Returns whether the server took it; why not goes to the
-// error log.
-function mailvane_smtp_send($settings, $message, &$text) {
-  $text = mailvane_message_text($message, true);
-  $smtp = ['deadline' => microtime(true) + 20, 'socket' => null, 'input' => '',
-    'reply' => '', 'error' => ''];
-  $server = $settings['host'] . ':' . $settings['port'];
-  $extensions = mailvane_smtp_open($smtp, $settings);
-  $sent = false;
-  if ($extensions !== false) {
-    $eightbit = $message['eightbit'] && mailvane_smtp_offers($extensions, '8BITMIME');
-    $text = mailvane_message_text($message, $eightbit);
-    // Dot-stuffing: a line that starts with "." gets a second one.
-    $data = preg_replace('/^\./m', '..', $text) . ".\r\n";
-    $sent = mailvane_smtp_step($smtp, 'MAIL FROM:<' . $message['envelope'] . '>'
-        . ($eightbit && !$message['long'] ? ' BODY=8BITMIME' : ''), [250], 'MAIL FROM')
-      && mailvane_smtp_recipients($smtp, mailvane_addresses($message['to']))
-      && mailvane_smtp_step($smtp, 'DATA', [354], 'DATA')
-      && mailvane_smtp_write($smtp, $data)
-      && mailvane_smtp_step($smtp, null, [250], 'the message');
-    $data = null;
+// Writes the message as DATA and its end mark, a line that starts with
+// "." given a second one. Taken in slices of about 1 MB cut after a line
+// end, so that no second copy of a large message is made.
+function mailvane_smtp_data(&$smtp, $text) {
+  for ($at = 0, $length = strlen($text); $at < $length; $at = $end) {
+    $end = $at + 1048576 >= $length ? false : strpos($text, "\n", $at + 1048576);
+    $end = $end === false ? $length : $end + 1;
+    if (!mailvane_smtp_write($smtp, preg_replace('/^\./m', '..', substr($text, $at, $end - $at)))) {
+      return false;
+    }
   }
+  return mailvane_smtp_write($smtp, ".\r\n");
+}
+
+// One mail on an open session: MAIL FROM (with the message's size where
+// $size isn't null), one RCPT for each address of its To, then $text as
+// DATA. Returns whether the server took it.
+function mailvane_smtp_transaction(&$smtp, $message, $eightbit, $size, $text) {
+  return mailvane_smtp_step($smtp, 'MAIL FROM:<' . $message['envelope'] . '>'
+      . ($size !== null ? ' SIZE=' . $size : '')
+      . ($eightbit && !$message['long'] ? ' BODY=8BITMIME' : ''), [250], 'MAIL FROM')
+    && mailvane_smtp_recipients($smtp, mailvane_addresses($message['to']))
+    && mailvane_smtp_step($smtp, 'DATA', [354], 'DATA')
+    && mailvane_smtp_data($smtp, $text)
+    && mailvane_smtp_step($smtp, null, [250], 'the message');
+}
+
+// Ends a session: QUIT after a mail the server took, then the socket
+// closed; why a mail wasn't sent goes to the error log.
+function mailvane_smtp_close(&$smtp, $settings, $sent) {
   if ($smtp['socket'] !== null) {
     if ($sent) {
       mailvane_smtp_step($smtp, 'QUIT', [221], 'QUIT');
@@ -396,7 +414,25 @@ function mailvane_smtp_send($settings, $message, &$text) {
     @fclose($smtp['socket']);
   }
   if (!$sent) {
-    mailvane_log('mail not sent through ' . $server . ': ' . $smtp['error']);
+    mailvane_log('mail not sent through ' . $settings['host'] . ':' . $settings['port'] . ': '
+      . $smtp['error']);
   }
+}
+
+// Sends the message to the addresses of its To. $text is set to the message as it
+// went to DATA, or as it would have gone where the server took no 8-bit,
+// for the archive. Returns whether the server took it; why not goes to the
+// error log.
+function mailvane_smtp_send($settings, $message, &$text) {
+  $text = mailvane_message_text($message, true);
+  $smtp = mailvane_smtp_session();
+  $extensions = mailvane_smtp_open($smtp, $settings);
+  $sent = false;
+  if ($extensions !== false) {
+    $eightbit = $message['eightbit'] && mailvane_smtp_offers($extensions, '8BITMIME');
+    $text = mailvane_message_text($message, $eightbit);
+    $sent = mailvane_smtp_transaction($smtp, $message, $eightbit, null, $text);
+  }
+  mailvane_smtp_close($smtp, $settings, $sent);
   return $sent;
 }

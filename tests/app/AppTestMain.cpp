@@ -103,14 +103,12 @@ int main(int argc, char** argv) {
         return WriteScreenshots(QString::fromLocal8Bit(argv[2]));
     // Closing the main window in a test must not end the test run.
     QApplication::setQuitOnLastWindowClosed(false);
-    const std::unique_ptr<QObject> tests[] = {mailvane::test::MakeMainWindowTest(),
-                                              mailvane::test::MakeBuildFromWindowTest(),
-                                              mailvane::test::MakeRecipientWindowTest(),
-                                              mailvane::test::MakeFieldsWindowTest(),
-                                              mailvane::test::MakeRobotsWindowTest(),
-                                              mailvane::test::MakeSendingWindowTest(),
-                                              mailvane::test::MakeProgramStartTest(),
-                                              mailvane::test::MakeIconsTest()};
+    const std::unique_ptr<QObject> tests[] = {
+        mailvane::test::MakeMainWindowTest(),      mailvane::test::MakeBuildFromWindowTest(),
+        mailvane::test::MakeRecipientWindowTest(), mailvane::test::MakeFieldsWindowTest(),
+        mailvane::test::MakeRobotsWindowTest(),    mailvane::test::MakeSendingWindowTest(),
+        mailvane::test::MakeProgramStartTest(),    mailvane::test::MakeIconsTest(),
+        mailvane::test::MakeLiveCheckWindowTest(), mailvane::test::MakeLiveCheckButtonTest()};
     std::vector<QObject*> objects;
     for (const std::unique_ptr<QObject>& test : tests)
         objects.push_back(test.get());

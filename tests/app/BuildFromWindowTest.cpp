@@ -4,6 +4,8 @@
 // that can't be written, and the view after a build.
 #include "WindowFixture.h"
 #include "WindowTests.h"
+#include "generator/AddressRules.h"
+#include "generator/KeptKeys.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -41,6 +43,13 @@ using mailvane::test::ModalDriver;
 using mailvane::test::SaveDialogSeen;
 
 namespace {
+
+// The inputs with the check key the written script holds: every build
+// makes one of its own.
+mailvane::BuildInputs WithCheckKeyOf(const std::string& script, mailvane::BuildInputs inputs) {
+    inputs.CheckKey = mailvane::KeptKey(script, mailvane::kCheckKeyVariable).value_or("");
+    return inputs;
+}
 
 class BuildFromWindowTest : public mailvane::test::WindowFixture {
     Q_OBJECT
@@ -140,8 +149,9 @@ private slots:
         expected.SingleAddress = "owner@example.com";
         expected.Require.Subject = false;
         expected.SubjectPrefix = "[site]";
-        QCOMPARE(mailvane::test::ReadFile(script.toStdString()),
-                 mailvane::JoinScriptLines(mailvane::BuildHandlerScript(expected)));
+        const std::string bytes = mailvane::test::ReadFile(script.toStdString());
+        QCOMPARE(bytes, mailvane::JoinScriptLines(
+                            mailvane::BuildHandlerScript(WithCheckKeyOf(bytes, expected))));
         const QStringList lines = ScriptLines(script);
         QVERIFY(lines.contains(QStringLiteral("$to=\"owner@example.com\";")));
         QVERIFY(lines.contains(QStringLiteral(
@@ -155,6 +165,38 @@ private slots:
         QCOMPARE(second.OfferedName, QStringLiteral("out.php"));
         QCOMPARE(QDir(second.Directory), QDir(QString::fromStdString(dir.Path())));
         QCOMPARE(ScriptLines(script), lines);
+    }
+
+    // An owner at a free-mail provider without a sender builds, then a
+    // notice says why the mail may be refused; with a sender there is none.
+    void freeMailOwnerWithoutSenderGetsANoticeAfterTheSave() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        f.Edit1->setText(QStringLiteral("owner@gmail.com"));
+        const QString script = Path(dir, "contact.php");
+        bool savedBeforeNotice = false;
+        MessageBoxSeen seen;
+        const ModalDriver::Step pressOk = ModalDriver::PressOk(&seen);
+        ModalDriver driver{ModalDriver::SaveAs(script), [&](QWidget* box) {
+                               savedBeforeNotice = QFile::exists(script);
+                               pressOk(box);
+                           }};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        QVERIFY(savedBeforeNotice);
+        mailvane::BuildInputs inputs;
+        inputs.SingleAddress = "owner@gmail.com";
+        const std::optional<std::string> warning = mailvane::FreeMailSenderWarning(inputs);
+        QVERIFY(warning.has_value());
+        QCOMPARE(seen.Text, FromBytes(*warning));
+        QCOMPARE(seen.Icon, QMessageBox::Warning);
+        QCOMPARE(seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(f.lblScriptSaved->isVisible());
+
+        f.deliveryPage->senderAddressEdit->setText(QStringLiteral("forms@example.com"));
+        QFile::remove(script);
+        ModalDriver quiet{ModalDriver::SaveAs(script)};
+        QVERIFY2(PressBuild(quiet), qPrintable(quiet.Report()));
+        QVERIFY(QFile::exists(script));
     }
 
     void deliveryOptionsStartOffAndReachTheBuild() {
@@ -181,8 +223,9 @@ private slots:
         expected.Delivery = {"forms@example.com", true, true, true, "/thanks.html", {}, {}};
         QCOMPARE(f.Memo1->toPlainText(),
                  Joined(mailvane::BuildFormSnippet(expected, "contact.php")));
-        QCOMPARE(mailvane::test::ReadFile(dir.File("contact.php")),
-                 mailvane::JoinScriptLines(mailvane::BuildHandlerScript(expected)));
+        const std::string written = mailvane::test::ReadFile(dir.File("contact.php"));
+        QCOMPARE(written, mailvane::JoinScriptLines(
+                              mailvane::BuildHandlerScript(WithCheckKeyOf(written, expected))));
         QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet2);
 
         f.SpeedButton3->click();
@@ -235,8 +278,9 @@ private slots:
         expected.Delivery.Smtp = {"smtp.example.com", "2465", mailvane::SmtpSecurity::Tls,
                                   "forms@example.com", "/home/site/smtp-password"};
         expected.Delivery.ArchiveDir = "/home/site/mail-archive";
-        QCOMPARE(mailvane::test::ReadFile(dir.File("contact.php")),
-                 mailvane::JoinScriptLines(mailvane::BuildHandlerScript(expected)));
+        const std::string written = mailvane::test::ReadFile(dir.File("contact.php"));
+        QCOMPARE(written, mailvane::JoinScriptLines(
+                              mailvane::BuildHandlerScript(WithCheckKeyOf(written, expected))));
 
         f.SpeedButton3->click();
         for (QLineEdit* field :
@@ -395,7 +439,8 @@ private slots:
         expected.Robots.Secret = script.substr(at + marker.size(), 64);
         QCOMPARE(f.Memo1->toPlainText(),
                  Joined(mailvane::BuildFormSnippet(expected, "contact.php")));
-        QCOMPARE(script, mailvane::JoinScriptLines(mailvane::BuildHandlerScript(expected)));
+        QCOMPARE(script, mailvane::JoinScriptLines(
+                             mailvane::BuildHandlerScript(WithCheckKeyOf(script, expected))));
 
         f.SpeedButton3->click();
         for (QLineEdit* field :

@@ -674,8 +674,8 @@ private slots:
             ++checked;
         }
         // Two more each in the robot and the sending settings: the button
-        // that opens them, and Close.
-        QCOMPARE(checked, 12);
+        // that opens them, and Close; one for the live check.
+        QCOMPARE(checked, 13);
         // Without an icon theme the built-in pictures stand in.
         for (const char* name : {"document-save", "edit-undo", "application-exit", "document-edit",
                                  "list-add", "list-remove", "window-close", "edit-copy"})

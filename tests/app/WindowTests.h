@@ -16,6 +16,8 @@ std::unique_ptr<QObject> MakeRobotsWindowTest();
 std::unique_ptr<QObject> MakeSendingWindowTest();
 std::unique_ptr<QObject> MakeProgramStartTest();
 std::unique_ptr<QObject> MakeIconsTest();
+std::unique_ptr<QObject> MakeLiveCheckWindowTest();
+std::unique_ptr<QObject> MakeLiveCheckButtonTest();
 // Runs the probe program, which the Windows build leaves out.
 std::unique_ptr<QObject> MakeProgramFilesTest();
 

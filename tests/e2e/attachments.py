@@ -18,7 +18,8 @@ Groups, chosen with --group:
            client to a private Exim;
   smtp     through Exim: the files arrive byte for byte and the archive keeps
            what Exim received; a message over the server's SIZE is a failed
-           delivery, kept in the archive as failed.
+           delivery, kept in the archive as failed; a comma list of owners
+           makes each address a recipient.
 
 Exit status: 0 when every case passed, 1 when one failed, 77 (SKIPPED) when
 mailvane-gen, PHP, Chromium or Exim is missing or won't start.
@@ -46,6 +47,8 @@ from mailvane_testing.robot_site import PHP_TROUBLE, Multipart
 
 OWNER = "owner@example.com"
 SENDER = "forms@example.com"
+OWNER_LIST = "owner@example.com, boss@m\u00fcnchen.example"
+OWNER_LIST_ASCII = ["owner@example.com", "boss@xn--mnchen-3ya.example"]
 SENT = "Email was sucesfully sent to: "
 NOT_SENT = "Email message wasn't sent"
 VISITOR = {"name": "Ada Lovelace", "email": "ada@example.org", "subject": "My order",
@@ -90,8 +93,8 @@ def PostFiles(port, script, files, fields=None, field="attachments[]"):
     return answer
 
 
-def Generate(gen, script, args):
-    cmd = [gen, "--script", script, "--to", OWNER, "--modern"] + args
+def Generate(gen, script, args, to=OWNER):
+    cmd = [gen, "--script", script, "--to", to, "--modern"] + args
     run = subprocess.run(cmd, capture_output=True, timeout=60)
     Check(run.returncode == 0, f"mailvane-gen {shlex.join(cmd[1:])} exited {run.returncode}: "
           f"{run.stderr.decode(errors='replace')}")
@@ -432,6 +435,9 @@ def SmtpCases(gen, scratch):
             "--attachments", "3", "--sender", SENDER, "--utf8",
             "--smtp", f"localhost:{server.submission_port}", "--smtp-user", server.user,
             "--smtp-password-file", password_file, "--archive", archives[name]])
+    Generate(gen, os.path.join(docroot, "list.php"), [
+        "--attachments", "1", "--sender", SENDER, "--smtp", f"localhost:{mta.submission_port}",
+        "--smtp-user", mta.user, "--smtp-password-file", password_file], to=OWNER_LIST)
     server = php.PhpServer(docroot, os.path.join(scratch, "php"), cafile=ca.cafile,
                            ini=[("upload_max_filesize", "8M"), ("post_max_size", "32M")])
     os.makedirs(server.folder)
@@ -476,8 +482,22 @@ def SmtpCases(gen, scratch):
         CheckEqual([c for _, _, _, c in Attached(text)], [c for _, c in files],
                    "the files in the failed archive copy")
 
+    def every_owner_a_recipient():
+        before = len(mta.Messages())
+        answer = PostFiles(server.port, "list.php", [("photo.png", PNG)])
+        Check(SENT in answer.text, f"not the confirmation page:\n{answer.text[:1500]}")
+        CheckEqual(server.Diagnostics(answer), [], "PHP diagnostics")
+        # Exim takes one RCPT per address and delivers a copy to each.
+        delivered = mta.WaitForMessages(before + len(OWNER_LIST_ASCII))[before:]
+        CheckEqual(sorted(a for m in delivered for a in m.envelope_to), sorted(OWNER_LIST_ASCII),
+                   "the envelope's recipients")
+        for message in delivered:
+            CheckEqual([(n, c) for n, _, _, c in Attached(message.raw)], [("photo.png", PNG)],
+                       "the file Exim received")
+
     return [("files arrive whole; the archive keeps them", arrive_whole),
-            ("a message over the server's SIZE fails, kept as failed", over_size)], \
+            ("a message over the server's SIZE fails, kept as failed", over_size),
+            ("a comma list of owners: one recipient each", every_owner_a_recipient)], \
         [getattr(s, "Remove", s.Stop) for s in reversed(started)]
 
 

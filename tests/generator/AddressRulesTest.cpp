@@ -7,10 +7,14 @@
 #include "generator/FormGenerator.h"
 #include "generator/InputChecks.h"
 #include "generator/Punycode.h"
+#include "generator/RobotLayers.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
+#include <cctype>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +82,8 @@ TEST(PunycodeTest, DomainsInTheirAsciiForm) {
          "xn--bcher-kva.example"},
         {"ΕΛΛΗΝΙΚΆ.gr", "xn--hxargifdar.gr"},
         {"ПРАВДА.ru", "xn--80aafi6cg.ru"},
+        {"пример.example", "xn--e1afmkfd.example"},
+        {"例え.example", "xn--r8jz45g.example"},
         // Not UTF-8: windows-1252, as the script reads such text.
         {"b\xFC"
          "cher.example",
@@ -103,6 +109,17 @@ TEST(PunycodeTest, DomainsInTheirAsciiForm) {
             EXPECT_THAT(domain.Problem, HasSubstr("U+")) << c.Typed;
         } else {
             EXPECT_EQ(domain.Ascii, c.Ascii) << c.Typed;
+        }
+        // An allowed site's host is mapped the same way; a site is taken
+        // in UTF-8 only, and its ASCII letters in small letters.
+        const std::optional<std::string> site = NormaliseSite(std::string("https://") + c.Typed);
+        if (c.Ascii == nullptr || !DecodeUtf8(c.Typed)) {
+            EXPECT_FALSE(site) << c.Typed << " gave " << site.value_or("");
+        } else {
+            std::string lower = c.Ascii;
+            std::transform(lower.begin(), lower.end(), lower.begin(),
+                           [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+            EXPECT_EQ(site.value_or("(refused)"), "https://" + lower) << c.Typed;
         }
     }
     const AsciiDomain tooLong =

@@ -3,6 +3,7 @@
 // its two refusals, cancelling, and writing the script file.
 #include "SampleInputs.h"
 #include "generator/FormGenerator.h"
+#include "generator/KeptKeys.h"
 #include "support/TestSupport.h"
 
 #include <csignal>
@@ -55,6 +56,14 @@ public:
     }
 };
 
+// The inputs with the check key the written script holds, which the
+// build chose itself.
+BuildInputs WithKeyOf(const std::string& script, BuildInputs in) {
+    in.CheckKey = KeptKey(script, kCheckKeyVariable).value_or("");
+    EXPECT_EQ(in.CheckKey.size(), 64u) << "the script holds no check key";
+    return in;
+}
+
 class BuildTest : public ::testing::Test {
 protected:
     test::TempDir dir;
@@ -77,9 +86,11 @@ TEST_F(BuildTest, SingleModeBuildWritesScriptAndShowsSnippet) {
     EXPECT_EQ(host.View[1], R"(<form method="post" action="contact.php">)");
 
     const std::string bytes = test::ReadFile(dir.File("contact.php"));
-    EXPECT_EQ(bytes, JoinScriptLines(BuildHandlerScript(host.Inputs)));
+    const BuildInputs built = WithKeyOf(bytes, host.Inputs);
+    EXPECT_EQ(bytes, JoinScriptLines(BuildHandlerScript(built)));
     // Saved as CR LF text without a byte-order mark.
-    EXPECT_EQ(bytes.rfind("<?php\r\n$oversize = \"\"; foreach ($_POST as ", 0), 0u);
+    EXPECT_EQ(bytes.rfind("<?php\r\n$mailvane_check_key = \"", 0), 0u);
+    EXPECT_NE(bytes.find("\r\n$oversize = \"\"; foreach ($_POST as "), std::string::npos);
     EXPECT_NE(bytes.find("} }\r\n$name=isset($_POST['name']) && "), std::string::npos);
     EXPECT_EQ(bytes.substr(bytes.size() - 7), "}\r\n?>\r\n");
     std::size_t lineFeeds = 0;
@@ -90,7 +101,7 @@ TEST_F(BuildTest, SingleModeBuildWritesScriptAndShowsSnippet) {
             EXPECT_EQ(bytes[i - 1], '\r') << "bare line feed at byte " << i;
         }
     }
-    EXPECT_EQ(lineFeeds, BuildHandlerScript(host.Inputs).size());
+    EXPECT_EQ(lineFeeds, BuildHandlerScript(built).size());
 }
 
 // What mailvane-gen turns into its exit code: every refusal, and only a
@@ -195,7 +206,69 @@ TEST_F(BuildTest, SecondBuildGivesIdenticalBytesAndReplacesOldFile) {
     const std::string first = test::ReadFile(dir.File("contact.php"));
     ASSERT_EQ(Build(host).Outcome, BuildOutcome::Built);
     EXPECT_EQ(test::ReadFile(dir.File("contact.php")), first);
-    EXPECT_EQ(first, JoinScriptLines(BuildHandlerScript(host.Inputs)));
+    EXPECT_EQ(first, JoinScriptLines(BuildHandlerScript(WithKeyOf(first, host.Inputs))));
+}
+
+// The check key: new for a new script, from the host's random source; the
+// one the replaced script holds on a rebuild, whatever else changed; new
+// again where the old file holds none (or a damaged one).
+TEST_F(BuildTest, CheckKeyIsNewForANewScriptAndKeptByARebuild) {
+    ASSERT_EQ(Build(host).Outcome, BuildOutcome::Built);
+    const std::string first =
+        KeptKey(test::ReadFile(dir.File("contact.php")), kCheckKeyVariable).value_or("");
+    ASSERT_EQ(first.size(), 64u);
+
+    host.Inputs.SubjectPrefix = "[other]";
+    ASSERT_EQ(Build(host).Outcome, BuildOutcome::Built);
+    const std::string rebuilt = test::ReadFile(dir.File("contact.php"));
+    EXPECT_EQ(KeptKey(rebuilt, kCheckKeyVariable), first);
+    EXPECT_NE(rebuilt.find("[other]"), std::string::npos);
+
+    host.Path = dir.File("second.php");
+    ASSERT_EQ(Build(host).Outcome, BuildOutcome::Built);
+    const std::optional<std::string> second =
+        KeptKey(test::ReadFile(dir.File("second.php")), kCheckKeyVariable);
+    ASSERT_TRUE(second);
+    EXPECT_NE(*second, first);
+
+    for (const char* old : {"<?php\r\n$mailvane_check_key = \"abc\";\r\n", "no script\n"}) {
+        test::WriteFile(dir.File("second.php"), old);
+        ASSERT_EQ(Build(host).Outcome, BuildOutcome::Built);
+        const std::optional<std::string> fresh =
+            KeptKey(test::ReadFile(dir.File("second.php")), kCheckKeyVariable);
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(fresh->size(), 64u);
+        EXPECT_NE(*fresh, *second);
+        EXPECT_NE(*fresh, "abc");
+    }
+}
+
+// A host's own random source makes the key; one that fails stops the
+// build as a file error, leaving no script.
+class FixedRandomHost : public RecordingHost {
+public:
+    bool Fail = false;
+    Result<std::string> RandomBytes(std::size_t count) override {
+        if (Fail)
+            return Error{"no random bytes"};
+        return std::string(count, '\x11');
+    }
+};
+
+TEST(BuildRandomSourceTest, TheHostsSourceMakesTheKey) {
+    test::TempDir dir;
+    FixedRandomHost host;
+    host.Inputs.SingleAddress = "owner@example.com";
+    host.Path = dir.File("contact.php");
+    ASSERT_EQ(Build(host).Outcome, BuildOutcome::Built);
+    EXPECT_EQ(KeptKey(test::ReadFile(dir.File("contact.php")), kCheckKeyVariable),
+              std::string(64, '1'));
+    host.Fail = true;
+    host.Path = dir.File("other.php");
+    const BuildResult result = Build(host);
+    EXPECT_EQ(result.Outcome, BuildOutcome::FileError);
+    EXPECT_EQ(result.ErrorMessage, "no random bytes");
+    EXPECT_FALSE(test::Exists(dir.File("other.php")));
 }
 
 // Owner values the build refuses before it asks for a path, and values

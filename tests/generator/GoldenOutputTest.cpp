@@ -271,6 +271,14 @@ public:
     void ClearSnippetView() override { Snippet.clear(); }
     void AppendSnippetLine(const std::string& line) override { Snippet.push_back(line); }
     void ShowFormCodePage() override {}
+    // The same bytes for every build, so that its keys are part of the
+    // kept output.
+    Result<std::string> RandomBytes(std::size_t count) override {
+        std::string bytes;
+        for (std::size_t i = 0; i < count; ++i)
+            bytes += static_cast<char>(0xA5 ^ (i * 7));
+        return bytes;
+    }
 };
 
 struct WholeBuild {

@@ -20,6 +20,25 @@ using test::ChoiceOf;
 using test::SingleTo;
 using ::testing::ElementsAreArray;
 
+// The script these tests describe line for line: a build's script less
+// the owner's check that every build answers first (LiveCheckTest has its
+// own tests), which is taken out once it is seen where it belongs, right
+// after the opening lines.
+StringList ClassicScript(const BuildInputs& in) {
+    StringList lines = BuildHandlerScript(in);
+    const auto start = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("$mailvane_check_key = \"", 0) == 0;
+    });
+    EXPECT_TRUE(start != lines.end() && start - lines.begin() <= 2)
+        << "the check key is not among the opening lines";
+    if (start == lines.end())
+        return lines;
+    const auto end = std::find(start, lines.end(), "}");
+    EXPECT_TRUE(end != lines.end());
+    lines.erase(start, end == lines.end() ? end : end + 1);
+    return lines;
+}
+
 // ---------------------------------------------------------------------------
 // The fixed texts.
 
@@ -209,7 +228,7 @@ BuildInputs SingleInputs() {
 // in every such build, whatever the recipients, fields or texts.
 const StringList& MailFunctionTail() {
     static const StringList tail = [] {
-        const StringList lines = BuildHandlerScript(SingleInputs());
+        const StringList lines = ClassicScript(SingleInputs());
         return StringList(lines.begin() +
                               std::ptrdiff_t(std::min(kSingleAllFlagsScript.size(), lines.size())),
                           lines.end());
@@ -349,7 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Script: whole lists.
 
 TEST(HandlerScriptTest, SingleModeAllFlagsIsTheReferenceScript) {
-    const StringList lines = BuildHandlerScript(SingleInputs());
+    const StringList lines = ClassicScript(SingleInputs());
     EXPECT_THAT(WithoutMailFunctions(lines), ElementsAreArray(kSingleAllFlagsScript));
     EXPECT_EQ(kSingleAllFlagsScript.size(), 154u);
     // The functions stand after the pages, outside every branch, so PHP
@@ -372,7 +391,7 @@ TEST(HandlerScriptTest, SingleModeAllFlagsIsTheReferenceScript) {
 TEST(HandlerScriptTest, SingleModeIgnoresRecipients) {
     BuildInputs in = SingleInputs();
     in.Recipients = {{"Sales", "sales@example.com"}};
-    EXPECT_THAT(WithoutMailFunctions(BuildHandlerScript(in)),
+    EXPECT_THAT(WithoutMailFunctions(ClassicScript(in)),
                 ElementsAreArray(kSingleAllFlagsScript));
 }
 
@@ -394,7 +413,7 @@ TEST(HandlerScriptTest, ChoiceModeOneRecipientDefaultsToIt) {
         "}",
         " ",
     };
-    const StringList lines = BuildHandlerScript(in);
+    const StringList lines = ClassicScript(in);
     EXPECT_THAT(WithoutMailFunctions(lines),
                 ElementsAreArray(ExpectedScript(
                     recipient, kAllFlagsTestLine,
@@ -427,7 +446,7 @@ TEST(HandlerScriptTest, ChoiceModeSeveralRecipientsInListOrder) {
         "}",
         " ",
     };
-    const StringList lines = BuildHandlerScript(in);
+    const StringList lines = ClassicScript(in);
     EXPECT_THAT(WithoutMailFunctions(lines),
                 ElementsAreArray(ExpectedScript(
                     recipient, kAllFlagsTestLine,
@@ -464,7 +483,7 @@ TEST_P(RequireFlagsTest, TestLineAndErrorChecksFollowTheFlags) {
     if (c.Flags.Message)
         checks = Concat({checks, kMessageCheck});
 
-    const StringList lines = BuildHandlerScript(in);
+    const StringList lines = ClassicScript(in);
     EXPECT_THAT(
         WithoutMailFunctions(lines),
         ElementsAreArray(ExpectedScript({"", R"($to="owner@example.com";)"}, c.TestLine, checks)));
@@ -501,7 +520,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HandlerScriptTest, MessageOnlyErrorBranchHoldsJustTheMessageCheck) {
     BuildInputs in = SingleInputs();
     in.Require = {false, false, false, true};
-    const StringList lines = BuildHandlerScript(in);
+    const StringList lines = ClassicScript(in);
     const auto open = std::find(lines.begin(), lines.end(), "\t\t\t<?php");
     ASSERT_NE(open, lines.end());
     ASSERT_GE(lines.end() - open, 5);
@@ -619,7 +638,7 @@ TEST(HandlerScriptTest, LineCountsAndTimeStampAcrossAllSettings) {
                 SCOPED_TRACE(std::string("mode ").append(std::to_string(int(mode))) +
                              ", recipients " + std::to_string(recipients) + ", flags " +
                              std::to_string(bits));
-                const StringList lines = BuildHandlerScript(in);
+                const StringList lines = ClassicScript(in);
                 EXPECT_EQ(lines.size(), FormulaLineCount(in));
                 const auto stamp = std::find(lines.begin(), lines.end(), timeStamp.front());
                 ASSERT_GE(lines.end() - stamp, 9);
@@ -649,7 +668,7 @@ class OwnerValueTest : public ::testing::TestWithParam<OwnerValueCase> {};
 
 TEST_P(OwnerValueTest, EscapedForDoubleQuotedPhpStrings) {
     const OwnerValueCase& c = GetParam();
-    const StringList lines = BuildHandlerScript(c.Inputs);
+    const StringList lines = ClassicScript(c.Inputs);
     EXPECT_EQ(lines.size(), FormulaLineCount(c.Inputs));
     // The indices count from the test line's branch: the error page that
     // stands before it (all four fields required) takes 43 lines.

@@ -6,7 +6,6 @@
 
 #include "SampleInputs.h"
 #include "generator/FormGenerator.h"
-#include "generator/KeptKeys.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -380,28 +379,6 @@ TEST(RobotBuild, EachBuildsIdsHaveTheirOwnSuffix) {
     EXPECT_NE(suffixes[0], suffixes[1]);
 }
 
-TEST(RobotBuild, KeptKeyReadsOnlyTheGeneratorsLine) {
-    const std::string hex(64, 'e');
-    // [script text, the key read or "" for none]
-    const std::pair<std::string, std::string> table[] = {
-        {"<?php\r\n$mailvane_secret = \"" + hex + "\";\r\n$x = 1;\r\n", hex},
-        {"$mailvane_secret = \"" + hex + "\";", hex},
-        {"<?php\n$mailvane_secret = \"" + hex + "\";\n", hex},
-        {"<?php\r\n$mailvane_secret = \"ABCDEF\";\r\n", ""},
-        {"<?php\r\n$mailvane_secret = \"\";\r\n", ""},
-        {"<?php\r\n$mailvane_secret = \"12 34\";\r\n", ""},
-        {"<?php\r\n $mailvane_secret = \"" + hex + "\";\r\n", ""},
-        {"<?php\r\n$other_mailvane_secret = \"" + hex + "\";\r\n", ""},
-        {"<?php\r\n$mailvane_secret = \"" + hex + "\"; // x\r\n", ""},
-        {"<?php\r\n$mailvane_secret = \"" + hex + "\r\n", ""},
-        {"<?php\r\n$mailvane_secret = \"zz\";\r\n$mailvane_secret = \"abc\";\r\n", "abc"},
-        {"", ""},
-    };
-    for (const auto& [text, key] : table)
-        EXPECT_EQ(KeptKey(text, "mailvane_secret").value_or(""), key) << text;
-    EXPECT_EQ(KeptKey("$mailvane_check = \"0a\";\n", "mailvane_check").value_or(""), "0a");
-}
-
 // A number as typed is checked, then written as the number it reads as:
 // leading zeros go (PHP would read 010 as octal 8), and a blank around the
 // digits is refused rather than trimmed.
@@ -462,17 +439,11 @@ TEST(RobotChecks, Sites) {
         {"https://[::1", nullptr},
         {"https://[zz]", nullptr},
         {"javascript://x", nullptr},
-        // A host that isn't ASCII, in the form browsers send.
-        {"https://b\xC3\xBC"
-         "cher.example",
-         "https://xn--bcher-kva.example"},
+        // A host that isn't ASCII, in the form browsers send (the mapping
+        // itself is tabled with the mail domains in AddressRulesTest).
         {"https://B\xC3\x9C"
          "CHER.example:8443",
          "https://xn--bcher-kva.example:8443"},
-        {"https://www.m\xC3\xBCnchen.de", "https://www.xn--mnchen-3ya.de"},
-        {"http://\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.example",
-         "http://xn--e1afmkfd.example"},
-        {"https://\xE4\xBE\x8B\xE3\x81\x88.example", "https://xn--r8jz45g.example"},
         {"https://b\xFC"
          "cher.example",
          nullptr},

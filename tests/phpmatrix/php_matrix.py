@@ -247,7 +247,8 @@ def Fields(base=VISITOR, **changes):
 CORE_POSTS = {"visitor", "non-ascii", "tricky name", "invalid utf-8", "nul bytes",
               "message line over 998 octets", "header injection 1", "header injection 2",
               "arrays in fields", "all empty", "get with the fields in the query",
-              "spam trap filled", "sendmail exits 1", "sendmail killed by SIGHUP"}
+              "spam trap filled", "sendmail exits 1", "sendmail killed by SIGHUP",
+              "unsigned check field"}
 CORE_PICKS = 2  # tampered choices besides the offered ones
 
 
@@ -317,6 +318,11 @@ def CommonPosts():
         Post("sendmail killed by SIGHUP", Fields(NON_ASCII),
              sendmail={"mode": "signal", "signal": 1}, expect="failed"),
         Post("invalid reply address", Fields(email="ada@example.org, eve@example.net")),
+        # A check field no key signed (the time is now, so the signature
+        # is computed and compared): answered as any visitor's post.
+        Post("unsigned check field",
+             Fields() + [("mailvane-check", f"{int(time.time())}." + "0" * 64)]),
+        Post("check field as array", Fields() + [("mailvane-check[]", "1.2")]),
     ]
     for n, (name, address) in enumerate(INJECTIONS):
         posts.append(Post(f"header injection {n + 1}", Fields(name=name, email=address)))

@@ -2,6 +2,7 @@
 // mailvane-gen run as a process: its options, its output streams, the
 // script file it writes and its exit codes.
 #include "generator/FormGenerator.h"
+#include "generator/KeptKeys.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -78,6 +79,14 @@ protected:
     }
 };
 
+// The inputs with the check key the written script holds: every build
+// makes one of its own.
+BuildInputs WithCheckKeyOf(const std::string& script, BuildInputs inputs) {
+    inputs.CheckKey = KeptKey(script, kCheckKeyVariable).value_or("");
+    EXPECT_EQ(inputs.CheckKey.size(), 64u) << "the script holds no check key";
+    return inputs;
+}
+
 TEST_F(MailvaneGenTest, SingleModeDefaults) {
     const test::RunResult r = Gen({"--script", script, "--to", "owner@example.com"});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
@@ -87,7 +96,7 @@ TEST_F(MailvaneGenTest, SingleModeDefaults) {
     expected.SingleAddress = "owner@example.com";
     EXPECT_EQ(r.Stdout, SnippetText(BuildFormSnippet(RecipientMode::Single, {}, "contact.php")));
     const std::string bytes = test::ReadFile(script);
-    EXPECT_EQ(bytes, JoinScriptLines(BuildHandlerScript(expected)));
+    EXPECT_EQ(bytes, JoinScriptLines(BuildHandlerScript(WithCheckKeyOf(bytes, expected))));
     EXPECT_TRUE(Contains(bytes, "\r\n$to=\"owner@example.com\";\r\n$subject=\"[webform]\".\" "
                                 "$subject1\";\r\n"));
     EXPECT_TRUE(Contains(bytes, "if ($name != \"\" && $email != \"\" && $subject1 != \"\" && "
@@ -244,7 +253,8 @@ TEST_F(MailvaneGenTest, OptionsReachTheScriptAndSnippet) {
         const test::RunResult r = Gen(c.Args);
         ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
         EXPECT_EQ(r.Stdout, SnippetText(BuildFormSnippet(c.Inputs, "contact.php")));
-        EXPECT_EQ(test::ReadFile(script), JoinScriptLines(BuildHandlerScript(c.Inputs)));
+        const std::string bytes = test::ReadFile(script);
+        EXPECT_EQ(bytes, JoinScriptLines(BuildHandlerScript(WithCheckKeyOf(bytes, c.Inputs))));
     }
 }
 
