@@ -94,7 +94,11 @@ DeliveryPage::DeliveryPage(const DesignScale& d) {
         Named(FlatButton(QStringLiteral("Server and archive"), "document-edit", moreSettingsGroup),
               "sendingButton");
     sendingButton->setToolTip(QStringLiteral("SMTP server, a copy of every email."));
-    AddRow(groupColumn(moreSettingsGroup, 4), d(8), d(10), {robotsButton, sendingButton});
+    fieldsButton = Named(FlatButton(QStringLiteral("Fields"), "document-edit", moreSettingsGroup),
+                         "fieldsButton");
+    fieldsButton->setToolTip(QStringLiteral("Your own fields, consent, language, attachments."));
+    AddRow(groupColumn(moreSettingsGroup, 4), d(8), d(10),
+           {robotsButton, sendingButton, fieldsButton});
     page->addWidget(moreSettingsGroup);
     page->addStretch(1);
 

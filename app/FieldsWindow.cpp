@@ -1,21 +1,24 @@
 // SPDX-License-Identifier: MIT
-// The Fields window and what it hands the build.
+// The Fields window's controls and the owner's form and attachment
+// settings they hold.
 #include "app/FieldsWindow.h"
 
 #include "app/FieldEditor.h"
-#include "app/WindowParts.h"
+#include "app/PageParts.h"
 
+#include <QAbstractButton>
+#include <QBoxLayout>
 #include <QComboBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
-#include <QVBoxLayout>
+#include <algorithm>
 
 namespace mailvane {
 
@@ -44,79 +47,78 @@ FormOptions WithLanguage(const std::string& code) {
     return form;
 }
 
+QVBoxLayout* GroupColumn(QGroupBox* box, const DesignScale& d) {
+    auto* inner = new QVBoxLayout(box);
+    inner->setContentsMargins(d(8), d(6), d(8), d(8));
+    inner->setSpacing(d(4));
+    return inner;
+}
+
+QGridLayout* CaptionGrid(const DesignScale& d) {
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(d(8), 0, 0, 0);
+    grid->setHorizontalSpacing(d(10));
+    grid->setVerticalSpacing(d(4));
+    return grid;
+}
+
+// A field named after its caption, which also takes the keyboard to it.
+QLineEdit* CaptionedEdit(QWidget* parent, const char* name, QLabel* caption) {
+    QLineEdit* edit = Named(new QLineEdit(parent), name);
+    edit->setAccessibleName(caption->text());
+    caption->setBuddy(edit);
+    return edit;
+}
+
 } // namespace
 
-FieldsWindow::FieldsWindow(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("fieldsWindow"));
-    setWindowTitle(tr("Fields"));
+FieldsWindow::FieldsWindow(QWidget* parent)
+    : SettingsWindow(parent, "FieldsWindow", "Fields", "fieldsPage") {
+    // Made in the order Tab goes through them.
+    MakeFieldsGroup();
+    MakeConsentGroup();
+    MakeLanguageGroup();
+    MakeAttachmentsGroup();
+    Reset();
+}
 
-    fieldList = new QListWidget(this);
-    fieldList->setObjectName(QStringLiteral("fieldList"));
-    const auto button = [this](const QString& caption, const char* name) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
+void FieldsWindow::MakeFieldsGroup() {
+    const DesignScale& d = Scale();
+    ownFieldsGroup =
+        Named(new QGroupBox(QStringLiteral("Your own fields"), page), "ownFieldsGroup");
+    fieldList = Named(new QListWidget(ownFieldsGroup), "fieldList");
+    fieldList->setAccessibleName(QStringLiteral("Your own fields"));
+    fieldList->setFixedSize(d(240), d(92));
+    NameScrollParts(fieldList);
+    const auto button = [this](const char* caption, const char* name) {
+        QPushButton* b = Named(new QPushButton(QString::fromLatin1(caption), ownFieldsGroup), name);
         b->setAutoDefault(false);
         return b;
     };
-    addButton = button(tr("&Add..."), "addFieldButton");
-    editButton = button(tr("&Edit..."), "editFieldButton");
-    removeButton = button(tr("&Remove"), "removeFieldButton");
-    upButton = button(tr("&Up"), "fieldUpButton");
-    downButton = button(tr("Do&wn"), "fieldDownButton");
+    addButton = button("&Add...", "addFieldButton");
+    editButton = button("&Edit...", "editFieldButton");
+    removeButton = button("&Remove", "removeFieldButton");
+    upButton = button("&Up", "fieldUpButton");
+    downButton = button("Do&wn", "fieldDownButton");
+    ownFieldsHelp =
+        HelpLabel("After Subject, in this order. Needs Modern html on the Delivery page.", d,
+                  ownFieldsGroup, "ownFieldsHelp");
+
     auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(d(2));
     for (QPushButton* b : {addButton, editButton, removeButton, upButton, downButton})
         buttons->addWidget(b);
-    buttons->addStretch();
-    auto* fieldsBox = new QGroupBox(tr("Your own fields, after Subject"), this);
-    auto* fieldsRow = new QHBoxLayout(fieldsBox);
-    fieldsRow->addWidget(fieldList, 1);
-    fieldsRow->addLayout(buttons);
-
-    consentEdit = new QLineEdit(this);
-    consentEdit->setObjectName(QStringLiteral("consentEdit"));
-    consentLinkEdit = new QLineEdit(this);
-    consentLinkEdit->setObjectName(QStringLiteral("consentLinkEdit"));
-    languageBox = new QComboBox(this);
-    languageBox->setObjectName(QStringLiteral("languageBox"));
-    for (const Language& language : Languages())
-        languageBox->addItem(FromUtf8(std::string(language.OwnName) + " (" + language.Code + ")"),
-                             QString::fromLatin1(language.Code));
-    auto* form = new QFormLayout;
-    const auto row = [form](const QString& caption, QWidget* widget) {
-        FieldEditor::AddRow(*form, caption, widget);
-    };
-    row(tr("&Consent box text:"), consentEdit);
-    row(tr("&Privacy policy link:"), consentLinkEdit);
-    row(tr("&Language:"), languageBox);
-
-    textTable = new QTableWidget(0, 2, this);
-    textTable->setObjectName(QStringLiteral("textTable"));
-    textTable->setHorizontalHeaderLabels({tr("Text"), tr("Wording")});
-    textTable->horizontalHeader()->setStretchLastSection(true);
-    textTable->verticalHeader()->hide();
-    textTable->setTabKeyNavigation(false);
-    int rowAt = 0;
-    for (const TextEntry& entry : EnglishTexts()) {
-        textTable->insertRow(rowAt);
-        auto* key = new QTableWidgetItem(QString::fromLatin1(entry.Key));
-        key->setFlags(key->flags() & ~Qt::ItemIsEditable);
-        textTable->setItem(rowAt, 0, key);
-        textTable->setItem(rowAt, 1, new QTableWidgetItem);
-        ++rowAt;
-    }
-    auto* textsLabel = new QLabel(tr("&Texts the visitor reads (change any):"), this);
-    textsLabel->setBuddy(textTable);
-
-    closeButton = new QPushButton(tr("Close"), this);
-    closeButton->setObjectName(QStringLiteral("closeButton"));
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(fieldsBox);
-    layout->addLayout(form);
-    layout->addWidget(textsLabel);
-    layout->addWidget(textTable, 1);
-    layout->addWidget(closeButton, 0, Qt::AlignRight);
+    buttons->addStretch(1);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(d(8), 0, 0, 0);
+    row->setSpacing(d(10));
+    row->addWidget(fieldList);
+    row->addLayout(buttons);
+    row->addStretch(1);
+    QVBoxLayout* inner = GroupColumn(ownFieldsGroup, d);
+    inner->addLayout(row);
+    AddRow(inner, d(8), d(10), {ownFieldsHelp});
+    PageColumn()->addWidget(ownFieldsGroup);
 
     connect(addButton, &QPushButton::clicked, this, &FieldsWindow::AddField);
     connect(editButton, &QPushButton::clicked, this, &FieldsWindow::EditField);
@@ -125,25 +127,163 @@ FieldsWindow::FieldsWindow(QWidget* parent) : QDialog(parent) {
     connect(upButton, &QPushButton::clicked, this, [this] { MoveField(-1); });
     connect(downButton, &QPushButton::clicked, this, [this] { MoveField(1); });
     connect(fieldList, &QListWidget::currentRowChanged, this, &FieldsWindow::ShowButtons);
-    connect(languageBox, &QComboBox::currentIndexChanged, this, &FieldsWindow::LanguageChanged);
-    Reset();
 }
 
-FormOptions FieldsWindow::Options() const {
-    FormOptions options;
-    options.Fields = fields_;
-    options.Consent = FromQt(consentEdit->text());
-    options.ConsentLink = FromQt(consentLinkEdit->text());
-    options.Language = FromQt(languageBox->currentData().toString());
-    if (options.Language == "en")
-        options.Language.clear();
-    const FormOptions language = WithLanguage(options.Language);
+void FieldsWindow::MakeConsentGroup() {
+    const DesignScale& d = Scale();
+    consentGroup = Named(new QGroupBox(QStringLiteral("Consent"), page), "consentGroup");
+    consentCaption = CaptionLabel("Text", consentGroup, "consentCaption");
+    consentEdit = CaptionedEdit(consentGroup, "consentEdit", consentCaption);
+    consentEdit->setMinimumWidth(d(265));
+    consentLinkCaption = CaptionLabel("Link", consentGroup, "consentLinkCaption");
+    consentLinkEdit = CaptionedEdit(consentGroup, "consentLinkEdit", consentLinkCaption);
+    consentLinkEdit->setPlaceholderText(QStringLiteral("/privacy.html"));
+    consentHelp = HelpLabel("A box the visitor must tick; the email records it and the time.", d,
+                            consentGroup, "consentHelp");
+    QGridLayout* grid = CaptionGrid(d);
+    grid->addWidget(consentCaption, 0, 0);
+    grid->addWidget(consentEdit, 0, 1);
+    grid->addWidget(consentLinkCaption, 1, 0);
+    grid->addWidget(consentLinkEdit, 1, 1);
+    grid->setColumnStretch(1, 1);
+    QVBoxLayout* inner = GroupColumn(consentGroup, d);
+    inner->addLayout(grid);
+    AddRow(inner, d(8), d(10), {consentHelp});
+    PageColumn()->addWidget(consentGroup);
+}
+
+void FieldsWindow::MakeLanguageGroup() {
+    const DesignScale& d = Scale();
+    languageGroup = Named(new QGroupBox(QStringLiteral("Language"), page), "languageGroup");
+    languageCaption = CaptionLabel("Form in", languageGroup, "languageCaption");
+    languageBox = Named(new QComboBox(languageGroup), "languageBox");
+    languageBox->setAccessibleName(languageCaption->text());
+    languageCaption->setBuddy(languageBox);
+    for (const Language& language : Languages())
+        languageBox->addItem(FromUtf8(std::string(language.OwnName) + " (" + language.Code + ")"),
+                             QString::fromLatin1(language.Code));
+    textsCaption = CaptionLabel("Texts", languageGroup, "textsCaption");
+    textTable = Named(new QTableWidget(0, 2, languageGroup), "textTable");
+    textTable->setAccessibleName(textsCaption->text());
+    textsCaption->setBuddy(textTable);
+    textTable->setHorizontalHeaderLabels({QStringLiteral("Text"), QStringLiteral("Wording")});
+    textTable->horizontalHeader()->setStretchLastSection(true);
+    textTable->verticalHeader()->hide();
+    // Tab leaves the table, as it leaves every other control.
+    textTable->setTabKeyNavigation(false);
+    textTable->setFixedSize(d(340), d(120));
+    NameScrollParts(textTable);
+    textTable->horizontalHeader()->setObjectName(QStringLiteral("textTableColumnHeader"));
+    textTable->verticalHeader()->setObjectName(QStringLiteral("textTableRowHeader"));
+    // Headers are item views with scroll bars of their own.
+    NameScrollParts(textTable->horizontalHeader());
+    NameScrollParts(textTable->verticalHeader());
+    // The button in the headers' corner, which selects the whole table.
+    for (QAbstractButton* corner : textTable->findChildren<QAbstractButton*>())
+        corner->setObjectName(QStringLiteral("textTableCornerButton"));
+    int row = 0;
+    for (const TextEntry& entry : EnglishTexts()) {
+        textTable->insertRow(row);
+        auto* key = new QTableWidgetItem(QString::fromLatin1(entry.Key));
+        key->setFlags(key->flags() & ~Qt::ItemIsEditable);
+        key->setToolTip(FromUtf8(entry.Text));
+        textTable->setItem(row, 0, key);
+        textTable->setItem(row, 1, new QTableWidgetItem);
+        ++row;
+    }
+    textTable->resizeColumnToContents(0);
+    textsHelp = HelpLabel("Change any text the visitor reads; the others follow the language.", d,
+                          languageGroup, "textsHelp");
+    QGridLayout* grid = CaptionGrid(d);
+    grid->addWidget(languageCaption, 0, 0);
+    grid->addWidget(languageBox, 0, 1, Qt::AlignLeft);
+    grid->addWidget(textsCaption, 1, 0, Qt::AlignTop);
+    grid->addWidget(textTable, 1, 1);
+    grid->setColumnStretch(1, 1);
+    QVBoxLayout* inner = GroupColumn(languageGroup, d);
+    inner->addLayout(grid);
+    AddRow(inner, d(8), d(10), {textsHelp});
+    PageColumn()->addWidget(languageGroup);
+
+    connect(languageBox, &QComboBox::currentIndexChanged, this, &FieldsWindow::LanguageChanged);
+    connect(textTable, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->column() == 1)
+            MarkText(item->row());
+    });
+}
+
+void FieldsWindow::MakeAttachmentsGroup() {
+    const DesignScale& d = Scale();
+    attachmentsGroup =
+        Named(new QGroupBox(QStringLiteral("Attachments"), page), "attachmentsGroup");
+    struct NumberRow {
+        QLabel*& Caption;
+        QLineEdit*& Field;
+        QLabel*& Help;
+        const char* CaptionText;
+        const char* HelpText;
+        const char* Names[3];
+    };
+    const NumberRow rows[] = {
+        {attachmentCountCaption,
+         attachmentCountEdit,
+         attachmentCountHelp,
+         "Files",
+         "most in one email, 1 to 10; empty: none",
+         {"attachmentCountCaption", "attachmentCountEdit", "attachmentCountHelp"}},
+        {attachmentSizeCaption,
+         attachmentSizeEdit,
+         attachmentSizeHelp,
+         "kB each",
+         "most kB of one file; empty: 5120",
+         {"attachmentSizeCaption", "attachmentSizeEdit", "attachmentSizeHelp"}},
+    };
+    QGridLayout* grid = CaptionGrid(d);
+    int at = 0;
+    for (const NumberRow& r : rows) {
+        r.Caption = CaptionLabel(r.CaptionText, attachmentsGroup, r.Names[0]);
+        r.Field = CaptionedEdit(attachmentsGroup, r.Names[1], r.Caption);
+        r.Field->setFixedWidth(d(60));
+        r.Help = Named(new QLabel(QString::fromLatin1(r.HelpText), attachmentsGroup), r.Names[2]);
+        grid->addWidget(r.Caption, at, 0);
+        grid->addWidget(r.Field, at, 1);
+        grid->addWidget(r.Help, at, 2);
+        ++at;
+    }
+    attachmentTypesCaption = CaptionLabel("Types", attachmentsGroup, "attachmentTypesCaption");
+    attachmentTypesEdit =
+        CaptionedEdit(attachmentsGroup, "attachmentTypesEdit", attachmentTypesCaption);
+    attachmentTypesEdit->setPlaceholderText(
+        QStringLiteral("pdf,jpg,jpeg,png,gif,txt,docx,xlsx,odt,ods"));
+    grid->addWidget(attachmentTypesCaption, at, 0);
+    grid->addWidget(attachmentTypesEdit, at, 1, 1, 2);
+    grid->setColumnStretch(2, 1);
+    attachmentTypesHelp =
+        HelpLabel("File endings, a comma between them. The server checks every file.", d,
+                  attachmentsGroup, "attachmentTypesHelp");
+    QVBoxLayout* inner = GroupColumn(attachmentsGroup, d);
+    inner->addLayout(grid);
+    AddRow(inner, d(8), d(10), {attachmentTypesHelp});
+    PageColumn()->addWidget(attachmentsGroup);
+}
+
+FieldsOptions FieldsWindow::Options() const {
+    FieldsOptions options;
+    FormOptions& form = options.Form;
+    form.Fields = fields_;
+    form.Consent = FromQt(consentEdit->text());
+    form.ConsentLink = FromQt(consentLinkEdit->text());
+    form.Language = ChosenLanguage();
+    const FormOptions language = WithLanguage(form.Language);
     for (int r = 0; r < textTable->rowCount(); ++r) {
         const std::string key = FromQt(textTable->item(r, 0)->text());
         const std::string text = ToUtf8(textTable->item(r, 1)->text());
         if (text != FormText(language, key))
-            options.Texts.push_back({key, text});
+            form.Texts.push_back({key, text});
     }
+    options.Attachments.Count = FromQt(attachmentCountEdit->text().trimmed());
+    options.Attachments.SizeKb = FromQt(attachmentSizeEdit->text().trimmed());
+    options.Attachments.Types = FromQt(attachmentTypesEdit->text().trimmed());
     return options;
 }
 
@@ -152,12 +292,18 @@ void FieldsWindow::Reset() {
     ShowFields(-1);
     consentEdit->clear();
     consentLinkEdit->clear();
+    {
+        // The table is filled below, with every text English.
+        const QSignalBlocker quiet(languageBox);
+        languageBox->setCurrentIndex(0);
+    }
     shownLanguage_.clear();
-    languageBox->setCurrentIndex(0);
     const FormOptions english;
     for (int r = 0; r < textTable->rowCount(); ++r)
         textTable->item(r, 1)->setText(
             FromUtf8(FormText(english, FromQt(textTable->item(r, 0)->text()))));
+    for (QLineEdit* edit : {attachmentCountEdit, attachmentSizeEdit, attachmentTypesEdit})
+        edit->clear();
 }
 
 QWidget* FieldsWindow::FieldWidget(InputField field) const {
@@ -172,6 +318,12 @@ QWidget* FieldsWindow::FieldWidget(InputField field) const {
         return languageBox;
     case InputField::FormText:
         return textTable;
+    case InputField::Attachments:
+        return attachmentCountEdit;
+    case InputField::AttachmentSize:
+        return attachmentSizeEdit;
+    case InputField::AttachmentTypes:
+        return attachmentTypesEdit;
     default:
         return nullptr;
     }
@@ -224,27 +376,52 @@ void FieldsWindow::ShowFields(int current) {
 void FieldsWindow::ShowButtons() {
     const int at = fieldList->currentRow();
     const int count = static_cast<int>(fields_.size());
+    // A button about to lose its use hands the focus to the list, so the
+    // keyboard stays in the window.
+    QWidget* focus = focusWidget();
     editButton->setEnabled(at >= 0);
     removeButton->setEnabled(at >= 0);
     upButton->setEnabled(at > 0);
     downButton->setEnabled(at >= 0 && at + 1 < count);
+    if (focus != nullptr && !focus->isEnabled())
+        fieldList->setFocus(Qt::OtherFocusReason);
+}
+
+std::string FieldsWindow::ChosenLanguage() const {
+    std::string code = FromQt(languageBox->currentData().toString());
+    if (code == "en")
+        code.clear();
+    return code;
+}
+
+void FieldsWindow::MarkText(int row) {
+    QTableWidgetItem* text = textTable->item(row, 1);
+    QTableWidgetItem* key = textTable->item(row, 0);
+    if (text == nullptr || key == nullptr)
+        return;
+    const bool own =
+        ToUtf8(text->text()) != FormText(WithLanguage(shownLanguage_), FromQt(key->text()));
+    if (text->font().bold() == own)
+        return;
+    QFont font = text->font();
+    font.setBold(own);
+    text->setFont(font);
 }
 
 // A text the owner left as the old language had it takes the new
 // language's; one the owner changed stays.
 void FieldsWindow::LanguageChanged() {
-    std::string code = FromQt(languageBox->currentData().toString());
-    if (code == "en")
-        code.clear();
+    const std::string code = ChosenLanguage();
     const FormOptions before = WithLanguage(shownLanguage_);
     const FormOptions after = WithLanguage(code);
+    shownLanguage_ = code;
     for (int r = 0; r < textTable->rowCount(); ++r) {
         const std::string key = FromQt(textTable->item(r, 0)->text());
         QTableWidgetItem* text = textTable->item(r, 1);
         if (ToUtf8(text->text()) == FormText(before, key))
             text->setText(FromUtf8(FormText(after, key)));
+        MarkText(r);
     }
-    shownLanguage_ = code;
 }
 
 } // namespace mailvane

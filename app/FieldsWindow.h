@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The Fields window: the owner's own fields (add, edit, remove, move up and
-// down), the consent box and its privacy policy link, the form's language
-// and the texts the owner words differently from it. It holds these
-// settings; the build reads them through Options().
+// The window "Fields": the owner's own fields (add, edit, remove, move up
+// and down), the consent box and its privacy policy link, the form's
+// language and the texts the owner words differently from it, and the
+// files a visitor may attach. It keeps the settings while it is closed;
+// the build reads them through Options().
 #pragma once
 
-#include "generator/FormGenerator.h"
+#include "app/SettingsWindow.h"
 
-#include <QDialog>
 #include <vector>
 
 class QComboBox;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -18,35 +20,65 @@ class QTableWidget;
 
 namespace mailvane {
 
-class FieldsWindow : public QDialog {
+// What the Fields window gives the build.
+struct FieldsOptions {
+    FormOptions Form;
+    AttachmentOptions Attachments;
+};
+
+class FieldsWindow : public SettingsWindow {
     Q_OBJECT
 public:
-    explicit FieldsWindow(QWidget* parent = nullptr);
+    explicit FieldsWindow(QWidget* parent);
 
-    // The generator's options as the window holds them: the fields in
-    // list order, the consent, the language (empty for English) and the
-    // texts that differ from the language's own.
-    FormOptions Options() const;
-    // Back to no fields, no consent, English and no texts of the owner's.
-    void Reset();
-    // The control a refusal about `field` is shown on; nullptr for a
-    // setting of another window.
-    QWidget* FieldWidget(InputField field) const;
+    // The fields in list order, the consent, the language (empty for
+    // English), the texts that differ from the language's own, and the
+    // attachment settings as typed.
+    FieldsOptions Options() const;
+    // Back to no fields, no consent, English, no texts of the owner's and
+    // no files.
+    void Reset() override;
+    QWidget* FieldWidget(InputField field) const override;
 
+    QGroupBox* ownFieldsGroup = nullptr;
     QListWidget* fieldList = nullptr;
     QPushButton* addButton = nullptr;
     QPushButton* editButton = nullptr;
     QPushButton* removeButton = nullptr;
     QPushButton* upButton = nullptr;
     QPushButton* downButton = nullptr;
+    QLabel* ownFieldsHelp = nullptr;
+    QGroupBox* consentGroup = nullptr;
+    QLabel* consentCaption = nullptr;
     QLineEdit* consentEdit = nullptr;
+    QLabel* consentLinkCaption = nullptr;
     QLineEdit* consentLinkEdit = nullptr;
+    QLabel* consentHelp = nullptr;
+    QGroupBox* languageGroup = nullptr;
+    QLabel* languageCaption = nullptr;
     QComboBox* languageBox = nullptr;
-    // One row a text: the key, and the text the form uses.
+    QLabel* textsCaption = nullptr;
+    // One row a text: the key, and the text the form uses; a text the
+    // owner changed is in bold.
     QTableWidget* textTable = nullptr;
-    QPushButton* closeButton = nullptr;
+    QLabel* textsHelp = nullptr;
+    QGroupBox* attachmentsGroup = nullptr;
+    QLabel* attachmentCountCaption = nullptr;
+    QLineEdit* attachmentCountEdit = nullptr;
+    QLabel* attachmentCountHelp = nullptr;
+    QLabel* attachmentSizeCaption = nullptr;
+    QLineEdit* attachmentSizeEdit = nullptr;
+    QLabel* attachmentSizeHelp = nullptr;
+    QLabel* attachmentTypesCaption = nullptr;
+    QLineEdit* attachmentTypesEdit = nullptr;
+    QLabel* attachmentTypesHelp = nullptr;
 
 private:
+    void MakeFieldsGroup();
+    void MakeConsentGroup();
+    void MakeLanguageGroup();
+    void MakeAttachmentsGroup();
+
     void AddField();
     void EditField();
     void RemoveField();
@@ -54,6 +86,10 @@ private:
     void ShowFields(int current);
     void LanguageChanged();
     void ShowButtons();
+    // The language code the box shows; empty for English.
+    std::string ChosenLanguage() const;
+    // Bold where the row's text is not the shown language's.
+    void MarkText(int row);
 
     std::vector<FormField> fields_;
     // The language whose texts the table shows unless the owner changed one.

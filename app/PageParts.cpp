@@ -4,14 +4,23 @@
 
 #include "app/WindowParts.h"
 
+#include <QAbstractScrollArea>
 #include <QBoxLayout>
 #include <QFont>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPalette>
+#include <QScrollBar>
 
 namespace mailvane {
+
+void NameScrollParts(QAbstractScrollArea* area) {
+    const QString name = area->objectName();
+    area->viewport()->setObjectName(name + QStringLiteral("Viewport"));
+    area->horizontalScrollBar()->setObjectName(name + QStringLiteral("HorizontalBar"));
+    area->verticalScrollBar()->setObjectName(name + QStringLiteral("VerticalBar"));
+}
 
 void SetTextColor(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();

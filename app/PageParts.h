@@ -8,6 +8,7 @@
 #include <QString>
 #include <initializer_list>
 
+class QAbstractScrollArea;
 class QFont;
 class QFrame;
 class QLabel;
@@ -29,6 +30,9 @@ template <typename W> W* Named(W* widget, const char* name) {
 }
 
 void SetTextColor(QWidget* widget, const QColor& color);
+
+// Names the viewport and the scroll bars of `area` after it.
+void NameScrollParts(QAbstractScrollArea* area);
 
 QFont BoldFont(const QFont& base, int points);
 
