@@ -47,27 +47,12 @@ FormOptions WithLanguage(const std::string& code) {
     return form;
 }
 
-QVBoxLayout* GroupColumn(QGroupBox* box, const DesignScale& d) {
-    auto* inner = new QVBoxLayout(box);
-    inner->setContentsMargins(d(8), d(6), d(8), d(8));
-    inner->setSpacing(d(4));
-    return inner;
-}
-
 QGridLayout* CaptionGrid(const DesignScale& d) {
     auto* grid = new QGridLayout;
     grid->setContentsMargins(d(8), 0, 0, 0);
     grid->setHorizontalSpacing(d(10));
     grid->setVerticalSpacing(d(4));
     return grid;
-}
-
-// A field named after its caption, which also takes the keyboard to it.
-QLineEdit* CaptionedEdit(QWidget* parent, const char* name, QLabel* caption) {
-    QLineEdit* edit = Named(new QLineEdit(parent), name);
-    edit->setAccessibleName(caption->text());
-    caption->setBuddy(edit);
-    return edit;
 }
 
 } // namespace
@@ -133,10 +118,10 @@ void FieldsWindow::MakeConsentGroup() {
     const DesignScale& d = Scale();
     consentGroup = Named(new QGroupBox(QStringLiteral("Consent"), page), "consentGroup");
     consentCaption = CaptionLabel("Text", consentGroup, "consentCaption");
-    consentEdit = CaptionedEdit(consentGroup, "consentEdit", consentCaption);
+    consentEdit = CaptionedField(consentGroup, "consentEdit", consentCaption);
     consentEdit->setMinimumWidth(d(265));
     consentLinkCaption = CaptionLabel("Link", consentGroup, "consentLinkCaption");
-    consentLinkEdit = CaptionedEdit(consentGroup, "consentLinkEdit", consentLinkCaption);
+    consentLinkEdit = CaptionedField(consentGroup, "consentLinkEdit", consentLinkCaption);
     consentLinkEdit->setPlaceholderText(QStringLiteral("/privacy.html"));
     consentHelp = HelpLabel("A box the visitor must tick; the email records it and the time.", d,
                             consentGroup, "consentHelp");
@@ -216,47 +201,29 @@ void FieldsWindow::MakeAttachmentsGroup() {
     const DesignScale& d = Scale();
     attachmentsGroup =
         Named(new QGroupBox(QStringLiteral("Attachments"), page), "attachmentsGroup");
-    struct NumberRow {
-        QLabel*& Caption;
-        QLineEdit*& Field;
-        QLabel*& Help;
-        const char* CaptionText;
-        const char* HelpText;
-        const char* Names[3];
-    };
-    const NumberRow rows[] = {
-        {attachmentCountCaption,
-         attachmentCountEdit,
-         attachmentCountHelp,
-         "Files",
-         "most in one email, 1 to 10; empty: none",
-         {"attachmentCountCaption", "attachmentCountEdit", "attachmentCountHelp"}},
-        {attachmentSizeCaption,
-         attachmentSizeEdit,
-         attachmentSizeHelp,
-         "kB each",
-         "most kB of one file; empty: 5120",
-         {"attachmentSizeCaption", "attachmentSizeEdit", "attachmentSizeHelp"}},
-    };
     QGridLayout* grid = CaptionGrid(d);
-    int at = 0;
-    for (const NumberRow& r : rows) {
-        r.Caption = CaptionLabel(r.CaptionText, attachmentsGroup, r.Names[0]);
-        r.Field = CaptionedEdit(attachmentsGroup, r.Names[1], r.Caption);
-        r.Field->setFixedWidth(d(60));
-        r.Help = Named(new QLabel(QString::fromLatin1(r.HelpText), attachmentsGroup), r.Names[2]);
-        grid->addWidget(r.Caption, at, 0);
-        grid->addWidget(r.Field, at, 1);
-        grid->addWidget(r.Help, at, 2);
-        ++at;
-    }
+    const int typesRow =
+        AddNumberRows(grid, 0,
+                      {{attachmentCountCaption,
+                        attachmentCountEdit,
+                        attachmentCountHelp,
+                        "Files",
+                        "most in one email, 1 to 10; empty: none",
+                        {"attachmentCountCaption", "attachmentCountEdit", "attachmentCountHelp"}},
+                       {attachmentSizeCaption,
+                        attachmentSizeEdit,
+                        attachmentSizeHelp,
+                        "kB each",
+                        "most kB of one file; empty: 5120",
+                        {"attachmentSizeCaption", "attachmentSizeEdit", "attachmentSizeHelp"}}},
+                      attachmentsGroup, d);
     attachmentTypesCaption = CaptionLabel("Types", attachmentsGroup, "attachmentTypesCaption");
     attachmentTypesEdit =
-        CaptionedEdit(attachmentsGroup, "attachmentTypesEdit", attachmentTypesCaption);
+        CaptionedField(attachmentsGroup, "attachmentTypesEdit", attachmentTypesCaption);
     attachmentTypesEdit->setPlaceholderText(
         QStringLiteral("pdf,jpg,jpeg,png,gif,txt,docx,xlsx,odt,ods"));
-    grid->addWidget(attachmentTypesCaption, at, 0);
-    grid->addWidget(attachmentTypesEdit, at, 1, 1, 2);
+    grid->addWidget(attachmentTypesCaption, typesRow, 0);
+    grid->addWidget(attachmentTypesEdit, typesRow, 1, 1, 2);
     grid->setColumnStretch(2, 1);
     attachmentTypesHelp =
         HelpLabel("File endings, a comma between them. The server checks every file.", d,
