@@ -73,7 +73,7 @@ void FieldsWindow::MakeFieldsGroup() {
         Named(new QGroupBox(QStringLiteral("Your own fields"), page), "ownFieldsGroup");
     fieldList = Named(new QListWidget(ownFieldsGroup), "fieldList");
     fieldList->setAccessibleName(QStringLiteral("Your own fields"));
-    fieldList->setFixedSize(d(240), d(92));
+    fieldList->setFixedSize(d(290), d(92));
     NameScrollParts(fieldList);
     const auto button = [this](const char* caption, const char* name) {
         QPushButton* b = Named(new QPushButton(QString::fromLatin1(caption), ownFieldsGroup), name);
