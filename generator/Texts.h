@@ -71,7 +71,8 @@ std::string WithPlaceholders(std::string text, const std::string& label,
                              const std::string& most = "");
 
 // A text with each placeholder of the list ("{count}" and its value)
-// filled in, in one pass: a value that holds a placeholder stays as it is.
+// filled in, in one pass, the longest match first: a value that holds a
+// placeholder stays as it is.
 using TextValues = std::vector<std::pair<std::string, std::string>>;
 std::string WithValues(const std::string& text, const TextValues& values);
 

@@ -262,6 +262,7 @@ TEST(OwnFormTextsTest, ValuesAreFilledInOnce) {
               "{size} & {name}: at most 5 MB, not {kind}");
     EXPECT_EQ(WithValues("{size}{size}{", values), "5 MB5 MB{");
     EXPECT_EQ(WithValues("", values), "");
+    EXPECT_EQ(WithValues("{kinds}", {{"{kind", "x"}, {"{kinds}", "pdf, png"}}), "pdf, png");
 }
 
 // ---- the script on PHP's server ----
