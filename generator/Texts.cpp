@@ -80,4 +80,24 @@ std::string WithPlaceholders(std::string text, const std::string& label, const s
     return text;
 }
 
+std::string WithValues(const std::string& text, const TextValues& values) {
+    std::string filled;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const TextValues::value_type* found = nullptr;
+        // The longest that matches, as PHP's strtr takes it.
+        for (const auto& value : values)
+            if (text.compare(at, value.first.size(), value.first) == 0 &&
+                (found == nullptr || value.first.size() > found->first.size()))
+                found = &value;
+        if (found != nullptr) {
+            filled += found->second;
+            at += found->first.size();
+        } else {
+            filled += text[at++];
+        }
+    }
+    return filled;
+}
+
 } // namespace mailvane

@@ -1,14 +1,22 @@
 // SPDX-License-Identifier: MIT
 // The texts of the modern form, its pages and the mail's labels, in every
 // language the form speaks: one table per language (generator/texts), the
-// English one naming every key. A text may hold {label} (the field it is
-// about) and {max} (a limit), filled in where it is used.
+// English one naming every key. A text may hold placeholders, filled in
+// where it is used: {label} (the field it is about) and {max} (a limit);
+// for attachments {count} (a number of files), {size} (the most of one
+// file, "5 MB"), {kinds} (the extensions taken, "pdf, png") and, filled by
+// the script as it checks the files, {name} (the file's name), {kind}
+// (what a kind of file is, the text of its kind_ key), {limit} (the value
+// of the host's PHP setting the text names) and {code} (PHP's number of an
+// upload error).
 #pragma once
 
 #include "generator/FormOptions.h"
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace mailvane {
 
@@ -61,5 +69,11 @@ std::string FormText(const FormOptions& form, const std::string& key);
 // A text with its {label} and {max} filled in.
 std::string WithPlaceholders(std::string text, const std::string& label,
                              const std::string& most = "");
+
+// A text with each placeholder of the list ("{count}" and its value)
+// filled in, in one pass, the longest match first: a value that holds a
+// placeholder stays as it is.
+using TextValues = std::vector<std::pair<std::string, std::string>>;
+std::string WithValues(const std::string& text, const TextValues& values);
 
 } // namespace mailvane

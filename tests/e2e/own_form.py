@@ -3,7 +3,8 @@
 """The owner's own form in a browser: every field type, a consent box, three languages.
 
 For English, German and Arabic, mailvane-gen writes a --modern form with a
-field of every type and a consent box linking to a privacy policy. PHP's
+field of every type and a consent box linking to a privacy policy (the
+German and Arabic ones also with a file input). PHP's
 built-in server serves it; the snippet's page, the error page and the
 confirmation page must have no Nu checker error and no axe violation in
 Chromium. Then a visitor in Chromium fills in every field of the English
@@ -64,8 +65,11 @@ PAGE = """<!DOCTYPE html>
 
 
 def BuildArgs(language):
+    # The German and Arabic forms also take files, so that the file input
+    # and the line under it are checked in a language of each direction.
+    files = [] if language == "en" else ["--attachments", "3"]
     return (["--modern", "--to", "shop@example.com", "--language", language,
-             "--consent", CONSENT[language], "--consent-link", "/privacy.html"] + FIELDS)
+             "--consent", CONSENT[language], "--consent-link", "/privacy.html"] + FIELDS + files)
 
 
 def ValidFields():

@@ -245,7 +245,8 @@ TEST(OwnFormTextsTest, EveryLanguageHasEveryKeyAndNoOther) {
             own.push_back(entry.Key);
             // The placeholders of the English text, and no stray one.
             const std::string english = FormText({}, entry.Key);
-            for (const char* placeholder : {"{label}", "{max}"})
+            for (const char* placeholder : {"{label}", "{max}", "{count}", "{size}", "{kinds}",
+                                            "{name}", "{kind}", "{limit}", "{code}"})
                 EXPECT_EQ(std::string(entry.Text).find(placeholder) != std::string::npos,
                           english.find(placeholder) != std::string::npos)
                     << language.Code << " " << entry.Key << " " << placeholder;
@@ -253,6 +254,15 @@ TEST(OwnFormTextsTest, EveryLanguageHasEveryKeyAndNoOther) {
         }
         EXPECT_EQ(own, keys) << language.Code;
     }
+}
+
+TEST(OwnFormTextsTest, ValuesAreFilledInOnce) {
+    const TextValues values = {{"{name}", "{size} & {name}"}, {"{size}", "5 MB"}};
+    EXPECT_EQ(WithValues("{name}: at most {size}, not {kind}", values),
+              "{size} & {name}: at most 5 MB, not {kind}");
+    EXPECT_EQ(WithValues("{size}{size}{", values), "5 MB5 MB{");
+    EXPECT_EQ(WithValues("", values), "");
+    EXPECT_EQ(WithValues("{kinds}", {{"{kind", "x"}, {"{kinds}", "pdf, png"}}), "pdf, png");
 }
 
 // ---- the script on PHP's server ----

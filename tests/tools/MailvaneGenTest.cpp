@@ -628,6 +628,9 @@ TEST_F(MailvaneGenTest, ListTextsPrintsEveryKeyWithItsEnglishText) {
     EXPECT_EQ(r.Stdout, expected);
     EXPECT_TRUE(Contains(r.Stdout, "\nbutton_send\tsend\n"));
     EXPECT_TRUE(Contains(r.Stdout, "\nrobot_too_fast\t"));
+    EXPECT_TRUE(Contains(r.Stdout, "\nkind_pdf\ta PDF file\n"));
+    EXPECT_TRUE(Contains(r.Stdout, "\nfile_too_large\tThe file \"{name}\" is larger than {size}, "
+                                   "the most the form takes for one file\n"));
     EXPECT_EQ(Listing(), "");
 }
 
