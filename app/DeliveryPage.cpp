@@ -19,12 +19,6 @@ DeliveryPage::DeliveryPage(const DesignScale& d) {
     setObjectName(QStringLiteral("deliveryPage"));
     deliveryBevel = Named(new QFrame(this), "deliveryBevel");
     QVBoxLayout* page = BevelledPage(this, deliveryBevel, d(8), d(7));
-    const auto groupColumn = [&d](QGroupBox* box, int spacing) {
-        auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(d(8), d(6), d(8), d(8));
-        column->setSpacing(d(spacing));
-        return column;
-    };
     // A group with a caption and its field in one row, the help line under
     // them; the names are the group's, the caption's, the field's and the
     // help line's.
@@ -41,7 +35,7 @@ DeliveryPage::DeliveryPage(const DesignScale& d) {
         g.Field = Named(new QLineEdit(g.Box), names[2]);
         g.Help = HelpLabel(helpText, d, g.Box, names[3]);
         g.Field->setMinimumWidth(d(265));
-        QVBoxLayout* column = groupColumn(g.Box, 4);
+        QVBoxLayout* column = GroupColumn(g.Box, d, 4);
         AddRow(column, d(8), d(10), {g.Caption, g.Field});
         AddRow(column, d(16), d(10), {g.Help});
         page->addWidget(g.Box);
@@ -66,7 +60,7 @@ DeliveryPage::DeliveryPage(const DesignScale& d) {
     modernHtmlHelp = HelpLabel("Html5 form with labels, checked by the browser too.", d,
                                mailAndFormGroup, "modernHtmlHelp");
     {
-        QVBoxLayout* column = groupColumn(mailAndFormGroup, 2);
+        QVBoxLayout* column = GroupColumn(mailAndFormGroup, d, 2);
         const std::pair<QCheckBox*, QLabel*> rows[] = {{utf8CheckBox, utf8Help},
                                                        {spamTrapCheckBox, spamTrapHelp},
                                                        {modernHtmlCheckBox, modernHtmlHelp}};
@@ -94,7 +88,11 @@ DeliveryPage::DeliveryPage(const DesignScale& d) {
         Named(FlatButton(QStringLiteral("Server and archive"), "document-edit", moreSettingsGroup),
               "sendingButton");
     sendingButton->setToolTip(QStringLiteral("SMTP server, a copy of every email."));
-    AddRow(groupColumn(moreSettingsGroup, 4), d(8), d(10), {robotsButton, sendingButton});
+    fieldsButton = Named(FlatButton(QStringLiteral("Fields"), "document-edit", moreSettingsGroup),
+                         "fieldsButton");
+    fieldsButton->setToolTip(QStringLiteral("Your own fields, consent, language, attachments."));
+    AddRow(GroupColumn(moreSettingsGroup, d, 4), d(8), d(10),
+           {robotsButton, sendingButton, fieldsButton});
     page->addWidget(moreSettingsGroup);
     page->addStretch(1);
 

@@ -47,12 +47,14 @@ public:
     QLabel* thankYouCaption = nullptr;
     QLineEdit* thankYouEdit = nullptr;
     QLabel* thankYouHelp = nullptr;
-    // The robot and the sending settings have windows of their own, opened
-    // from one row: a fourth tab would not fit beside the three, nor more
-    // than one row on this page. What each holds is the button's tip.
+    // The robot, the sending and the fields settings have windows of their
+    // own, opened from one row: a fourth tab would not fit beside the
+    // three, nor more than one row on this page. What each holds is the
+    // button's tip.
     QGroupBox* moreSettingsGroup = nullptr;
     QToolButton* robotsButton = nullptr;
     QToolButton* sendingButton = nullptr;
+    QToolButton* fieldsButton = nullptr;
 };
 
 } // namespace mailvane

@@ -264,9 +264,9 @@ void TForm1::ShowRefusedSetting(InputField field) {
         activateWindow();
         return;
     }
-    // The sending and the robot settings have windows of their own, opened
-    // on the field. The windows made so far are asked first; one is made
-    // only where none of those holds the field.
+    // The sending, the robot and the fields settings have windows of their
+    // own, opened on the field. The windows made so far are asked first;
+    // one is made only where none of those holds the field.
     const auto showIn = [field](SettingsWindow* window) {
         QWidget* own = window != nullptr ? window->FieldWidget(field) : nullptr;
         if (own != nullptr)
@@ -274,7 +274,8 @@ void TForm1::ShowRefusedSetting(InputField field) {
         return own != nullptr;
     };
     (void)(showIn(sendingWindow.IfMade()) || showIn(robotsWindow.IfMade()) ||
-           showIn(&sendingWindow.Get()) || showIn(&robotsWindow.Get()));
+           showIn(fieldsWindow.IfMade()) || showIn(&sendingWindow.Get()) ||
+           showIn(&robotsWindow.Get()) || showIn(&fieldsWindow.Get()));
 }
 
 void TForm1::SpeedButton3Click() {
@@ -436,6 +437,10 @@ void TForm1::sendingButtonClick() {
     RunGuarded(this, [this] { sendingWindow.Get().Open(); });
 }
 
+void TForm1::fieldsButtonClick() {
+    RunGuarded(this, [this] { fieldsWindow.Get().Open(); });
+}
+
 BuildInputs TForm1::CurrentInputs() {
     BuildInputs inputs;
     inputs.Mode = RadioButton1->isChecked() ? RecipientMode::Single : RecipientMode::Choice;
@@ -452,6 +457,9 @@ BuildInputs TForm1::CurrentInputs() {
     inputs.Delivery.Smtp = sending.Smtp;
     inputs.Delivery.ArchiveDir = sending.ArchiveDir;
     inputs.Robots = robotsWindow.Current();
+    FieldsOptions fields = fieldsWindow.Current();
+    inputs.Form = std::move(fields.Form);
+    inputs.Attachments = std::move(fields.Attachments);
     return inputs;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "app/DeliveryPage.h"
+#include "app/FieldsWindow.h"
 #include "app/RobotsWindow.h"
 #include "app/SendingWindow.h"
 #include "app/SkinData.h"
@@ -106,13 +107,14 @@ public:
     // The snippet view: plain text, so the HTML is shown and never rendered.
     QPlainTextEdit* Memo1 = nullptr;
     QToolButton* SpeedButton5 = nullptr;
-    // Page "Delivery", whose "More settings" row opens the robot and the
-    // sending settings, each a window of its own made the first time it is
-    // opened (or a refusal names one of its fields); a build before that
-    // reads its defaults.
+    // Page "Delivery", whose "More settings" row opens the robot, the
+    // sending and the fields settings, each a window of its own made the
+    // first time it is opened (or a refusal names one of its fields); a
+    // build before that reads its defaults.
     DeliveryPage* deliveryPage = nullptr;
     OnDemandWindow<RobotsWindow> robotsWindow{this};
     OnDemandWindow<SendingWindow> sendingWindow{this};
+    OnDemandWindow<FieldsWindow> fieldsWindow{this};
     QLabel* imgSBIMG = nullptr;
     QLabel* lblTextLink = nullptr;
     QTimer* tmSBIMG = nullptr;
@@ -130,6 +132,7 @@ public:
     void SpeedButton5Click();
     void robotsButtonClick();
     void sendingButtonClick();
+    void fieldsButtonClick();
     void liveCheckButtonClick();
     void FormCreate();
     void FormClose();

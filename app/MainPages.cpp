@@ -318,6 +318,7 @@ void TForm1::ConnectHandlers() {
     connect(liveCheckButton, &QToolButton::clicked, this, &TForm1::liveCheckButtonClick);
     connect(deliveryPage->robotsButton, &QToolButton::clicked, this, &TForm1::robotsButtonClick);
     connect(deliveryPage->sendingButton, &QToolButton::clicked, this, &TForm1::sendingButtonClick);
+    connect(deliveryPage->fieldsButton, &QToolButton::clicked, this, &TForm1::fieldsButtonClick);
     connect(tmSBIMG, &QTimer::timeout, this, &TForm1::tmSBIMGTimer);
 }
 
@@ -337,6 +338,7 @@ void TForm1::ApplyDefaults() {
     deliveryPage->Reset();
     robotsWindow.Reset();
     sendingWindow.Reset();
+    fieldsWindow.Reset();
 }
 
 } // namespace mailvane

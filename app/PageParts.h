@@ -8,9 +8,13 @@
 #include <QString>
 #include <initializer_list>
 
+class QAbstractScrollArea;
 class QFont;
 class QFrame;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QVBoxLayout;
 class QWidget;
 
@@ -30,6 +34,9 @@ template <typename W> W* Named(W* widget, const char* name) {
 
 void SetTextColor(QWidget* widget, const QColor& color);
 
+// Names the viewport and the scroll bars of `area` after it.
+void NameScrollParts(QAbstractScrollArea* area);
+
 QFont BoldFont(const QFont& base, int points);
 
 // Adds to `column` a row of widgets after a fixed indent, `gap` apart, the
@@ -39,10 +46,34 @@ void AddRow(QVBoxLayout* column, int indent, int gap, std::initializer_list<QWid
 // The page's layout: `bevel` filling the page with the content laid over it.
 QVBoxLayout* BevelledPage(QWidget* page, QFrame* bevel, int inset, int spacing);
 
+// The column inside a group box, with the groups' margins and `spacing`
+// (drawn pixels) between its rows.
+QVBoxLayout* GroupColumn(QGroupBox* box, const DesignScale& d, int spacing = 4);
+
 // A navy caption named `name`.
 QLabel* CaptionLabel(const char* text, QWidget* parent, const char* name);
 
 // A help line of the drawn width 321, word-wrapped where it needs more.
 QLabel* HelpLabel(const char* text, const DesignScale& d, QWidget* parent, const char* name);
+
+// A field named `name` after its caption, which also takes the keyboard
+// to it (its mnemonic) and names it to screen readers.
+QLineEdit* CaptionedField(QWidget* parent, const char* name, QLabel* caption);
+
+// A row of a grid for a short number: its caption, the field and a help
+// line beside it, each made by AddNumberRows and named by `Names`.
+struct NumberRow {
+    QLabel*& Caption;
+    QLineEdit*& Field;
+    QLabel*& Help;
+    const char* CaptionText;
+    const char* HelpText;
+    const char* Names[3];
+};
+
+// Makes `rows` in `parent` and lays them out in `grid` from its row
+// `first` on; returns the row after them.
+int AddNumberRows(QGridLayout* grid, int first, std::initializer_list<NumberRow> rows,
+                  QWidget* parent, const DesignScale& d);
 
 } // namespace mailvane

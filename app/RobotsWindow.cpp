@@ -18,19 +18,6 @@ RobotsWindow::RobotsWindow(QWidget* parent)
     : SettingsWindow(parent, "RobotsWindow", "Robots", "robotsPage") {
     const DesignScale& d = Scale();
     QVBoxLayout* column = PageColumn();
-    const auto groupColumn = [&d](QGroupBox* box) {
-        auto* inner = new QVBoxLayout(box);
-        inner->setContentsMargins(d(8), d(6), d(8), d(8));
-        inner->setSpacing(d(4));
-        return inner;
-    };
-    // A field named after its caption, which also takes the keyboard to it.
-    const auto field = [](QWidget* parent, const char* name, QLabel* caption) {
-        QLineEdit* edit = Named(new QLineEdit(parent), name);
-        edit->setAccessibleName(caption->text());
-        caption->setBuddy(edit);
-        return edit;
-    };
 
     // The three numbers: a caption, a short field and its help beside it.
     robotChecksGroup =
@@ -40,48 +27,28 @@ RobotsWindow::RobotsWindow(QWidget* parent)
         grid->setContentsMargins(d(8), 0, 0, 0);
         grid->setHorizontalSpacing(d(10));
         grid->setVerticalSpacing(d(4));
-        struct NumberRow {
-            QLabel*& Caption;
-            QLineEdit*& Field;
-            QLabel*& Help;
-            const char* CaptionText;
-            const char* HelpText;
-            const char* Names[3];
-        };
-        const NumberRow rows[] = {
-            {minSecondsCaption,
-             minSecondsEdit,
-             minSecondsHelp,
-             "Seconds",
-             "least time on the page (needs JavaScript)",
-             {"minSecondsCaption", "minSecondsEdit", "minSecondsHelp"}},
-            {maxLinksCaption,
-             maxLinksEdit,
-             maxLinksHelp,
-             "Links",
-             "most links in a message",
-             {"maxLinksCaption", "maxLinksEdit", "maxLinksHelp"}},
-            {rateLimitCaption,
-             rateLimitEdit,
-             rateLimitHelp,
-             "Per hour",
-             "most emails from one visitor",
-             {"rateLimitCaption", "rateLimitEdit", "rateLimitHelp"}},
-        };
-        int row = 0;
-        for (const NumberRow& r : rows) {
-            r.Caption = CaptionLabel(r.CaptionText, robotChecksGroup, r.Names[0]);
-            r.Field = field(robotChecksGroup, r.Names[1], r.Caption);
-            r.Field->setFixedWidth(d(60));
-            r.Help =
-                Named(new QLabel(QString::fromLatin1(r.HelpText), robotChecksGroup), r.Names[2]);
-            grid->addWidget(r.Caption, row, 0);
-            grid->addWidget(r.Field, row, 1);
-            grid->addWidget(r.Help, row, 2);
-            ++row;
-        }
+        AddNumberRows(grid, 0,
+                      {{minSecondsCaption,
+                        minSecondsEdit,
+                        minSecondsHelp,
+                        "Seconds",
+                        "least time on the page (needs JavaScript)",
+                        {"minSecondsCaption", "minSecondsEdit", "minSecondsHelp"}},
+                       {maxLinksCaption,
+                        maxLinksEdit,
+                        maxLinksHelp,
+                        "Links",
+                        "most links in a message",
+                        {"maxLinksCaption", "maxLinksEdit", "maxLinksHelp"}},
+                       {rateLimitCaption,
+                        rateLimitEdit,
+                        rateLimitHelp,
+                        "Per hour",
+                        "most emails from one visitor",
+                        {"rateLimitCaption", "rateLimitEdit", "rateLimitHelp"}}},
+                      robotChecksGroup, d);
         grid->setColumnStretch(2, 1);
-        groupColumn(robotChecksGroup)->addLayout(grid);
+        GroupColumn(robotChecksGroup, d)->addLayout(grid);
     }
     column->addWidget(robotChecksGroup);
 
@@ -117,10 +84,10 @@ RobotsWindow::RobotsWindow(QWidget* parent)
     for (const FieldGroup& g : groups) {
         g.Box = Named(new QGroupBox(QString::fromLatin1(g.Title), page), g.Names[0]);
         g.Caption = CaptionLabel(g.CaptionText, g.Box, g.Names[1]);
-        g.Field = field(g.Box, g.Names[2], g.Caption);
+        g.Field = CaptionedField(g.Box, g.Names[2], g.Caption);
         g.Field->setMinimumWidth(d(265));
         g.Help = HelpLabel(g.HelpText, d, g.Box, g.Names[3]);
-        QVBoxLayout* inner = groupColumn(g.Box);
+        QVBoxLayout* inner = GroupColumn(g.Box, d);
         AddRow(inner, d(8), d(10), {g.Caption, g.Field});
         AddRow(inner, d(16), d(10), {g.Help});
         column->addWidget(g.Box);
@@ -135,7 +102,7 @@ RobotsWindow::RobotsWindow(QWidget* parent)
     hideAddressHelp = HelpLabel("Shows the recipient's name, never an email address.", d,
                                 confirmationGroup, "hideAddressHelp");
     {
-        QVBoxLayout* inner = groupColumn(confirmationGroup);
+        QVBoxLayout* inner = GroupColumn(confirmationGroup, d);
         AddRow(inner, d(8), d(10), {hideAddressCheckBox});
         AddRow(inner, d(16), d(10), {hideAddressHelp});
     }

@@ -18,21 +18,14 @@ SendingWindow::SendingWindow(QWidget* parent)
     : SettingsWindow(parent, "SendingWindow", "Sending", "sendingPage") {
     const DesignScale& d = Scale();
     QVBoxLayout* column = PageColumn();
-    // A field named after its caption, which also takes the keyboard to it.
-    const auto field = [](QWidget* parent, const char* name, QLabel* caption) {
-        QLineEdit* edit = Named(new QLineEdit(parent), name);
-        edit->setAccessibleName(caption->text());
-        caption->setBuddy(edit);
-        return edit;
-    };
 
     smtpGroup = Named(new QGroupBox(QStringLiteral("SMTP server"), page), "smtpGroup");
     smtpHostCaption = CaptionLabel("Server", smtpGroup, "smtpHostCaption");
-    smtpHostEdit = field(smtpGroup, "smtpHostEdit", smtpHostCaption);
+    smtpHostEdit = CaptionedField(smtpGroup, "smtpHostEdit", smtpHostCaption);
     smtpHostEdit->setPlaceholderText(QStringLiteral("smtp.example.com"));
     smtpHostEdit->setMinimumWidth(d(150));
     smtpPortCaption = CaptionLabel("Port", smtpGroup, "smtpPortCaption");
-    smtpPortEdit = field(smtpGroup, "smtpPortEdit", smtpPortCaption);
+    smtpPortEdit = CaptionedField(smtpGroup, "smtpPortEdit", smtpPortCaption);
     smtpPortEdit->setFixedWidth(d(48));
     securityCaption = CaptionLabel("Security", smtpGroup, "securityCaption");
     // The words mailvane-gen takes; the port field shows the port each
@@ -50,17 +43,15 @@ SendingWindow::SendingWindow(QWidget* parent)
         });
     }
     smtpUserCaption = CaptionLabel("Login", smtpGroup, "smtpUserCaption");
-    smtpUserEdit = field(smtpGroup, "smtpUserEdit", smtpUserCaption);
+    smtpUserEdit = CaptionedField(smtpGroup, "smtpUserEdit", smtpUserCaption);
     passwordFileCaption = CaptionLabel("Password file", smtpGroup, "passwordFileCaption");
-    passwordFileEdit = field(smtpGroup, "passwordFileEdit", passwordFileCaption);
+    passwordFileEdit = CaptionedField(smtpGroup, "passwordFileEdit", passwordFileCaption);
     passwordFileEdit->setPlaceholderText(QStringLiteral("/home/site/smtp-password"));
     smtpHelp = HelpLabel("Without a server the web server sends the email. The password is read "
                          "on the server, from this file outside the web root.",
                          d, smtpGroup, "smtpHelp");
     {
-        auto* inner = new QVBoxLayout(smtpGroup);
-        inner->setContentsMargins(d(8), d(6), d(8), d(8));
-        inner->setSpacing(d(4));
+        QVBoxLayout* inner = GroupColumn(smtpGroup, d);
         auto* grid = new QGridLayout;
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setHorizontalSpacing(d(10));
@@ -95,16 +86,14 @@ SendingWindow::SendingWindow(QWidget* parent)
 
     archiveGroup = Named(new QGroupBox(QStringLiteral("Archive"), page), "archiveGroup");
     archiveCaption = CaptionLabel("Folder", archiveGroup, "archiveCaption");
-    archiveFolderEdit = field(archiveGroup, "archiveFolderEdit", archiveCaption);
+    archiveFolderEdit = CaptionedField(archiveGroup, "archiveFolderEdit", archiveCaption);
     archiveFolderEdit->setPlaceholderText(QStringLiteral("/home/site/mail-archive"));
     archiveFolderEdit->setMinimumWidth(d(265));
     archiveHelp = HelpLabel("Folder on the server that keeps a copy of every email, outside the "
                             "web root.",
                             d, archiveGroup, "archiveHelp");
     {
-        auto* inner = new QVBoxLayout(archiveGroup);
-        inner->setContentsMargins(d(8), d(6), d(8), d(8));
-        inner->setSpacing(d(4));
+        QVBoxLayout* inner = GroupColumn(archiveGroup, d);
         AddRow(inner, d(8), d(10), {archiveCaption, archiveFolderEdit});
         AddRow(inner, d(16), d(10), {archiveHelp});
     }

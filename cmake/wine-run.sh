@@ -109,10 +109,19 @@ fi
 out=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX") || exit 2
 trap 'rm -f "$out"' EXIT INT TERM
 
-"$wine" "$canary" >"$out" 2>&1 </dev/null
-canary_status=$?
 expected="mailvane wine canary, $bits-bit"
-# Its stdout is in text mode: the line ends in CR LF.
+# Its stdout is in text mode: the line ends in CR LF. On a loaded machine a
+# Wine start now and then fails before the program runs (exit 1, nothing
+# printed), so the canary has three tries; a Wine that can't run this
+# architecture fails all three alike.
+for try in 1 2 3; do
+    "$wine" "$canary" >"$out" 2>&1 </dev/null
+    canary_status=$?
+    if [ "$canary_status" -eq 0 ] && tr -d '\r' <"$out" | grep -qx "$expected"; then
+        break
+    fi
+    [ "$try" -lt 3 ] && sleep 1
+done
 if [ "$canary_status" -ne 0 ] || ! tr -d '\r' <"$out" | grep -qx "$expected"; then
     echo "wine-run.sh: the $bits-bit canary did not print its line (exit $canary_status)," \
         "so no result of ${1:-this Wine} can be trusted. It printed:" >&2

@@ -7,6 +7,7 @@
 #include "generator/InputChecks.h"
 #include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
+#include "generator/Texts.h"
 
 #include <iterator>
 
@@ -18,25 +19,32 @@ namespace {
 // both families are ZIP archives.
 constexpr const char* kZip = "PK\\x03\\x04";
 constexpr AttachmentKind kKinds[] = {
-    {"pdf", "application/pdf", {"%PDF-", nullptr}, "a PDF file"},
-    {"jpg", "image/jpeg", {"\\xFF\\xD8\\xFF", nullptr}, "a JPEG picture"},
-    {"jpeg", "image/jpeg", {"\\xFF\\xD8\\xFF", nullptr}, "a JPEG picture"},
-    {"png", "image/png", {"\\x89PNG\\r\\n\\x1A\\n", nullptr}, "a PNG picture"},
-    {"gif", "image/gif", {"GIF87a", "GIF89a"}, "a GIF picture"},
-    {"txt", "text/plain; charset=UTF-8", {nullptr, nullptr}, "UTF-8 text without NUL bytes"},
+    {"pdf", "application/pdf", {"%PDF-", nullptr}, "kind_pdf"},
+    {"jpg", "image/jpeg", {"\\xFF\\xD8\\xFF", nullptr}, "kind_jpeg"},
+    {"jpeg", "image/jpeg", {"\\xFF\\xD8\\xFF", nullptr}, "kind_jpeg"},
+    {"png", "image/png", {"\\x89PNG\\r\\n\\x1A\\n", nullptr}, "kind_png"},
+    {"gif", "image/gif", {"GIF87a", "GIF89a"}, "kind_gif"},
+    {"txt", "text/plain; charset=UTF-8", {nullptr, nullptr}, "kind_txt"},
     {"docx",
      "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
      {kZip, nullptr},
-     "a Word document"},
+     "kind_docx"},
     {"xlsx",
      "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
      {kZip, nullptr},
-     "an Excel workbook"},
-    {"odt", "application/vnd.oasis.opendocument.text", {kZip, nullptr}, "an OpenDocument text"},
-    {"ods",
-     "application/vnd.oasis.opendocument.spreadsheet",
-     {kZip, nullptr},
-     "an OpenDocument spreadsheet"},
+     "kind_xlsx"},
+    {"odt", "application/vnd.oasis.opendocument.text", {kZip, nullptr}, "kind_odt"},
+    {"ods", "application/vnd.oasis.opendocument.spreadsheet", {kZip, nullptr}, "kind_ods"},
+};
+
+// The texts of the script's lines about refused files, in the build's
+// language.
+constexpr const char* kRefusalTextKeys[] = {
+    "file_no_name",        "files_host_post",      "files_host_count",  "files_malformed",
+    "file_not_uploaded",   "file_host_size",       "file_form_size",    "file_partial",
+    "file_host_no_folder", "file_host_unwritable", "file_host_stopped", "file_upload_error",
+    "file_too_many_one",   "file_too_many",        "file_wrong_kind",   "file_too_large",
+    "file_not_kind",
 };
 
 std::string Lower(std::string text) {
@@ -193,14 +201,15 @@ void AppendAttachmentInput(StringList& lines, const BuildInputs& in) {
     const StringList extensions = AttachmentExtensions(a);
     const std::string size = SizeText(AttachmentKb(a));
     const std::string kinds = JoinedExtensions(extensions, ", ", "");
-    const std::string note = count == 1 ? "One file of at most " + size + ": " + kinds + "."
-                                        : "Up to " + std::to_string(count) +
-                                              " files, each at most " + size + ": " + kinds + ".";
+    const std::string note =
+        WithValues(FormText(in.Form, count == 1 ? "files_note_one" : "files_note_many"),
+                   {{"{count}", std::to_string(count)}, {"{size}", size}, {"{kinds}", kinds}});
+    const std::string label =
+        FormText(in.Form, count == 1 ? "files_label_one" : "files_label_many");
     // The ids carry the build's own part, as the form's other ids do.
     const std::string id = IdWithSuffix("mailvane-attachments", in);
     const std::string noteId = IdWithSuffix("mailvane-attachments-note", in);
-    lines.push_back("<p><label for=\"" + id + "\">" +
-                    (count == 1 ? "Attach a file:" : "Attach files:") + "</label><br>");
+    lines.push_back("<p><label for=\"" + id + "\">" + EscapeForHtml(label) + "</label><br>");
     lines.push_back("<input type=\"file\" id=\"" + id + "\" name=\"" + kAttachmentField + "[]\"" +
                     (count == 1 ? "" : " multiple") + " accept=\"" +
                     JoinedExtensions(extensions, ",", ".") + "\" aria-describedby=\"" + noteId +
@@ -209,8 +218,9 @@ void AppendAttachmentInput(StringList& lines, const BuildInputs& in) {
 }
 
 // The rules as one PHP array: the most files, the most bytes of one (and
-// that size as the visitor is told it), and for each extension its type,
-// the starts its content may have (none: UTF-8 text) and what it is.
+// that size as the visitor is told it), for each extension its type, the
+// starts its content may have (none: UTF-8 text) and what it is, and the
+// texts of the lines about refused files.
 void AppendAttachmentChecks(StringList& s, const BuildInputs& in) {
     if (!AttachmentsOn(in))
         return;
@@ -227,8 +237,12 @@ void AppendAttachmentChecks(StringList& s, const BuildInputs& in) {
             if (signature != nullptr)
                 starts += (starts.empty() ? "\"" : ", \"") + std::string(signature) + "\"";
         s.push_back("    '" + extension + "' => [" + PhpString(kind->MimeType) + ", [" + starts +
-                    "], " + PhpString(kind->Described) + "],");
+                    "], " + PhpString(FormText(in.Form, kind->DescriptionKey)) + "],");
     }
+    s.push_back("  ],");
+    s.push_back("  'texts' => [");
+    for (const char* key : kRefusalTextKeys)
+        s.push_back(std::string("    '") + key + "' => " + PhpString(FormText(in.Form, key)) + ",");
     s.push_back("  ],");
     s.push_back("];");
     s.push_back(std::string("$attachments = mailvane_files_checked($attachment_rules, '") +

@@ -18,8 +18,9 @@ struct AttachmentKind {
     const char* Extension;
     const char* MimeType;
     const char* Signatures[2];
-    // What the visitor is told the file is not ("a PDF file").
-    const char* Described;
+    // The text key of what the visitor is told the file is not ("a PDF
+    // file").
+    const char* DescriptionKey;
 };
 
 inline constexpr const char* kDefaultAttachmentTypes = "pdf,jpg,jpeg,png,gif,txt,docx,xlsx,odt,ods";

@@ -4,6 +4,7 @@
 #include "generator/Build.h"
 
 #include "generator/AddressRules.h"
+#include "generator/FormFields.h"
 #include "generator/FormSnippet.h"
 #include "generator/HandlerScript.h"
 #include "generator/InputChecks.h"
@@ -60,6 +61,8 @@ BuildResult Build(BuildHost& host) {
         return result;
     }
 
+    if (FormNeedsUtf8(inputs.Form))
+        inputs.Delivery.Utf8 = true;
     if (std::optional<std::string> warning = FreeMailSenderWarning(inputs))
         result.Warnings.push_back(std::move(*warning));
     // Every use of an address (To, From, the envelope, the Message-ID, the

@@ -59,6 +59,11 @@ enum class InputField {
     RateLimit,
     StateFolder,
     AllowedSites,
+    FormField,
+    Consent,
+    ConsentLink,
+    Language,
+    FormText,
     Attachments,
     AttachmentSize,
     AttachmentTypes

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // What a build is made from: the recipients, the required fields, the
-// subject prefix, the delivery options and the robot layers, as the window
-// or the command-line tool collects them.
+// subject prefix, the delivery options, the robot layers and the owner's own
+// form, as the window or the command-line tool collects them.
 #pragma once
+
+#include "generator/FormOptions.h"
 
 #include <string>
 #include <vector>
@@ -153,6 +155,8 @@ struct BuildInputs {
     std::string SubjectPrefix = "[webform]";
     DeliveryOptions Delivery;
     RobotOptions Robots;
+    // The owner's own fields, consent box and language (modern form only).
+    FormOptions Form;
     AttachmentOptions Attachments;
 
     // The key the script answers its owner's check of the live form with

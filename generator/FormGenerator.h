@@ -7,7 +7,10 @@
 
 #include "generator/Build.h"
 #include "generator/BuildInputs.h"
+#include "generator/FieldChecks.h"
+#include "generator/FormFields.h"
 #include "generator/FormSnippet.h"
 #include "generator/HandlerScript.h"
 #include "generator/InputChecks.h"
 #include "generator/TextEscaping.h"
+#include "generator/Texts.h"

@@ -4,6 +4,7 @@
 #include "generator/FormSnippet.h"
 
 #include "generator/Attachments.h"
+#include "generator/FormFields.h"
 #include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
 #include "platform/Platform.h"
@@ -49,7 +50,7 @@ constexpr const char* kModernFieldStyle =
 
 // A labelled control in two lines: the label, then the control.
 void AppendModernField(StringList& lines, const BuildInputs& in, const char* tag, const char* type,
-                       const char* field, const char* label, const char* sizeAttributes,
+                       const char* field, const std::string& label, const char* sizeAttributes,
                        bool required) {
     const std::string id = IdWithSuffix(std::string("mailvane-") + field, in);
     std::string control = std::string("<") + tag;
@@ -69,32 +70,37 @@ void AppendModernField(StringList& lines, const BuildInputs& in, const char* tag
 // action are the classic form's.
 StringList ModernFormSnippet(const BuildInputs& in, const std::string& action) {
     const DeliveryOptions& d = in.Delivery;
+    const FormOptions& form = in.Form;
     StringList lines;
     lines.push_back("<form method=\"post\" action=\"" + action + "\"" +
                     (d.Utf8 ? " accept-charset=\"UTF-8\"" : "") + AttachmentFormAttributes(in) +
-                    ">");
+                    FormLanguageAttributes(form) + ">");
     if (in.Mode == RecipientMode::Choice) {
         const std::string id = IdWithSuffix("mailvane-sendto", in);
-        lines.push_back("<p><label for=\"" + id + "\">Send to:</label><br>");
+        lines.push_back("<p><label for=\"" + id + "\">" + HtmlText(form, "label_sendto") +
+                        "</label><br>");
         lines.push_back("<select id=\"" + id + "\" name=\"sendto\" " + kModernFieldStyle + ">");
         AppendOptions(lines, in.Recipients);
         lines.push_back("</select></p>");
     }
     const RequireFlags& req = in.Require;
-    AppendModernField(lines, in, "input", "text", "name", "Your Name:", "size=\"26\"", req.Name);
-    AppendModernField(lines, in, "input", "email", "email", "Your E-mail Address:", "size=\"26\"",
-                      req.Address);
-    AppendModernField(lines, in, "input", "text", "subject", "Subject:", "size=\"48\"",
-                      req.Subject);
-    AppendModernField(lines, in, "textarea", nullptr, "message",
-                      "Message:", "cols=\"40\" rows=\"10\"", req.Message);
+    AppendModernField(lines, in, "input", "text", "name", HtmlText(form, "label_name"),
+                      "size=\"26\"", req.Name);
+    AppendModernField(lines, in, "input", "email", "email", HtmlText(form, "label_email"),
+                      "size=\"26\"", req.Address);
+    AppendModernField(lines, in, "input", "text", "subject", HtmlText(form, "label_subject"),
+                      "size=\"48\"", req.Subject);
+    AppendOwnFieldControls(lines, in);
+    AppendModernField(lines, in, "textarea", nullptr, "message", HtmlText(form, "label_message"),
+                      "cols=\"40\" rows=\"10\"", req.Message);
     AppendAttachmentInput(lines, in);
     if (d.Honeypot) {
         const std::string id = IdWithSuffix("mailvane-website", in);
         lines.push_back(std::string(kHoneypotWrapper) + "<label for=\"" + id +
                         "\">Website</label> " + HoneypotInput(" id=\"" + id + "\"") + "</div>");
     }
-    lines.push_back("<p><input type=\"submit\" value=\"send\" style=\"font: inherit;\"></p>");
+    lines.push_back("<p><input type=\"submit\" value=\"" + HtmlText(form, "button_send") +
+                    "\" style=\"font: inherit;\"></p>");
     lines.push_back("</form>");
     return lines;
 }
@@ -154,7 +160,7 @@ StringList BuildFormSnippet(const BuildInputs& inputs, const std::string& script
         lines.insert(submit, std::string(kHoneypotWrapper) + HoneypotInput("") + "</div>");
     }
     if (!inputs.Robots.MinSeconds.empty())
-        AddTokenToSnippet(lines, PercentEncodeFileName(scriptFileName));
+        AddTokenToSnippet(lines, PercentEncodeFileName(scriptFileName), inputs.Form);
     return lines;
 }
 

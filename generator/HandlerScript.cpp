@@ -6,6 +6,7 @@
 #include "generator/HandlerScript.h"
 
 #include "generator/Attachments.h"
+#include "generator/FormFields.h"
 #include "generator/LiveCheckSection.h"
 #include "generator/MailSending.h"
 #include "generator/RobotLayers.h"
@@ -15,9 +16,6 @@
 
 namespace mailvane {
 
-namespace {
-
-// The flags and charset of every htmlspecialchars call on the answer pages.
 // The charset is named so that any 8-bit text passes through unchanged
 // (with PHP's default UTF-8 a non-UTF-8 byte would make the whole value
 // vanish); a UTF-8 page instead shows such a byte as U+FFFD. ENT_COMPAT
@@ -25,6 +23,8 @@ namespace {
 std::string HtmlEscapeArguments(const DeliveryOptions& delivery) {
     return delivery.Utf8 ? "ENT_COMPAT | ENT_SUBSTITUTE, 'UTF-8'" : "ENT_COMPAT, 'ISO-8859-1'";
 }
+
+namespace {
 
 std::string PhpEchoEscaped(const std::string& expression, const DeliveryOptions& delivery) {
     return "<?php echo htmlspecialchars(" + expression + ", " + HtmlEscapeArguments(delivery) +
@@ -72,18 +72,19 @@ struct RequiredField {
     const char* Variable;
     const char* EmptyTest;
     const char* EmptyReport;
-    const char* After; // the line after the report; nullptr: none
+    const char* After;   // the line after the report; nullptr: none
+    const char* TextKey; // the modern page's text for it
 };
 
 constexpr RequiredField kRequiredFields[] = {
     {&RequireFlags::Name, "name", "\t\t\t\tIf ($name == \"\")",
-     "\t\t\t\t\techo \"Name feild is empty<br>\";", "\t"},
+     "\t\t\t\t\techo \"Name feild is empty<br>\";", "\t", "empty_name"},
     {&RequireFlags::Address, "email", "\t\t\t\tIf ($email == \"\") ",
-     "\t\t\t\t\techo \"Email feild is empty<br>\";", ""},
+     "\t\t\t\t\techo \"Email feild is empty<br>\";", "", "empty_email"},
     {&RequireFlags::Subject, "subject1", "\t\t\t\tif ($subject1 == \"\") ",
-     "\t\t\t\t\techo \"Subject feild is empty<br>\";", "\t\t"},
+     "\t\t\t\t\techo \"Subject feild is empty<br>\";", "\t\t", "empty_subject"},
     {&RequireFlags::Message, "message", "\t\t\t\tif ($message == \"\") ",
-     "\t\t\t\t\techo \"Message feild is empty<br>\";\t", nullptr},
+     "\t\t\t\t\techo \"Message feild is empty<br>\";\t", nullptr, "empty_message"},
 };
 
 // Compares with "" so that a field holding "0" counts as filled.
@@ -105,12 +106,12 @@ void AppendRobotSection(StringList& s, const BuildInputs& in, const RobotNumbers
 
 void AppendErrorPageMarkup(StringList& s, const BuildInputs& in);
 
-// A post with a field over 64 kB, refused by the time layer or with a
-// refused file gets the error page whatever its fields hold, and the
-// script stops there; any other post meets the test of the required
-// fields, which opens the branch that sends.
+// A post with a field over 64 kB, refused by the time layer, with a value
+// an owner's field refuses or with a refused file gets the error page whatever its fields hold, and
+// the script stops there; any other post meets the test of the required fields, which opens the
+// branch that sends.
 void AppendRequiredTest(StringList& s, const BuildInputs& in) {
-    s.push_back("if ($oversize !== \"\"" + RobotRefusalCondition(in) +
+    s.push_back("if ($oversize !== \"\"" + RobotRefusalCondition(in) + OwnFieldsCondition(in) +
                 AttachmentErrorCondition(in) + ") {");
     AppendErrorPageMarkup(s, in);
     s.push_back("exit;");
@@ -178,6 +179,10 @@ void AppendRecipient(StringList& s, const BuildInputs& in) {
 }
 
 void AppendMessage(StringList& s, const BuildInputs& in) {
+    if (in.Form.Any()) {
+        AppendOwnFormMessage(s, in);
+        return;
+    }
     s.push_back("$subject=\"" + EscapeForPhpString(in.SubjectPrefix) + "\".\" $subject1\";");
     s.push_back("");
     s.push_back("$body=\"");
@@ -239,14 +244,14 @@ void AppendThankYouRedirect(StringList& s, const BuildInputs& in) {
 // hidden it names the recipient in choice mode and stops after "sent" in
 // single mode.
 std::string ConfirmationLine(const BuildInputs& in) {
-    std::string sent = "echo \"Email was sucesfully sent to: \" . htmlspecialchars($to, " +
-                       HtmlEscapeArguments(in.Delivery) + ");";
+    const std::string sentTo = "echo \"" + PhpHtmlText(in.Form, "sent_to") + "\" . ";
+    std::string sent = sentTo + "htmlspecialchars($to, " + HtmlEscapeArguments(in.Delivery) + ");";
     if (in.Robots.HideAddress)
         sent = in.Mode == RecipientMode::Choice
-                   ? "echo \"Email was sucesfully sent to: \" . htmlspecialchars($toname, " +
-                         HtmlEscapeArguments(in.Delivery) + ");"
-                   : "echo \"Email was sucesfully sent\";";
-    return "<?php if ($sent) { " + sent + " } else { echo \"Email message wasn't sent\"; } ?>";
+                   ? sentTo + "htmlspecialchars($toname, " + HtmlEscapeArguments(in.Delivery) + ");"
+                   : "echo \"" + PhpHtmlText(in.Form, "sent") + "\";";
+    return "<?php if ($sent) { " + sent + " } else { echo \"" + PhpHtmlText(in.Form, "not_sent") +
+           "\"; } ?>";
 }
 
 // The look of the modern pages: the classic page's colours and box, in
@@ -262,13 +267,13 @@ const char* const kModernPageStyle[] = {
     "</style>",
 };
 
-void AppendModernHead(StringList& s, const BuildInputs& in, const char* title) {
+void AppendModernHead(StringList& s, const BuildInputs& in, const char* titleKey) {
     s.push_back("<!DOCTYPE html>");
-    s.push_back("<html lang=\"en\">");
+    s.push_back("<html" + PageLanguageAttributes(in.Form) + ">");
     s.push_back("<head>");
     if (in.Delivery.Utf8)
         s.push_back("<meta charset=\"utf-8\">");
-    s.push_back(std::string("<title>") + title + "</title>");
+    s.push_back("<title>" + HtmlText(in.Form, titleKey) + "</title>");
     s.insert(s.end(), std::begin(kModernPageStyle), std::end(kModernPageStyle));
     s.push_back("</head>");
     s.push_back("<body>");
@@ -291,11 +296,15 @@ void AppendConfirmationPage(StringList& s, const BuildInputs& in) {
     s.push_back("?>");
     s.push_back("");
     if (delivery.ModernHtml) {
-        AppendModernHead(s, in, "Email Sent");
+        const FormOptions& form = in.Form;
+        AppendModernHead(s, in, "sent_title");
         s.push_back("<h1>" + ConfirmationLine(in) + "</h1>");
-        s.push_back("<p><b>Subject:</b> " + PhpEchoEscaped("$subject1", delivery) + "<br>");
-        s.push_back("<b>From:</b> " + PhpEchoEscaped(kPostedAddress, delivery) + " <br>");
-        s.push_back("<b>Message:</b> <br>");
+        s.push_back("<p><b>" + HtmlText(form, "page_subject") + "</b> " +
+                    PhpEchoEscaped("$subject1", delivery) + "<br>");
+        s.push_back("<b>" + HtmlText(form, "page_from") + "</b> " +
+                    PhpEchoEscaped(kPostedAddress, delivery) + " <br>");
+        AppendOwnFieldsConfirmation(s, in);
+        s.push_back("<b>" + HtmlText(form, "page_message") + "</b> <br>");
         s.push_back(PhpEchoEscaped("$message", delivery) + "</p>");
         AppendModernFoot(s);
         s.push_back("");
@@ -354,19 +363,23 @@ void AppendErrorPageMarkup(StringList& s, const BuildInputs& in) {
     s.push_back("?>");
     s.push_back("");
     if (in.Delivery.ModernHtml) {
-        AppendModernHead(s, in, "Contact email error");
-        s.push_back("<h1>There was an error with processing the email.</h1>");
-        s.push_back("<p><span class=\"mailvane-error\">Errors where:</span><br>");
+        const FormOptions& form = in.Form;
+        AppendModernHead(s, in, "error_title");
+        s.push_back("<h1>" + HtmlText(form, "error_heading") + "</h1>");
+        s.push_back("<p><span class=\"mailvane-error\">" + HtmlText(form, "errors_were") +
+                    "</span><br>");
         s.push_back("<?php");
         s.push_back(TooLongReport(in));
         AppendRefusalReport(s, in, "", HtmlEscapeArguments(in.Delivery));
         AppendAttachmentErrors(s, in, HtmlEscapeArguments(in.Delivery));
         for (const RequiredField& field : kRequiredFields) {
             if (in.Require.*field.Required)
-                s.push_back(Untabbed(field.EmptyTest) + " " + Untabbed(field.EmptyReport));
+                s.push_back(Untabbed(field.EmptyTest) + " echo \"" +
+                            PhpHtmlText(form, field.TextKey) + "<br>\";");
         }
+        AppendOwnFieldProblems(s, in);
         s.push_back("?></p>");
-        s.push_back("<p>Email message wasn't sent</p>");
+        s.push_back("<p>" + HtmlText(form, "not_sent") + "</p>");
         AppendModernFoot(s);
         s.push_back("");
         s.push_back("<?php");
@@ -425,6 +438,7 @@ void AppendErrorPage(StringList& s, const BuildInputs& in) {
 // file's top-level functions before it runs any of it.
 void AppendMailFunctionSection(StringList& s, const BuildInputs& in) {
     AppendMailFunctions(s, in.Delivery);
+    AppendOwnFieldFunctions(s, in);
     AppendAttachmentFunctions(s, in);
     s.push_back("?>");
 }
@@ -443,6 +457,7 @@ constexpr ScriptSection kScriptSections[] = {
     Section<AppendLiveCheck>,
     Section<AppendRobotPreamble>,
     Section<AppendFieldReads>,
+    Section<AppendOwnFieldChecks>,
     AppendRobotSection,
     Section<AppendRequiredTest>,
     Section<AppendVisitorDetails>,

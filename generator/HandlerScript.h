@@ -17,6 +17,9 @@ StringList BuildHandlerScript(const BuildInputs& inputs, const RobotNumbers& num
 // the robot numbers read the way the build reads them.
 StringList BuildHandlerScript(const BuildInputs& inputs);
 
+// The flags and charset of every htmlspecialchars call on the answer pages.
+std::string HtmlEscapeArguments(const DeliveryOptions& delivery);
+
 // Script lines as saved: CR LF after every line, no byte-order mark.
 std::string JoinScriptLines(const StringList& lines);
 

@@ -4,6 +4,7 @@
 
 #include "generator/AddressRules.h"
 #include "generator/Attachments.h"
+#include "generator/FieldChecks.h"
 #include "generator/Punycode.h"
 #include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
@@ -291,7 +292,7 @@ std::optional<Refusal> FirstRefusal(const BuildInputs& inputs) {
         if (Message message = check.Refuse(inputs))
             return Refusal{std::move(*message), check.Field};
     }
-    return std::nullopt;
+    return FirstFormRefusal(inputs);
 }
 
 bool IsThankYouUrl(const std::string& url) {

@@ -5,8 +5,10 @@
 #include "generator/RobotLayers.h"
 
 #include "generated/PhpFragments.h"
+#include "generator/FormFields.h"
 #include "generator/Punycode.h"
 #include "generator/TextEscaping.h"
+#include "generator/Texts.h"
 
 #include <algorithm>
 #include <iterator>
@@ -17,6 +19,52 @@ namespace {
 
 template <std::size_t N> void AppendFragment(StringList& s, const char* const (&lines)[N]) {
     s.insert(s.end(), std::begin(lines), std::end(lines));
+}
+
+// A text inside a PHP string in single quotes.
+std::string PhpSingleQuoted(const std::string& text) {
+    std::string quoted;
+    for (char c : text) {
+        if (c == '\\' || c == '\'')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted;
+}
+
+// A text inside a script's string in double quotes, in a page: "<" too is
+// written as an escape, so no text can end the script element.
+std::string ScriptQuoted(const std::string& text) {
+    std::string quoted;
+    for (char c : text) {
+        if (c == '\\' || c == '"')
+            quoted += '\\';
+        if (c == '<')
+            quoted += "\\u003c";
+        else
+            quoted += c;
+    }
+    return quoted;
+}
+
+// Replaces a fragment's English text with the form's own wording of it
+// (the same text for an English form, whose lines then stay as they were).
+void ReplaceText(std::string& line, const std::string& english, const std::string& wording) {
+    const std::size_t at = line.find(english);
+    if (at != std::string::npos)
+        line.replace(at, english.size(), wording);
+}
+
+// The token fragment with the refusals in the form's language.
+void AppendTokenFragment(StringList& s, const FormOptions& form) {
+    const FormOptions english;
+    for (const char* fragmentLine : php_fragments::kRobotToken) {
+        std::string line = fragmentLine;
+        for (const char* key : {"robot_too_fast", "robot_token_missing", "robot_token_stale"})
+            ReplaceText(line, PhpSingleQuoted(FormText(english, key)),
+                        PhpSingleQuoted(FormText(form, key)));
+        s.push_back(std::move(line));
+    }
 }
 
 std::string Lower(std::string text) {
@@ -74,8 +122,7 @@ const char* const kTokenScript[] = {
     "  var pause = 2e3, timer = 0, fetched = 0;",
     "  function later(wait) { clearTimeout(timer); timer = setTimeout(load, wait); }",
     "  function failed() {",
-    ("    if (send.disabled) { line.textContent = \" The form can't be sent yet: the server did "
-     "not answer. Trying again...\"; }"),
+    "    if (send.disabled) { line.textContent = \" @RETRY@\"; }",
     "    later(pause);",
     "    pause = Math.min(pause * 2, 6e4);",
     "  }",
@@ -185,7 +232,7 @@ void AppendRobotPreamble(StringList& s, const BuildInputs& in) {
         AppendFragment(s, php_fragments::kRobotRate);
     if (r.MinSeconds.empty())
         return;
-    AppendFragment(s, php_fragments::kRobotToken);
+    AppendTokenFragment(s, in.Form);
     // The page's script asks with a GET naming the token; the answer is
     // the token alone, never kept by a cache.
     s.push_back(std::string("if (isset($_GET['") + kTokenField + "'])) {");
@@ -230,8 +277,9 @@ void AppendRobotChecks(StringList& s, const BuildInputs& in, const RobotNumbers&
         if (!r.MaxLinks.empty())
             s.push_back(
                 "if ($robot === \"\" && mailvane_link_count(array($name, $email, $subject1, "
-                "$message)) > " +
-                std::to_string(numbers.MaxLinks) + ") { $robot = \"links\"; }");
+                "$message" +
+                OwnLinkValues(in) + ")) > " + std::to_string(numbers.MaxLinks) +
+                ") { $robot = \"links\"; }");
     }
     if (!RateLimitOn(in))
         return;
@@ -318,7 +366,7 @@ std::string IdWithSuffix(const std::string& id, const BuildInputs& in) {
     return in.Robots.IdSuffix.empty() ? id : id + "-" + in.Robots.IdSuffix;
 }
 
-void AddTokenToSnippet(StringList& lines, const std::string& action) {
+void AddTokenToSnippet(StringList& lines, const std::string& action, const FormOptions& form) {
     const auto submit = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find("<input type=\"submit\"") != std::string::npos;
     });
@@ -326,9 +374,9 @@ void AddTokenToSnippet(StringList& lines, const std::string& action) {
         return;
     const std::size_t tag = submit->find("<input type=\"submit\"");
     submit->insert(submit->find('>', tag), " disabled");
-    const auto after = lines.insert(std::next(submit),
-                                    "<noscript>This form needs JavaScript to send: please turn it "
-                                    "on for this page.</noscript>");
+    const auto after =
+        lines.insert(std::next(submit),
+                     "<noscript>" + EscapeForHtml(FormText(form, "noscript")) + "</noscript>");
     lines.insert(std::prev(after),
                  std::string("<input type=\"hidden\" name=\"") + kTokenField + "\" value=\"\">");
     const auto end = std::find(lines.begin(), lines.end(), "</form>");
@@ -338,6 +386,7 @@ void AddTokenToSnippet(StringList& lines, const std::string& action) {
         const std::size_t at = text.find("@ACTION@");
         if (at != std::string::npos)
             text.replace(at, 8, action);
+        ReplaceText(text, "@RETRY@", ScriptQuoted(FormText(form, "token_retry")));
         script.push_back(text);
     }
     lines.insert(end == lines.end() ? end : std::next(end), script.begin(), script.end());

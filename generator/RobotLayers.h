@@ -75,7 +75,7 @@ std::string IdWithSuffix(const std::string& id, const BuildInputs& in);
 // The token in the snippet: a hidden field before the send button, which
 // stays disabled until the page's script has put a token in the field,
 // and a line for a browser without JavaScript.
-void AddTokenToSnippet(StringList& lines, const std::string& action);
+void AddTokenToSnippet(StringList& lines, const std::string& action, const FormOptions& form);
 
 // The PHP variable of the script's secret.
 inline constexpr const char* kSecretVariable = "mailvane_secret";

@@ -2,11 +2,11 @@
 // mailvane-gen: builds the contact-form snippet and handler script without
 // a window. The snippet goes to standard output, the script to the named
 // file, exactly as the program's own build would write them. The options
-// are described once, in kOptions; the parser and --help both read it.
-#include "core/Version.h"
+// are described once (GenOptions); the parser and --help both read them.
 #include "generator/FormGenerator.h"
 #include "livecheck/LiveCheck.h"
 #include "platform/Platform.h"
+#include "tools/GenOptions.h"
 #include "tools/ToolOutput.h"
 
 #include <algorithm>
@@ -24,504 +24,15 @@ constexpr int kExitOk = 0;
 constexpr int kExitFileError = 1;
 constexpr int kExitRefused = 2;
 
+using mailvane::tools::CommandLine;
+using mailvane::tools::Group;
+using mailvane::tools::Option;
+using mailvane::tools::Shown;
+using mailvane::tools::Values;
 using mailvane::tools::WriteOut;
 
-// What the options fill in.
-struct CommandLine {
-    mailvane::BuildInputs Inputs;
-    std::optional<std::string> ScriptPath;
-    // --check: the live form's URL, checked instead of a build.
-    std::optional<std::string> CheckUrl;
-    bool SendTest = false;
-};
-
-using Values = std::vector<std::string>;
-// Fills the command line from the option's values; a usage error's text
-// when they can't be used.
-using Fill = std::optional<std::string> (*)(CommandLine&, const Values&);
-// An option that answers and ends the run: the text for standard output.
-using Answer = std::string (*)();
-
-// Where an option is listed in the usage text, each group under its own
-// heading.
-enum class Group { General, Delivery, Robots, Attachments, Check };
-
-struct GroupHeading {
-    Group Of;
-    const char* Heading;
-};
-
-const GroupHeading kGroupHeadings[] = {
-    {Group::Delivery, "Delivery options (all off unless given):"},
-    {Group::Robots, "Robot options (all off unless given):"},
-    {Group::Attachments, "Attachment options (with --modern; off unless given):"},
-    {Group::Check, "Checking the live form (instead of a build):"},
-};
-
-// How the usage line shows an option.
-enum class Shown {
-    Optional,   // [--name ARGS]
-    Repeatable, // [--name ARGS]...
-    Required,   // --name ARGS, and a usage error when it is missing
-    Answering,  // on the line of the options that answer and stop
-};
-
-struct Option {
-    const char* Name;
-    Group In = Group::General;
-    Shown Usage = Shown::Optional;
-    // Starts a line of its own in the usage lines.
-    bool NewUsageLine = false;
-    // The placeholders of its values, "NAME ADDRESS"; "" for a flag.
-    const char* Arguments = "";
-    // What "--name needs ..." says when values are missing.
-    const char* Needs = "";
-    // One help line, or several separated by '\n'.
-    const char* Help = "";
-    Fill Apply = nullptr;
-    Answer Reply = nullptr;
-    // Another option this one only makes sense with; a usage error without
-    // it.
-    const char* Requires = nullptr;
-};
-
-std::string UsageText();
-
-// Parses "name,email,subject,message" in any order and subset. The whole
-// list may be empty; a single empty item is a typo and is refused.
-std::optional<mailvane::RequireFlags> ParseRequireList(const std::string& list) {
-    mailvane::RequireFlags flags{false, false, false, false};
-    if (list.empty())
-        return flags;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = list.find(',', start);
-        const std::string item =
-            list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (item == "name")
-            flags.Name = true;
-        else if (item == "email")
-            flags.Address = true;
-        else if (item == "subject")
-            flags.Subject = true;
-        else if (item == "message")
-            flags.Message = true;
-        else
-            return std::nullopt;
-        if (comma == std::string::npos)
-            return flags;
-        start = comma + 1;
-    }
-}
-
-constexpr std::nullopt_t kFine = std::nullopt;
-
-// The fillers most options use: a text from the option's value, or a flag
-// the option sets.
-template <std::string mailvane::BuildInputs::*Text>
-std::optional<std::string> SetText(CommandLine& c, const Values& v) {
-    c.Inputs.*Text = v[0];
-    return kFine;
-}
-
-template <std::string mailvane::DeliveryOptions::*Text>
-std::optional<std::string> SetDeliveryText(CommandLine& c, const Values& v) {
-    c.Inputs.Delivery.*Text = v[0];
-    return kFine;
-}
-
-template <bool mailvane::DeliveryOptions::*Flag>
-std::optional<std::string> SetDeliveryFlag(CommandLine& c, const Values&) {
-    c.Inputs.Delivery.*Flag = true;
-    return kFine;
-}
-
-// "HOST" or "HOST:PORT"; an IPv6 address goes in brackets when a port
-// follows ("[2001:db8::1]:587"). The port is kept as typed: the build's
-// checks refuse one that isn't a port.
-std::optional<std::string> SetSmtpServer(CommandLine& c, const Values& v) {
-    const std::string& server = v[0];
-    std::string host = server;
-    std::string port;
-    const std::size_t colon = server.rfind(':');
-    const bool bracketed = !server.empty() && server[0] == '[';
-    if (colon != std::string::npos &&
-        (bracketed ? colon > 0 && server[colon - 1] == ']' : server.find(':') == colon)) {
-        host = server.substr(0, colon);
-        port = server.substr(colon + 1);
-        if (port.empty())
-            return "--smtp needs a port after the colon: HOST:PORT";
-    }
-    if (host.empty())
-        return "--smtp needs a server: HOST or HOST:PORT";
-    c.Inputs.Delivery.Smtp.Host = host;
-    c.Inputs.Delivery.Smtp.Port = port;
-    return kFine;
-}
-
-std::optional<std::string> SetSmtpSecurity(CommandLine& c, const Values& v) {
-    for (mailvane::SmtpSecurity security :
-         {mailvane::SmtpSecurity::StartTls, mailvane::SmtpSecurity::Tls,
-          mailvane::SmtpSecurity::None}) {
-        if (v[0] == mailvane::SmtpSecurityName(security)) {
-            c.Inputs.Delivery.Smtp.Security = security;
-            return kFine;
-        }
-    }
-    return "--smtp-security takes starttls, tls or none";
-}
-
-template <std::string mailvane::SmtpOptions::*Text>
-std::optional<std::string> SetSmtpText(CommandLine& c, const Values& v) {
-    c.Inputs.Delivery.Smtp.*Text = v[0];
-    return kFine;
-}
-
-template <std::string mailvane::RobotOptions::*Text>
-std::optional<std::string> SetRobotText(CommandLine& c, const Values& v) {
-    c.Inputs.Robots.*Text = v[0];
-    return kFine;
-}
-
-template <std::string mailvane::AttachmentOptions::*Text>
-std::optional<std::string> SetAttachmentText(CommandLine& c, const Values& v) {
-    c.Inputs.Attachments.*Text = v[0];
-    return kFine;
-}
-
-const Option kOptions[] = {
-    {.Name = "--script",
-     .Usage = Shown::Required,
-     .Arguments = "FILE",
-     .Needs = "a file name",
-     .Help = "where the PHP handler script is written (required)",
-     .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
-         if (v[0].empty())
-             return "--script needs a file name";
-         c.ScriptPath = v[0];
-         return kFine;
-     }},
-    {.Name = "--to",
-     .Arguments = "ADDRESS",
-     .Needs = "an address",
-     .Help = "the address mails go to in single mode (default empty)",
-     .Apply = SetText<&mailvane::BuildInputs::SingleAddress>},
-    {.Name = "--choice",
-     .Help = "let the visitor pick one of the recipients",
-     .Apply = [](CommandLine& c, const Values&) -> std::optional<std::string> {
-         c.Inputs.Mode = mailvane::RecipientMode::Choice;
-         return kFine;
-     }},
-    {.Name = "--recipient",
-     .Usage = Shown::Repeatable,
-     .NewUsageLine = true,
-     .Arguments = "NAME ADDRESS",
-     .Needs = "a name and an address",
-     .Help = "add a recipient for --choice (repeatable, in order)",
-     .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
-         c.Inputs.Recipients.push_back({v[0], v[1]});
-         return kFine;
-     }},
-    {.Name = "--require",
-     .Arguments = "LIST",
-     .Needs = "a list",
-     .Help = "comma list of name,email,subject,message that must be\n"
-             "filled (default all four; an empty list means none)",
-     .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
-         const std::optional<mailvane::RequireFlags> flags = ParseRequireList(v[0]);
-         if (!flags)
-             return "--require takes a comma list of name,email,subject,message";
-         c.Inputs.Require = *flags;
-         return kFine;
-     }},
-    {.Name = "--prefix",
-     .Arguments = "TEXT",
-     .Needs = "a text",
-     .Help = "put before the mail subject (default \"[webform]\")",
-     .Apply = SetText<&mailvane::BuildInputs::SubjectPrefix>},
-    {.Name = "--help",
-     .Usage = Shown::Answering,
-     .Help = "show this text and exit",
-     .Reply = UsageText},
-    {.Name = "--version",
-     .Usage = Shown::Answering,
-     .Help = "show the version and exit",
-     .Reply = [] { return std::string("mailvane-gen ") + mailvane::kVersion + "\n"; }},
-    {.Name = "--sender",
-     .In = Group::Delivery,
-     .Arguments = "ADDRESS",
-     .Needs = "an address",
-     .Help = "send the mail from this address of your site (header\n"
-             "and envelope); the visitor's address goes into Reply-To",
-     .Apply = SetDeliveryText<&mailvane::DeliveryOptions::SenderAddress>},
-    {.Name = "--utf8",
-     .In = Group::Delivery,
-     .Help = "the mail, the form and the pages in UTF-8, so any\n"
-             "language arrives readable",
-     .Apply = SetDeliveryFlag<&mailvane::DeliveryOptions::Utf8>},
-    {.Name = "--honeypot",
-     .In = Group::Delivery,
-     .Help = "add a hidden field robots fill in; their posts send nothing",
-     .Apply = SetDeliveryFlag<&mailvane::DeliveryOptions::Honeypot>},
-    {.Name = "--modern",
-     .In = Group::Delivery,
-     .Help = "write the form as plain HTML5 with labels and the\n"
-             "browser's own check of the required fields, and the\n"
-             "confirmation and error pages as HTML5 too",
-     .Apply = SetDeliveryFlag<&mailvane::DeliveryOptions::ModernHtml>},
-    {.Name = "--thank-you",
-     .In = Group::Delivery,
-     .Arguments = "URL",
-     .Needs = "a URL",
-     .Help = "after sending, go to this page (http://, https:// or /path)",
-     .Apply = SetDeliveryText<&mailvane::DeliveryOptions::ThankYouUrl>},
-    {.Name = "--smtp",
-     .In = Group::Delivery,
-     .NewUsageLine = true,
-     .Arguments = "HOST[:PORT]",
-     .Needs = "a server",
-     .Help = "send through this SMTP server instead of mail(); needs\n"
-             "--sender (port 587, 465 with tls, 25 with none)",
-     .Apply = SetSmtpServer},
-    {.Name = "--smtp-security",
-     .In = Group::Delivery,
-     .Arguments = "MODE",
-     .Needs = "starttls, tls or none",
-     .Help = "starttls (the default), tls (TLS from the first byte)\n"
-             "or none (no TLS: only for a server on the same machine)",
-     .Apply = SetSmtpSecurity,
-     .Requires = "--smtp"},
-    {.Name = "--smtp-user",
-     .In = Group::Delivery,
-     .Arguments = "LOGIN",
-     .Needs = "a login",
-     .Help = "log in to the SMTP server with this name",
-     .Apply = SetSmtpText<&mailvane::SmtpOptions::User>,
-     .Requires = "--smtp"},
-    {.Name = "--smtp-password-file",
-     .In = Group::Delivery,
-     .Arguments = "PATH",
-     .Needs = "a path",
-     .Help = "the login's password is the first line of this file on\n"
-             "the server (absolute, outside the web root), unless the\n"
-             "server sets MAILVANE_SMTP_PASSWORD",
-     .Apply = SetSmtpText<&mailvane::SmtpOptions::PasswordFile>,
-     .Requires = "--smtp"},
-    {.Name = "--archive",
-     .In = Group::Delivery,
-     .Arguments = "DIR",
-     .Needs = "a folder",
-     .Help = "keep every mail as an .eml file in this folder on the\n"
-             "server (absolute, outside the web root)",
-     .Apply = SetDeliveryText<&mailvane::DeliveryOptions::ArchiveDir>},
-    {.Name = "--min-seconds",
-     .In = Group::Robots,
-     .Arguments = "N",
-     .Needs = "a number of seconds",
-     .Help = "a post sent less than N seconds after the page loaded is\n"
-             "a robot's; the page's script fetches a signed token, so a\n"
-             "page without JavaScript can't send",
-     .Apply = SetRobotText<&mailvane::RobotOptions::MinSeconds>},
-    {.Name = "--max-links",
-     .In = Group::Robots,
-     .Arguments = "N",
-     .Needs = "a number",
-     .Help = "a post whose fields hold more than N links is a robot's\n"
-             "(0: none allowed)",
-     .Apply = SetRobotText<&mailvane::RobotOptions::MaxLinks>},
-    {.Name = "--rate-limit",
-     .In = Group::Robots,
-     .Arguments = "N",
-     .Needs = "a number",
-     .Help = "at most N mails an hour from one visitor address; more\n"
-             "get \"Email message wasn't sent\" (status 429)",
-     .Apply = SetRobotText<&mailvane::RobotOptions::RateLimit>},
-    {.Name = "--state-dir",
-     .In = Group::Robots,
-     .Arguments = "DIR",
-     .Needs = "a folder",
-     .Help = "keep the hourly counters in this absolute folder on the\n"
-             "server, outside the document root (default: one in PHP's\n"
-             "temporary folder)",
-     .Apply = SetRobotText<&mailvane::RobotOptions::StateDir>},
-    {.Name = "--site",
-     .In = Group::Robots,
-     .Usage = Shown::Repeatable,
-     .Arguments = "ORIGIN",
-     .Needs = "a site like https://www.example.com",
-     .Help = "a post from a page of another site is a robot's\n"
-             "(repeatable; scheme://host[:port])",
-     .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
-         c.Inputs.Robots.Sites.push_back(v[0]);
-         return kFine;
-     }},
-    {.Name = "--new-secret",
-     .In = Group::Robots,
-     .Help = "sign the tokens with a new secret, where the script FILE\n"
-             "replaces holds one (pages open until then can't send)",
-     .Apply = [](CommandLine& c, const Values&) -> std::optional<std::string> {
-         c.Inputs.Robots.NewSecret = true;
-         return kFine;
-     }},
-    {.Name = "--hide-address",
-     .In = Group::Robots,
-     .Help = "the confirmation page shows no address (the recipient's\n"
-             "name in choice mode)",
-     .Apply = [](CommandLine& c, const Values&) -> std::optional<std::string> {
-         c.Inputs.Robots.HideAddress = true;
-         return kFine;
-     }},
-    {.Name = "--attachments",
-     .In = Group::Attachments,
-     .Arguments = "N",
-     .Needs = "a number of files",
-     .Help = "the visitor may attach up to N files (1 to 10), checked\n"
-             "on the server and mailed with the message",
-     .Apply = SetAttachmentText<&mailvane::AttachmentOptions::Count>},
-    {.Name = "--attachment-kb",
-     .In = Group::Attachments,
-     .Arguments = "KB",
-     .Needs = "a size in kB",
-     .Help = "each file at most KB kB (default 5120, at most 20480)",
-     .Apply = SetAttachmentText<&mailvane::AttachmentOptions::SizeKb>,
-     .Requires = "--attachments"},
-    {.Name = "--attachment-types",
-     .In = Group::Attachments,
-     .Arguments = "LIST",
-     .Needs = "a list of extensions",
-     .Help = "comma list of the kinds taken (default\n"
-             "pdf,jpg,jpeg,png,gif,txt,docx,xlsx,odt,ods, also the\n"
-             "only ones the script can check)",
-     .Apply = SetAttachmentText<&mailvane::AttachmentOptions::Types>,
-     .Requires = "--attachments"},
-    {.Name = "--check",
-     .In = Group::Check,
-     .Arguments = "URL",
-     .Needs = "the URL of the form's script",
-     .Help = "ask the script at URL, built as --script FILE (your own\n"
-             "copy), what is wrong with its host: one line per item,\n"
-             "ok, warning or problem, and what to do",
-     .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
-         c.CheckUrl = v[0];
-         return kFine;
-     }},
-    {.Name = "--send-test",
-     .In = Group::Check,
-     .Help = "with --check: the script also sends one test mail to the\n"
-             "owner, as it sends the form's mail",
-     .Apply = [](CommandLine& c, const Values&) -> std::optional<std::string> {
-         c.SendTest = true;
-         return kFine;
-     },
-     .Requires = "--check"},
-};
-
-// Another spelling of an option, not shown in the usage text.
-struct Alias {
-    const char* Spelling;
-    const char* Name;
-};
-
-const Alias kAliases[] = {{"-h", "--help"}};
-
-const char* const kUsageFooter = "The form snippet is printed on standard output.\n"
-                                 "Exit codes: 0 built, 1 file error, 2 refused, 64 usage error.\n"
-                                 "With --check: 0 no problem, 1 a problem, 2 could not check.\n";
-
-// The usage lines wrap before this column; the option list's help text
-// starts at the other.
-constexpr std::size_t kUsageWidth = 90;
-constexpr std::size_t kHelpColumn = 30;
-
-std::size_t ValueCount(const Option& o) {
-    std::size_t count = 0;
-    bool inWord = false;
-    for (const char* c = o.Arguments; *c != '\0'; ++c) {
-        count += (*c != ' ' && !inWord) ? 1 : 0;
-        inWord = *c != ' ';
-    }
-    return count;
-}
-
-std::string NameAndArguments(const Option& o) {
-    return std::string(o.Name) + (*o.Arguments != '\0' ? " " : "") + o.Arguments;
-}
-
-std::string UsageLines() {
-    const std::string program = "mailvane-gen ";
-    const std::string indent(std::string("usage: ").size() + program.size(), ' ');
-    std::string text;
-    std::string line = "usage: " + program;
-    bool lineEmpty = true;
-    std::optional<Group> group;
-    std::string answering;
-    for (const Option& o : kOptions) {
-        if (o.Usage == Shown::Answering) {
-            answering += (answering.empty() ? "" : " | ") + std::string(o.Name);
-            continue;
-        }
-        std::string item = NameAndArguments(o);
-        if (o.Usage != Shown::Required)
-            item = "[" + item + "]" + (o.Usage == Shown::Repeatable ? "..." : "");
-        const bool breakHere = o.NewUsageLine || (group && *group != o.In) ||
-                               line.size() + 1 + item.size() >= kUsageWidth;
-        if (!lineEmpty && breakHere) {
-            text += line + "\n";
-            line = indent;
-            lineEmpty = true;
-        }
-        line += (lineEmpty ? "" : " ") + item;
-        lineEmpty = false;
-        group = o.In;
-    }
-    text += line + "\n";
-    return text + "       " + program + answering + "\n";
-}
-
-std::string OptionLines(const Option& o) {
-    std::string lead = "  " + NameAndArguments(o);
-    lead.resize(std::max(kHelpColumn, lead.size() + 1), ' ');
-    std::string text;
-    const std::string help = o.Help;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = help.find('\n', start);
-        text += lead + help.substr(start, end == std::string::npos ? end : end - start) + "\n";
-        if (end == std::string::npos)
-            return text;
-        lead = std::string(kHelpColumn, ' ');
-        start = end + 1;
-    }
-}
-
-std::string UsageText() {
-    std::string text = UsageLines();
-    std::optional<Group> group;
-    for (const Option& o : kOptions) {
-        if (group != o.In) {
-            text += "\n";
-            for (const GroupHeading& heading : kGroupHeadings)
-                if (heading.Of == o.In)
-                    text += std::string(heading.Heading) + "\n";
-        }
-        text += OptionLines(o);
-        group = o.In;
-    }
-    return text + "\n" + kUsageFooter;
-}
-
 int UsageError(const std::string& what) {
-    return mailvane::tools::UsageError("mailvane-gen", UsageText().c_str(), what);
-}
-
-const Option* FindOption(std::string spelling) {
-    for (const Alias& alias : kAliases)
-        if (spelling == alias.Spelling)
-            spelling = alias.Name;
-    for (const Option& o : kOptions)
-        if (spelling == o.Name)
-            return &o;
-    return nullptr;
+    return mailvane::tools::UsageError("mailvane-gen", mailvane::tools::UsageText().c_str(), what);
 }
 
 // Collects the snippet so it is printed only once the script is written.
@@ -565,14 +76,14 @@ int main(int argc, char** argv) {
     std::vector<const Option*> given;
     const std::vector<std::string> args = mailvane::platform::Parameters();
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const Option* option = FindOption(args[i]);
+        const Option* option = mailvane::tools::FindOption(args[i]);
         if (option == nullptr)
             return UsageError("unknown argument: " + args[i]);
         if (option->Reply != nullptr) {
             WriteOut(stdout, option->Reply());
             return kExitOk;
         }
-        const std::size_t count = ValueCount(*option);
+        const std::size_t count = mailvane::tools::ValueCount(*option);
         if (i + count >= args.size())
             return UsageError(std::string(option->Name) + " needs " + option->Needs);
         const Values values(args.begin() + static_cast<std::ptrdiff_t>(i + 1),
@@ -586,9 +97,9 @@ int main(int argc, char** argv) {
         return std::any_of(given.begin(), given.end(),
                            [name](const Option* o) { return std::string(o->Name) == name; });
     };
-    for (const Option& o : kOptions) {
+    for (const Option& o : mailvane::tools::Options()) {
         if (o.Usage == Shown::Required && !wasGiven(o.Name))
-            return UsageError(NameAndArguments(o) + " is required");
+            return UsageError(mailvane::tools::NameAndArguments(o) + " is required");
         if (o.Requires != nullptr && wasGiven(o.Name) && !wasGiven(o.Requires))
             return UsageError(std::string(o.Name) + " needs " + o.Requires);
     }
@@ -599,6 +110,15 @@ int main(int argc, char** argv) {
                 return UsageError(std::string(o->Name) + " is a build option: --check takes "
                                                          "only --script and --send-test");
         return CheckLiveForm(line);
+    }
+
+    for (const std::string& name : line.RequiredFields) {
+        bool found = false;
+        for (mailvane::FormField& field : line.Inputs.Form.Fields)
+            if (field.Name == name)
+                found = field.Required = true;
+        if (!found)
+            return UsageError(mailvane::tools::kRequireUsage);
     }
 
     CommandLineHost host(std::move(line.Inputs), *line.ScriptPath);

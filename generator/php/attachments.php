@@ -76,27 +76,26 @@ function mailvane_files_posted($field) {
   return $files;
 }
 
-// Why PHP refused an upload, naming the host's setting where one is the
-// cause; '' when it took it.
+// Why PHP refused an upload: the key of the visitor's text, which names
+// the host's setting where one is the cause; '' when it took it.
 function mailvane_upload_refusal($error, $tmp) {
   switch ($error) {
     case UPLOAD_ERR_OK:
-      return is_uploaded_file($tmp) ? '' : 'did not arrive as an upload of this post';
+      return is_uploaded_file($tmp) ? '' : 'file_not_uploaded';
     case UPLOAD_ERR_INI_SIZE:
-      return 'is larger than this server takes for one file (upload_max_filesize = '
-        . ini_get('upload_max_filesize') . ')';
+      return 'file_host_size';
     case UPLOAD_ERR_FORM_SIZE:
-      return 'is larger than the form allows';
+      return 'file_form_size';
     case UPLOAD_ERR_PARTIAL:
-      return 'arrived only in part, please send it again';
+      return 'file_partial';
     case UPLOAD_ERR_NO_TMP_DIR:
-      return 'could not be taken: this server has no temporary folder for uploads (upload_tmp_dir)';
+      return 'file_host_no_folder';
     case UPLOAD_ERR_CANT_WRITE:
-      return 'could not be taken: this server could not write it to its temporary folder';
+      return 'file_host_unwritable';
     case UPLOAD_ERR_EXTENSION:
-      return 'could not be taken: an extension of this server\'s PHP stopped the upload';
+      return 'file_host_stopped';
   }
-  return 'could not be taken (upload error ' . $error . ')';
+  return 'file_upload_error';
 }
 
 // Whether the content starts as its kind does; text must be UTF-8
@@ -126,37 +125,41 @@ function mailvane_file_content_fits($path, $starts) {
 // file's extension, size and content. Returns ['files' => the files to
 // mail, each ['name', 'path', 'type'], 'errors' => a line for the visitor
 // about each file refused]; files are mailed only when there is no error.
+// The lines are the build's texts with their placeholders filled in, the
+// file's name as it came (the page escapes each line as it prints it).
 function mailvane_files_checked($rules, $field) {
-  $quoted = function ($name) {
-    return 'The file "' . ($name === '' ? '(no name)' : $name) . '" ';
+  $texts = $rules['texts'];
+  $said = function ($key, $name, $values = []) use ($texts) {
+    $values['{name}'] = $name === '' ? $texts['file_no_name'] : $name;
+    return strtr($texts[$key], $values);
   };
   $length = isset($_SERVER['CONTENT_LENGTH']) ? (int) $_SERVER['CONTENT_LENGTH'] : 0;
   $multipart = isset($_SERVER['CONTENT_TYPE']) && is_string($_SERVER['CONTENT_TYPE'])
     && stripos($_SERVER['CONTENT_TYPE'], 'multipart/form-data') === 0;
   if ($_POST === [] && $_FILES === [] && $length > 0 && $multipart) {
-    return ['files' => [], 'errors' => ['The files were larger than this server takes in one post'
-      . ' (post_max_size = ' . ini_get('post_max_size') . '), so nothing of the form arrived;'
-      . ' please send smaller files']];
+    return ['files' => [], 'errors' => [strtr($texts['files_host_post'],
+      ['{limit}' => (string) ini_get('post_max_size')])]];
   }
   $last = error_get_last();
   if ($last !== null && strpos($last['message'], 'Maximum number of allowable file uploads') !== false) {
-    return ['files' => [], 'errors' => ['This server takes at most ' . ini_get('max_file_uploads')
-      . ' files in one post (max_file_uploads); please send fewer files']];
+    return ['files' => [], 'errors' => [strtr($texts['files_host_count'],
+      ['{limit}' => (string) ini_get('max_file_uploads')])]];
   }
   $posted = mailvane_files_posted($field);
   if ($posted === false) {
-    return ['files' => [], 'errors' => ['The files did not come as this form sends them']];
+    return ['files' => [], 'errors' => [$texts['files_malformed']]];
   }
   $errors = [];
   foreach ($posted as $file) {
     $refusal = mailvane_upload_refusal($file['error'], $file['tmp']);
     if ($refusal !== '') {
-      $errors[] = $quoted($file['name']) . $refusal;
+      $errors[] = $said($refusal, $file['name'], ['{limit}' => (string) ini_get('upload_max_filesize'),
+        '{code}' => (string) $file['error']]);
     }
   }
   if ($errors === [] && count($posted) > $rules['count']) {
-    $errors[] = $quoted($posted[$rules['count']]['name']) . 'is one too many: the form takes at most '
-      . $rules['count'] . ($rules['count'] == 1 ? ' file' : ' files');
+    $errors[] = $said($rules['count'] == 1 ? 'file_too_many_one' : 'file_too_many',
+      $posted[$rules['count']]['name'], ['{count}' => (string) $rules['count']]);
   }
   if ($errors !== []) {
     return ['files' => [], 'errors' => $errors];
@@ -167,14 +170,12 @@ function mailvane_files_checked($rules, $field) {
     $extension = $dot === false ? '' : strtolower(substr($file['name'], $dot + 1));
     $size = @filesize($file['tmp']);
     if (!isset($rules['types'][$extension])) {
-      $errors[] = $quoted($file['name']) . 'is not of a kind the form takes ('
-        . implode(', ', array_keys($rules['types'])) . ')';
+      $errors[] = $said('file_wrong_kind', $file['name'],
+        ['{kinds}' => implode(', ', array_keys($rules['types']))]);
     } elseif ($size === false || $size > $rules['bytes']) {
-      $errors[] = $quoted($file['name']) . 'is larger than ' . $rules['size']
-        . ', the most the form takes for one file';
+      $errors[] = $said('file_too_large', $file['name'], ['{size}' => $rules['size']]);
     } elseif (!mailvane_file_content_fits($file['tmp'], $rules['types'][$extension][1])) {
-      $errors[] = $quoted($file['name']) . 'is not ' . $rules['types'][$extension][2]
-        . ', though its name says so';
+      $errors[] = $said('file_not_kind', $file['name'], ['{kind}' => $rules['types'][$extension][2]]);
     } else {
       $files[] = ['name' => $file['name'], 'path' => $file['tmp'],
         'type' => $rules['types'][$extension][0]];

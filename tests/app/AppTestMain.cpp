@@ -7,14 +7,19 @@
 #include "ModalDriver.h"
 #include "TestObjects.h"
 #include "WindowTests.h"
+#include "app/FieldEditor.h"
 #include "app/Main.h"
 #include "app/MultiEmails.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -41,8 +46,9 @@ bool SavePicture(QWidget* window, const QString& path) {
 
 // The pictures of the README, taken from the real windows: the setup page,
 // the recipient window with two entries, the code page after a build and
-// the delivery page with a sender address and two options, and the sending
-// window with an SMTP server and an archive.
+// the delivery page with a sender address and two options, the sending
+// window with an SMTP server and an archive, and the fields window with a
+// shop's own fields, a consent box and German.
 int WriteScreenshots(const QString& folder) {
     QDir().mkpath(folder);
     mailvane::test::TempDir scratch;
@@ -89,6 +95,39 @@ int WriteScreenshots(const QString& folder) {
     form1.sendingWindow.Get().passwordFileEdit->setText(QStringLiteral("/home/site/smtp-password"));
     form1.sendingWindow.Get().archiveFolderEdit->setText(QStringLiteral("/home/site/mail-archive"));
     ok = ok && SavePicture(&form1.sendingWindow.Get(), folder + QStringLiteral("/sending.png"));
+    form1.sendingWindow.Get().hide();
+
+    form1.deliveryPage->fieldsButton->click();
+    mailvane::FieldsWindow& fields = form1.fieldsWindow.Get();
+    if (!QTest::qWaitForWindowExposed(&fields))
+        return 1;
+    const auto fieldOf = [](const char* type, const char* label, const char* choices) {
+        return ModalDriver::Step([=](QWidget* dialog) {
+            auto* editor = qobject_cast<mailvane::FieldEditor*>(dialog);
+            if (editor == nullptr)
+                return;
+            editor->typeBox->setCurrentText(QString::fromLatin1(type));
+            editor->labelEdit->setText(QString::fromUtf8(label));
+            editor->nameEdit->setText(
+                mailvane::FieldEditor::NameFromLabel(editor->labelEdit->text()));
+            editor->requiredBox->setChecked(true);
+            editor->choicesEdit->setPlainText(QString::fromUtf8(choices));
+            editor->buttons->button(QDialogButtonBox::Ok)->click();
+        });
+    };
+    {
+        ModalDriver driver{fieldOf("select", "Worum geht es?", "Bestellung\nR\u00fccksendung"),
+                           fieldOf("text", "Bestellnummer", "")};
+        fields.addButton->click();
+        fields.addButton->click();
+        ok = ok && driver.Done();
+    }
+    fields.consentEdit->setText(QStringLiteral("Ich bin einverstanden, dass meine Angaben "
+                                               "gespeichert werden."));
+    fields.consentLinkEdit->setText(QStringLiteral("/datenschutz.html"));
+    fields.languageBox->setCurrentIndex(fields.languageBox->findData(QStringLiteral("de")));
+    fields.attachmentCountEdit->setText(QStringLiteral("2"));
+    ok = ok && SavePicture(&fields, folder + QStringLiteral("/fields.png"));
     return ok ? 0 : 1;
 }
 
@@ -105,10 +144,10 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     const std::unique_ptr<QObject> tests[] = {
         mailvane::test::MakeMainWindowTest(),      mailvane::test::MakeBuildFromWindowTest(),
-        mailvane::test::MakeRecipientWindowTest(), mailvane::test::MakeRobotsWindowTest(),
-        mailvane::test::MakeSendingWindowTest(),   mailvane::test::MakeProgramStartTest(),
-        mailvane::test::MakeIconsTest(),           mailvane::test::MakeLiveCheckWindowTest(),
-        mailvane::test::MakeLiveCheckButtonTest()};
+        mailvane::test::MakeRecipientWindowTest(), mailvane::test::MakeFieldsWindowTest(),
+        mailvane::test::MakeRobotsWindowTest(),    mailvane::test::MakeSendingWindowTest(),
+        mailvane::test::MakeProgramStartTest(),    mailvane::test::MakeIconsTest(),
+        mailvane::test::MakeLiveCheckWindowTest(), mailvane::test::MakeLiveCheckButtonTest()};
     std::vector<QObject*> objects;
     for (const std::unique_ptr<QObject>& test : tests)
         objects.push_back(test.get());

@@ -175,7 +175,13 @@ void CheckSettingsWindowFrame(SettingsWindow& window, QWidget* opener, const QSt
                             .arg(needed.width())
                             .arg(needed.height())));
     for (QWidget* w : window.findChildren<QWidget*>())
-        QVERIFY2(!w->objectName().isEmpty(), w->metaObject()->className());
+        QVERIFY2(
+            !w->objectName().isEmpty(),
+            qPrintable(QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" in ") +
+                       (w->parentWidget() != nullptr
+                            ? QString::fromLatin1(w->parentWidget()->metaObject()->className()) +
+                                  QLatin1Char(' ') + w->parentWidget()->objectName()
+                            : QString())));
 }
 
 void CheckFieldInView(SettingsWindow& window, QWidget* field) {

@@ -122,6 +122,7 @@ private:
                 QStringLiteral("thankYouEdit"),
                 QStringLiteral("thankYouHelp"),
                 QStringLiteral("sendingButton"),
+                QStringLiteral("fieldsButton"),
                 QStringLiteral("imgSBIMG"),
                 QStringLiteral("lblTextLink")};
     }
@@ -220,6 +221,7 @@ private slots:
         row("moreSettingsGroup", "QGroupBox", "More settings");
         row("robotsButton", "QToolButton", "Robot checks");
         row("sendingButton", "QToolButton", "Server and archive");
+        row("fieldsButton", "QToolButton", "Fields");
         row("imgSBIMG", "QLabel", "");
         row("lblTextLink", "QLabel", "Vist my website");
         row("ListView1", "QTreeWidget", "");
@@ -342,6 +344,9 @@ private slots:
         form1_->deliveryPage->sendingButton->click();
         QVERIFY(QTest::qWaitForWindowExposed(&form1_->sendingWindow.Get()));
         CheckCaptionsFit(&form1_->sendingWindow.Get());
+        form1_->deliveryPage->fieldsButton->click();
+        QVERIFY(QTest::qWaitForWindowExposed(&form1_->fieldsWindow.Get()));
+        CheckCaptionsFit(&form1_->fieldsWindow.Get());
     }
 
     void layoutPlacesControlsInsideParentsWithoutOverlap() {
@@ -419,13 +424,17 @@ private slots:
                 f.deliveryPage->thankYouGroup->geometry().top());
         QVERIFY(f.deliveryPage->thankYouGroup->geometry().bottom() <
                 f.deliveryPage->moreSettingsGroup->geometry().top());
-        // The robots and the sending buttons side by side in one row, what
-        // each opens in its tip.
+        // The robots, the sending and the fields buttons side by side in
+        // one row, what each opens in its tip.
         QCOMPARE(f.deliveryPage->sendingButton->y(), f.deliveryPage->robotsButton->y());
+        QCOMPARE(f.deliveryPage->fieldsButton->y(), f.deliveryPage->robotsButton->y());
         QVERIFY(f.deliveryPage->robotsButton->geometry().right() <
                 f.deliveryPage->sendingButton->geometry().left());
-        QVERIFY(!f.deliveryPage->robotsButton->toolTip().isEmpty() &&
-                !f.deliveryPage->sendingButton->toolTip().isEmpty());
+        QVERIFY(f.deliveryPage->sendingButton->geometry().right() <
+                f.deliveryPage->fieldsButton->geometry().left());
+        for (QToolButton* button : {f.deliveryPage->robotsButton, f.deliveryPage->sendingButton,
+                                    f.deliveryPage->fieldsButton})
+            QVERIFY2(!button->toolTip().isEmpty(), qPrintable(button->objectName()));
         const std::pair<QWidget*, QLabel*> pairs[] = {
             {f.deliveryPage->senderAddressEdit, f.deliveryPage->senderHelp},
             {f.deliveryPage->utf8CheckBox, f.deliveryPage->utf8Help},
@@ -662,6 +671,7 @@ private slots:
         // The settings windows are made when first opened.
         (void)form1_->robotsWindow.Get();
         (void)form1_->sendingWindow.Get();
+        (void)form1_->fieldsWindow.Get();
         const QList<QToolButton*> buttons = form1_->findChildren<QToolButton*>();
         int checked = 0;
         for (QToolButton* button : buttons) {
@@ -673,9 +683,9 @@ private slots:
             QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
             ++checked;
         }
-        // Two more each in the robot and the sending settings: the button
-        // that opens them, and Close; one for the live check.
-        QCOMPARE(checked, 13);
+        // Two more each in the robot, the sending and the fields settings:
+        // the button that opens them, and Close; one for the live check.
+        QCOMPARE(checked, 15);
         // Without an icon theme the built-in pictures stand in.
         for (const char* name : {"document-save", "edit-undo", "application-exit", "document-edit",
                                  "list-add", "list-remove", "window-close", "edit-copy"})

@@ -11,6 +11,7 @@ namespace mailvane::test {
 std::unique_ptr<QObject> MakeMainWindowTest();
 std::unique_ptr<QObject> MakeBuildFromWindowTest();
 std::unique_ptr<QObject> MakeRecipientWindowTest();
+std::unique_ptr<QObject> MakeFieldsWindowTest();
 std::unique_ptr<QObject> MakeRobotsWindowTest();
 std::unique_ptr<QObject> MakeSendingWindowTest();
 std::unique_ptr<QObject> MakeProgramStartTest();

@@ -84,6 +84,14 @@ CheckExample() {
             Has contact.php /home/site/smtp-password
             Has contact.php "'archive' => \"/home/site/mail-archive\""
             ;;
+        mailvane-gen:6)
+            Has formular.html 'lang="de"'
+            Has formular.html '<option value="Rücksendung">Rücksendung</option>'
+            Has formular.html 'name="mailvane-consent" value="yes" required'
+            Has formular.html 'href="https://www.example.de/datenschutz"'
+            Has kontakt.php "'name' => 'bestellnummer', 'type' => 'text', 'label' => \"Bestellnummer\", 'required' => true"
+            Has kontakt.php 'Einwilligung: Ich bin einverstanden'
+            ;;
         mailvane-brand:1)
             if [ -x "$dir/my-mailvane" ]; then
                 "$usr/bin/mailvane-brand" show "$dir/my-mailvane" >"$dir/show" 2>&1
@@ -99,7 +107,7 @@ CheckExample() {
     esac
 }
 
-for case in mailvane-gen:5 mailvane-brand:1; do
+for case in mailvane-gen:6 mailvane-brand:1; do
     page=${case%%:*}
     want=${case#*:}
     Examples "$page" >"$work/$page.examples"

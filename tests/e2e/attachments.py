@@ -12,7 +12,9 @@ Groups, chosen with --group:
            and control characters is mailed cleaned; the mail holds every
            file byte for byte after the text part, unchanged; a robot's post
            mails nothing and its spam copy holds the text only; nothing is
-           left under the document root or in PHP's upload folder;
+           left under the document root or in PHP's upload folder; a German
+           and an Arabic form give these lines in their language, the name
+           escaped once, and the owner's wording of a line replaces it;
   browser  a visitor in Chromium attaches two files, and the mail holds both
            byte for byte, through mail() and through the script's SMTP
            client to a private Exim;
@@ -51,6 +53,8 @@ OWNER_LIST = "owner@example.com, boss@m\u00fcnchen.example"
 OWNER_LIST_ASCII = ["owner@example.com", "boss@xn--mnchen-3ya.example"]
 SENT = "Email was sucesfully sent to: "
 NOT_SENT = "Email message wasn't sent"
+# What a German form's error page says, and what it must not.
+GERMAN = ("Die E-Mail wurde nicht gesendet", "Die E-Mail wurde gesendet an: ")
 VISITOR = {"name": "Ada Lovelace", "email": "ada@example.org", "subject": "My order",
            "message": "The parcel came damaged.\r\n.A line with a dot.\r\nPhotos attached."}
 
@@ -182,6 +186,10 @@ def CheckCases(gen, scratch):
         "big.php": ["--attachments", "3", "--sender", SENDER],
         "plain.php": ["--sender", SENDER],
         "robots.php": ["--attachments", "2", "--honeypot", "--archive", "@ROOT@/archive"],
+        "german.php": ["--attachments", "2", "--attachment-kb", "1", "--language", "de"],
+        "arabic.php": ["--attachments", "1", "--attachment-kb", "1", "--language", "ar"],
+        "worded.php": ["--attachments", "2", "--attachment-kb", "1", "--text", "file_too_large",
+                       "Too big for this form: {name} (over {size})"],
     }
     site = PlainSite(os.path.join(scratch, "checks"), gen, scripts)
     os.makedirs(os.path.join(site.root, "archive"), 0o700)
@@ -190,20 +198,24 @@ def CheckCases(gen, scratch):
     for setting, value in (("upload_max_filesize", "2K"), ("post_max_size", "4K"),
                            ("max_file_uploads", "1")):
         s = PlainSite(os.path.join(scratch, "limit-" + setting), gen,
-                      {"big.php": scripts["big.php"]}, ini=[(setting, value)])
+                      {"big.php": scripts["big.php"],
+                       "grosse.php": scripts["big.php"] + ["--language", "de"]},
+                      ini=[(setting, value)])
         s.Start()
         limited[setting] = s
     sites = [site] + list(limited.values())
 
-    def refused(script, files, *texts, on=None):
+    def refused(script, files, *texts, on=None, says=(NOT_SENT, SENT)):
         s = on or site
         answer = PostFiles(s.port, script, files)
-        Check(NOT_SENT in answer.text and SENT not in answer.text,
+        unsent, sent = says
+        Check(unsent in answer.text and sent not in answer.text,
               f"{script}: not the error page:\n{answer.text[:1500]}")
         for text in texts:
             Check(text in answer.text, f"{script}: the page lacks {text!r}:\n{answer.text[:1500]}")
         CheckEqual(s.NewMails(), [], f"{script}: mails sent for a refused post")
         s.CheckNothingLeft()
+        return answer
 
     def mailed(script, files, on=None):
         s = on or site
@@ -315,6 +327,52 @@ def CheckCases(gen, scratch):
     def _():
         refused("big.php", [("a.pdf", PDF), ("b.pdf", PDF)],
                 "at most 1 files in one post (max_file_uploads)", on=limited["max_file_uploads"])
+
+    @case("a German form's lines about refused files, the name escaped once")
+    def _():
+        # Placeholders in a name stay as they are: they are filled once.
+        name = "Bericht <b>{size} & Co.exe"
+        answer = refused("german.php", [(name, PROGRAM)],
+                         f"Die Datei „{name}“ hat keinen Dateityp, den das Formular annimmt (pdf, "
+                         "jpg, jpeg, png, gif, txt, docx, xlsx, odt, ods)", says=GERMAN)
+        Check("„Bericht &lt;b&gt;{size} &amp; Co.exe“".encode() in answer.page,
+              f"the page does not name the file escaped once:\n{answer.page[:1500]!r}")
+        refused("german.php", [("a.pdf", PDF[:100]), ("b.pdf", PDF[:100]), ("c.pdf", PDF[:100])],
+                "Die Datei „c.pdf“ ist eine zu viel: Das Formular nimmt höchstens 2 Dateien an",
+                says=GERMAN)
+        refused("german.php", [("groß & klein.pdf", Bytes(b"%PDF-", 1025))],
+                "Die Datei „groß & klein.pdf“ ist größer als 1 kB; mehr nimmt das Formular für "
+                "eine Datei nicht an", says=GERMAN)
+        # A name of control characters alone is cleaned to none.
+        refused("german.php", [("rechnung.pdf", PROGRAM), (b"\x01\x02", PNG)],
+                "Die Datei „rechnung.pdf“ ist dem Namen nach eine PDF-Datei, dem Inhalt nach "
+                "aber nicht", "Die Datei „(ohne Namen)“ hat keinen Dateityp", says=GERMAN)
+
+    @case("the host's limits named in German")
+    def _():
+        refused("grosse.php", [("scan.pdf", Bytes(b"%PDF-", 3000))],
+                "Die Datei „scan.pdf“ ist größer, als dieser Server für eine Datei annimmt "
+                "(upload_max_filesize = 2K)", on=limited["upload_max_filesize"], says=GERMAN)
+        refused("grosse.php", [("scan.pdf", Bytes(b"%PDF-", 6000))],
+                "Die Dateien waren größer, als dieser Server auf einmal annimmt "
+                "(post_max_size = 4K)", on=limited["post_max_size"], says=GERMAN)
+        refused("grosse.php", [("a.pdf", PDF), ("b.pdf", PDF)],
+                "Dieser Server nimmt höchstens 1 Dateien auf einmal an (max_file_uploads)",
+                on=limited["max_file_uploads"], says=GERMAN)
+
+    @case("an Arabic form's line about a file too many, on its right-to-left page")
+    def _():
+        answer = refused("arabic.php", [("a.pdf", PDF[:100]), ("<b>.pdf", PDF[:100])],
+                         "الملف «<b>.pdf» زائد عن العدد: الحد الأقصى لعدد الملفات في النموذج 1",
+                         says=("لم يتم إرسال البريد", "تم إرسال البريد إلى: "))
+        Check(b' lang="ar" dir="rtl"' in answer.page, "the error page is not right to left")
+        Check("«&lt;b&gt;.pdf»".encode() in answer.page, "the name is not escaped once")
+
+    @case("the owner's wording of a file's line reaches the page")
+    def _():
+        refused("worded.php", [("long.pdf", Bytes(b"%PDF-", 1025))],
+                "Too big for this form: long.pdf (over 1 kB)")
+        refused("worded.php", [("setup.exe", PROGRAM)], '"setup.exe" is not of a kind the form')
 
     @case("a robot's post mails no file; its spam copy is the text alone")
     def _():

@@ -16,14 +16,13 @@ Exit status: 0 when all is clean, 1 otherwise, 77 when mailvane-gen, PHP,
 Java, the npm packages or Chromium are missing.
 """
 
-import argparse
 import itertools
 import os
 import shutil
 import sys
 import urllib.parse
 
-from mailvane_testing import page_checks
+from mailvane_testing import common, page_checks
 from mailvane_testing.common import CaseFailed, Check, Skipped
 from mailvane_testing.robot_site import PHP_TROUBLE, RobotSite
 
@@ -65,14 +64,8 @@ def SnippetVariants():
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--gen")
-    parser.add_argument("--scratch", required=True)
-    args = parser.parse_args()
-    if not args.gen or not os.access(args.gen, os.X_OK):
-        print(f"SKIPPED: mailvane-gen is not built ({args.gen or 'no path given'})")
-        return 77
-    scratch = os.path.abspath(args.scratch)
+    args = common.GenAndScratch(__doc__.splitlines()[0])
+    scratch = args.scratch
     shutil.rmtree(os.path.join(scratch, "cases"), ignore_errors=True)
     pages_dir = os.path.join(scratch, "cases", "pages")
     os.makedirs(pages_dir)

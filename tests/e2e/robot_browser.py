@@ -14,7 +14,6 @@ Exit status: 0 when every case passed, 1 when any failed, 77 when
 mailvane-gen, PHP, Chromium or the Nu checker is missing.
 """
 
-import argparse
 import os
 import shutil
 import subprocess
@@ -22,7 +21,7 @@ import sys
 import time
 import traceback
 
-from mailvane_testing import page_checks
+from mailvane_testing import common, page_checks
 from mailvane_testing.common import CaseFailed, Check, Skipped
 from mailvane_testing.robot_site import PHP_TROUBLE, RobotSite
 from mailvane_testing.site import CONTACT_PAGE_HEAD, CONTACT_PAGE_TAIL
@@ -195,14 +194,8 @@ class Cases:
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--gen")
-    parser.add_argument("--scratch", required=True)
-    args = parser.parse_args()
-    if not args.gen or not os.access(args.gen, os.X_OK):
-        print(f"SKIPPED: mailvane-gen is not built ({args.gen or 'no path given'})")
-        return 77
-    scratch = os.path.abspath(args.scratch)
+    args = common.GenAndScratch(__doc__.splitlines()[0])
+    scratch = args.scratch
     shutil.rmtree(os.path.join(scratch, "cases"), ignore_errors=True)
     os.makedirs(scratch, exist_ok=True)
     cases = Cases(args.gen, scratch)

@@ -15,7 +15,6 @@ Exit status: 0 when every visitor was delivered and every robot stopped
 from a visitor's), 1 otherwise, 77 when PHP or Chromium is missing.
 """
 
-import argparse
 import json
 import os
 import secrets
@@ -24,7 +23,7 @@ import sys
 import threading
 import time
 
-from mailvane_testing import page_checks
+from mailvane_testing import common, page_checks
 from mailvane_testing.common import SKIP_EXIT, CaseFailed, Skipped
 from mailvane_testing.robot_site import PHP_TROUBLE, TOKEN_FIELD, RobotSite
 
@@ -172,7 +171,6 @@ class Corpus:
                    (("origin", "127.0.0.16"), ("links", "127.0.0.17"),
                     ("honeypot", "127.0.0.18"), ("flood", "127.0.0.15"))}
         time.sleep(MIN_SECONDS + 1)
-        rows = []
 
         self.RobotPost("robot: no token", "127.0.0.11")
         self.RobotPost("robot: forged token", "127.0.0.12",
@@ -252,13 +250,7 @@ class Corpus:
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--gen", help="mailvane-gen")
-    parser.add_argument("--scratch", required=True)
-    args = parser.parse_args()
-    if not args.gen or not os.access(args.gen, os.X_OK):
-        print(f"SKIPPED: mailvane-gen is not built ({args.gen or 'no path given'})")
-        return SKIP_EXIT
+    args = common.GenAndScratch(__doc__.splitlines()[0])
     os.makedirs(args.scratch, exist_ok=True)
     corpus = Corpus(os.path.abspath(args.scratch), args.gen)
     try:

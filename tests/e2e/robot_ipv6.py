@@ -14,7 +14,6 @@ Exit status: 0 when every case passed, 1 when any failed, 77 when
 mailvane-gen or PHP is missing or no network namespace can be made.
 """
 
-import argparse
 import http.client
 import os
 import shlex
@@ -25,6 +24,7 @@ import sys
 import time
 import urllib.parse
 
+from mailvane_testing import common
 from mailvane_testing.common import CaseFailed, Check
 from mailvane_testing.robot_site import RobotSite
 from mailvane_testing.site import PHP
@@ -137,16 +137,10 @@ def Inside(gen, scratch):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--gen")
-    parser.add_argument("--scratch", required=True)
-    args = parser.parse_args()
-    if not args.gen or not os.access(args.gen, os.X_OK):
-        print(f"SKIPPED: mailvane-gen is not built ({args.gen or 'no path given'})")
-        return 77
+    args = common.GenAndScratch(__doc__.splitlines()[0])
     if os.environ.get(INSIDE) != "1":
         return RunInNamespace(sys.argv[1:])
-    scratch = os.path.abspath(args.scratch)
+    scratch = args.scratch
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
     try:

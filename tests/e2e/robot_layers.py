@@ -13,7 +13,6 @@ Exit status: 0 when every case passed, 1 when any failed, 77 when
 mailvane-gen or PHP is missing.
 """
 
-import argparse
 import concurrent.futures
 import email
 import email.policy
@@ -24,6 +23,7 @@ import sys
 import time
 import traceback
 
+from mailvane_testing import common
 from mailvane_testing.common import CaseFailed, Check, Skipped
 from mailvane_testing.robot_site import TOKEN_FIELD, RobotSite
 
@@ -408,14 +408,8 @@ class Cases:
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--gen")
-    parser.add_argument("--scratch", required=True)
-    args = parser.parse_args()
-    if not args.gen or not os.access(args.gen, os.X_OK):
-        print(f"SKIPPED: mailvane-gen is not built ({args.gen or 'no path given'})")
-        return 77
-    scratch = os.path.abspath(args.scratch)
+    args = common.GenAndScratch(__doc__.splitlines()[0])
+    scratch = args.scratch
     shutil.rmtree(os.path.join(scratch, "cases"), ignore_errors=True)
     os.makedirs(scratch, exist_ok=True)
     cases = Cases(args.gen, scratch)

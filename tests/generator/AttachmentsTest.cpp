@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Attachments in the generated texts: the build's refusals of the three
-// settings, the file input of the modern form, the rules the script is
-// given, nothing of it without the settings, and php -l over the builds
-// that carry it. (What the script does with files is tested under PHP in
-// tests/e2e/attachments.py.)
+// settings, the file input of the modern form, the rules and texts the
+// script is given in the form's language, nothing of it without the
+// settings, and php -l over the builds that carry it. (What the script
+// does with files is tested under PHP in tests/e2e/attachments.py.)
 #include "generator/Attachments.h"
 
 #include "generator/FormGenerator.h"
+#include "generator/Texts.h"
 #include "support/TestSupport.h"
 
 #include <gmock/gmock.h>
@@ -104,6 +105,33 @@ TEST(AttachmentSnippetTest, ModernFormPostsMultipartWithALabelledFileInput) {
     EXPECT_THAT(one, HasSubstr(">One file of at most 300 kB: png, txt.</span>"));
 }
 
+TEST(AttachmentSnippetTest, TheLabelAndNoteSpeakTheFormsLanguage) {
+    BuildInputs german = WithFiles("3", "", "pdf,png");
+    german.Form.Language = "de";
+    const std::string many = Joined(BuildFormSnippet(german, "c.php"));
+    EXPECT_THAT(many, HasSubstr("<label for=\"mailvane-attachments\">Dateien anhängen:</label>"));
+    EXPECT_THAT(many, HasSubstr(">Bis zu 3 Dateien mit je höchstens 5 MB: pdf, png.</span>"));
+    german.Attachments = {"1", "300", "txt"};
+    const std::string one = Joined(BuildFormSnippet(german, "c.php"));
+    EXPECT_THAT(one, HasSubstr(">Datei anhängen:</label>"));
+    EXPECT_THAT(one, HasSubstr(">Eine Datei mit höchstens 300 kB: txt.</span>"));
+
+    BuildInputs arabic = WithFiles("2");
+    arabic.Form.Language = "ar";
+    const std::string rtl = Joined(BuildFormSnippet(arabic, "c.php"));
+    EXPECT_THAT(rtl, HasSubstr(" lang=\"ar\" dir=\"rtl\""));
+    EXPECT_THAT(rtl, HasSubstr(">إرفاق ملفات:</label>"));
+    EXPECT_THAT(rtl, HasSubstr(">ما يصل إلى 2 من الملفات، حجم كل منها 5 MB على الأكثر: pdf, "));
+
+    // The owner's wording, escaped; a placeholder it has no value for stays.
+    german.Attachments = {"3", "", "pdf,png"};
+    german.Form.Texts = {{"files_label_many", "Belege <PDF> & Fotos:"},
+                         {"files_note_many", "{count} × {size} ({kinds}) {label}"}};
+    const std::string owned = Joined(BuildFormSnippet(german, "c.php"));
+    EXPECT_THAT(owned, HasSubstr(">Belege &lt;PDF&gt; &amp; Fotos:</label>"));
+    EXPECT_THAT(owned, HasSubstr(">3 × 5 MB (pdf, png) {label}</span>"));
+}
+
 TEST(AttachmentScriptTest, TheScriptGetsTheRulesAndMailsWithTheFiles) {
     const std::string script = Joined(BuildHandlerScript(WithFiles("4", "2048", "pdf,gif,txt")));
     for (const char* line :
@@ -123,6 +151,32 @@ TEST(AttachmentScriptTest, TheScriptGetsTheRulesAndMailsWithTheFiles) {
     EXPECT_THAT(script, Not(HasSubstr("move_uploaded_file")));
     // The checks run before the test that leads to sending.
     EXPECT_LT(script.find("mailvane_files_checked("), script.find("if ($name != \"\""));
+}
+
+// The lines about refused files are the build's texts, in its language
+// and in the owner's wording, as PHP strings; the script fills them in.
+TEST(AttachmentScriptTest, TheScriptGetsTheTextsOfItsLanguage) {
+    BuildInputs german = WithFiles("2", "", "pdf,txt");
+    german.Form.Language = "de";
+    german.Form.Texts = {{"file_too_large", "Zu groß: \"{name}\" kostet $5 \\ {size}"}};
+    const std::string script = Joined(BuildHandlerScript(german));
+    for (const char* line :
+         {"    'pdf' => [\"application/pdf\", [\"%PDF-\"], \"eine PDF-Datei\"],",
+          "    'txt' => [\"text/plain; charset=UTF-8\", [], \"UTF-8-Text ohne NUL-Bytes\"],",
+          "  'texts' => [",
+          "    'file_too_many' => \"Die Datei „{name}“ ist eine zu viel: Das Formular nimmt "
+          "höchstens {count} Dateien an\",",
+          "    'files_host_post' => \"Die Dateien waren größer, als dieser Server auf einmal "
+          "annimmt (post_max_size = {limit}),",
+          "    'file_too_large' => \"Zu groß: \\\"{name}\\\" kostet \\$5 \\\\ {size}\",",
+          "    'file_no_name' => \"(ohne Namen)\","})
+        EXPECT_THAT(script, HasSubstr(line));
+    EXPECT_THAT(script, Not(HasSubstr("a PDF file")));
+
+    const std::string english = Joined(BuildHandlerScript(WithFiles("2")));
+    EXPECT_THAT(english,
+                HasSubstr("    'file_not_kind' => \"The file \\\"{name}\\\" is not {kind}, "
+                          "though its name says so\","));
 }
 
 // With the settings off, or on a classic form (which the build refuses),
@@ -163,6 +217,23 @@ TEST(AttachmentScriptTest, BuildsWithFilesPassPhpLint) {
         test::WriteFile(path, JoinScriptLines(BuildHandlerScript(in)));
         const test::RunResult lint = test::Run({php, "-n", "-l", path});
         EXPECT_EQ(lint.ExitCode, 0) << "options " << bits << ": " << lint.Stdout << lint.Stderr;
+    }
+}
+
+// Every language's texts land in the script as PHP strings that parse.
+TEST(AttachmentScriptTest, BuildsInEveryLanguagePassPhpLint) {
+    const char* php = ::access("/usr/bin/php", X_OK) == 0 ? "/usr/bin/php" : nullptr;
+    if (php == nullptr)
+        GTEST_SKIP() << "php is not installed (Debian package php-cli)";
+    test::TempDir dir;
+    for (const Language& language : Languages()) {
+        BuildInputs in = WithFiles("2");
+        in.Form.Language = language.Code;
+        ASSERT_FALSE(FirstRefusal(in).has_value()) << language.Code;
+        const std::string path = dir.File(std::string("lint-") + language.Code + ".php");
+        test::WriteFile(path, JoinScriptLines(BuildHandlerScript(in)));
+        const test::RunResult lint = test::Run({php, "-n", "-l", path});
+        EXPECT_EQ(lint.ExitCode, 0) << language.Code << ": " << lint.Stdout << lint.Stderr;
     }
 }
 

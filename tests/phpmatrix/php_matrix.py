@@ -121,6 +121,19 @@ NUMERIC_RECIPIENTS = [("Sales", "sales@example.com"), ("10", "ten@example.com"),
 BLANK_RECIPIENTS = [("Sales", "sales@example.com"), ("  Dou  ble ", "double@example.com"),
                     ("\tTab \r\n bed\f", "tab@example.com")]
 OPTIONS = ["sender", "utf8", "honeypot", "modern", "thank-you"]
+# A field of every type of the owner's own form, and a consent box.
+OWN_FIELD_ARGS = ["--field", "text", "order_no", "Order number", "--field", "email", "copy",
+                  "Copy to", "--field", "tel", "phone", "Phone", "--field", "url", "site",
+                  "Site", "--field", "number", "qty", "Quantity", "--field", "date", "day",
+                  "Day", "--field", "textarea", "notes", "Notes", "--field", "select", "topic",
+                  "Topic", "--option", "topic", "Order", "--option", "topic", "Return",
+                  "--field", "radio", "way", "Way", "--option", "way", "Post", "--field",
+                  "checkbox", "news", "News"]
+CONSENT_ARGS = ["--consent", "I agree", "--consent-link", "https://example.com/privacy"]
+OWN_FIELDS_VALID = [("order_no", "A-1"), ("copy", "c@example.org"), ("phone", "+1 555 0100"),
+                    ("site", "https://example.org/"), ("qty", "2.5"), ("day", "2024-02-29"),
+                    ("notes", "one\r\ntwo"), ("topic", "Return"), ("way", "Post"),
+                    ("news", "yes"), ("mailvane-consent", "yes")]
 # A thank-you address with a character the fallback page must escape.
 THANKS_WITH_QUERY = "/thanks.html?from=form&lang=en"
 # What proxy set-ups hand over as REMOTE_ADDR.
@@ -198,6 +211,12 @@ def Scripts():
         Script("my form.php", ["--to", OWNER, "--thank-you", THANKS], options=("thank-you",)),
         Script("thanks-query.php", ["--to", OWNER, "--utf8", "--thank-you", THANKS_WITH_QUERY],
                options=("utf8", "thank-you"), thanks=THANKS_WITH_QUERY),
+        # The owner's own form: none of its fields required, so the common
+        # posts keep their outcome; its own posts check every type.
+        Script("own-fields.php", ["--to", OWNER, "--modern", "--utf8"] + OWN_FIELD_ARGS,
+               options=("modern", "utf8", "own-fields"), full=True),
+        Script("own-consent.php", ["--to", OWNER, "--modern"] + OWN_FIELD_ARGS + CONSENT_ARGS,
+               options=("modern", "own-fields", "consent")),
         Script("attachments.php", ["--to", OWNER, "--modern", "--attachments", "2",
                                    "--attachment-kb", "1"], options=("modern",)),
     ]
@@ -358,8 +377,30 @@ def HostTrapPosts(script):
     return posts
 
 
+def OwnFieldPosts(script):
+    """Values of every type the owner's fields take and refuse, and the
+    consent box left empty."""
+    if "own-fields" not in script.options:
+        return []
+    posts = [Post("own fields filled", Fields() + OWN_FIELDS_VALID),
+             # Read as empty, and none of them is required.
+             Post("own fields as arrays", Fields() + [("topic[]", "Return"), ("qty[]", "1"),
+                                                      ("mailvane-consent", "yes")])]
+    for key, wrong in (("order_no", "a\nb"), ("copy", "c@localhost"), ("phone", "ring me"),
+                       ("site", "javascript:alert(1)"), ("qty", "1,5"), ("day", "2023-02-29"),
+                       ("notes", "n" * 10001), ("topic", "return"), ("way", "Post "),
+                       ("news", "on"), ("mailvane-consent", "")):
+        refused = key != "mailvane-consent" or "consent" in script.options
+        posts.append(Post(f"own field {key} refused", Fields() + [
+            (k, wrong if k == key else v) for k, v in OWN_FIELDS_VALID],
+            expect="refused" if refused else "sent"))
+    return posts
+
+
 def Expectation(post, script):
     if post.expect == "refused":
+        return "error"
+    if "consent" in script.options and ("mailvane-consent", "yes") not in post.fields:
         return "error"
     if post.expect == "trapped" and "honeypot" not in script.options:
         return "sent"
@@ -422,7 +463,7 @@ def Requests(scripts, docroot):
         if digest in seen:
             posts = posts[:1]
         else:
-            posts += HostTrapPosts(script)
+            posts += HostTrapPosts(script) + OwnFieldPosts(script)
         if script.name == "attachments.php":
             posts += FilePosts()
         seen.add(digest)
@@ -689,6 +730,8 @@ def NormaliseMail(raw, lookups):
     body = re.sub(rb"=_mailvane_[0-9a-f]{32}", b"=_mailvane_<hex>", body)
     body = re.sub(rb"Time: [0-9]+:[0-9]{2}:[0-9]{2} on [0-9]+/[0-9]{2}/[0-9]{2}",
                   b"Time: <time>", body)
+    body = re.sub(rb"(Consent given:) [A-Z][a-z]{2}, [0-9]+ [A-Z][a-z]{2} [0-9]{4} "
+                  rb"[0-9:]{8} [-+][0-9]{4}", rb"\1 <date>", body)
     for address, name in lookups.items():
         body = body.replace(f"Host: {address}.{name}".encode(),
                             f"Host: {address}.<reverse lookup>".encode())

@@ -589,5 +589,50 @@ TEST_F(MailvaneGenTest, HelpPrintsUsage) {
     EXPECT_EQ(Listing(), "");
 }
 
+// The owner's fields through the command line: --require names them
+// wherever they stand, a choice joins the field of its name given before
+// it, and a choice given before its field is the build's refusal.
+TEST_F(MailvaneGenTest, OwnFieldsTakeTheirChoicesAndRequiredNamesInOrder) {
+    const test::RunResult built =
+        Gen({"--script", script, "--to", "o@example.com", "--modern", "--require",
+             "email,order_no", "--field", "radio", "topic", "Topic", "--option", "topic", "A",
+             "--field", "text", "order_no", "Order number", "--option", "topic", "B"});
+    ASSERT_EQ(built.ExitCode, 0) << built.Stderr;
+    EXPECT_TRUE(Contains(built.Stdout, "name=\"topic\" value=\"A\"> A</label><br>\n"
+                                       "<label><input type=\"radio\" name=\"topic\" "
+                                       "value=\"B\"> B</label>"));
+    EXPECT_TRUE(Contains(built.Stdout, "name=\"order_no\" size=\"26\" maxlength=\"200\" "
+                                       "style=\"box-sizing: border-box; max-width: 100%; font: "
+                                       "inherit;\" required>"));
+
+    const test::RunResult stray = Gen({"--script", script, "--to", "o@example.com", "--modern",
+                                       "--option", "topic", "A", "--field", "radio", "topic",
+                                       "Topic"});
+    EXPECT_EQ(stray.ExitCode, 2);
+    EXPECT_EQ(stray.Stderr, "The choice 'A' is for the field 'topic', but no field has that "
+                            "name, please add the field before its choices\n");
+    const test::RunResult unknown =
+        Gen({"--script", script, "--to", "o@example.com", "--modern", "--require", "topic"});
+    EXPECT_EQ(unknown.ExitCode, 64);
+    EXPECT_TRUE(Contains(unknown.Stderr,
+                         "mailvane-gen: --require takes a comma list of name,email,subject,"
+                         "message\n"));
+}
+
+TEST_F(MailvaneGenTest, ListTextsPrintsEveryKeyWithItsEnglishText) {
+    const test::RunResult r = Gen({"--list-texts"});
+    EXPECT_EQ(r.ExitCode, 0);
+    std::string expected;
+    for (const TextEntry& entry : EnglishTexts())
+        expected += std::string(entry.Key) + "\t" + entry.Text + "\n";
+    EXPECT_EQ(r.Stdout, expected);
+    EXPECT_TRUE(Contains(r.Stdout, "\nbutton_send\tsend\n"));
+    EXPECT_TRUE(Contains(r.Stdout, "\nrobot_too_fast\t"));
+    EXPECT_TRUE(Contains(r.Stdout, "\nkind_pdf\ta PDF file\n"));
+    EXPECT_TRUE(Contains(r.Stdout, "\nfile_too_large\tThe file \"{name}\" is larger than {size}, "
+                                   "the most the form takes for one file\n"));
+    EXPECT_EQ(Listing(), "");
+}
+
 } // namespace
 } // namespace mailvane

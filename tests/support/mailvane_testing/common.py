@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: MIT
 """Small pieces every part of the mail harness shares: the skip signal,
-checks that raise with a readable message, free loopback ports, waiting, and
-ending a started process by its pid."""
+checks that raise with a readable message, free loopback ports, waiting,
+ending a started process by its pid, and the command line of the suites that
+build with mailvane-gen."""
 
+import argparse
 import os
 import signal
 import socket
@@ -11,6 +13,21 @@ import sys
 import time
 
 SKIP_EXIT = 77
+
+
+def GenAndScratch(description):
+    """The --gen and --scratch arguments of a suite that builds with
+    mailvane-gen, the scratch folder made absolute; exits as skipped when
+    mailvane-gen is not built."""
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--gen", help="the mailvane-gen program")
+    parser.add_argument("--scratch", required=True, help="a folder for the suite's files")
+    args = parser.parse_args()
+    if not args.gen or not os.access(args.gen, os.X_OK):
+        print(f"SKIPPED: mailvane-gen is not built ({args.gen or 'no path given'})")
+        sys.exit(SKIP_EXIT)
+    args.scratch = os.path.abspath(args.scratch)
+    return args
 
 
 class Skipped(Exception):

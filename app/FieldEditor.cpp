@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+// The dialog for one field of the owner's form.
+#include "app/FieldEditor.h"
+
+#include "app/WindowParts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace mailvane {
+
+FieldEditor::FieldEditor(const FormField& field, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("fieldEditor"));
+    setWindowTitle(field.Name.empty() ? tr("Add a field") : tr("Edit the field"));
+    setModal(true);
+
+    typeBox = new QComboBox(this);
+    typeBox->setObjectName(QStringLiteral("fieldTypeBox"));
+    for (const QString& word : ToQt(FieldTypeWords()).split(QStringLiteral(", ")))
+        typeBox->addItem(word);
+    const int type = typeBox->findText(ToQt(field.Type));
+    typeBox->setCurrentIndex(type >= 0 ? type : 0);
+
+    labelEdit = new QLineEdit(ToQt(field.Label), this);
+    labelEdit->setObjectName(QStringLiteral("fieldLabelEdit"));
+    nameEdit = new QLineEdit(ToQt(field.Name), this);
+    nameEdit->setObjectName(QStringLiteral("fieldNameEdit"));
+    nameTyped_ = !field.Name.empty();
+    requiredBox = new QCheckBox(tr("The visitor must fill it in"), this);
+    requiredBox->setObjectName(QStringLiteral("fieldRequiredBox"));
+    requiredBox->setChecked(field.Required);
+    choicesEdit = new QPlainTextEdit(this);
+    choicesEdit->setObjectName(QStringLiteral("fieldChoicesEdit"));
+    // Tab moves on, as in every other field of the dialog.
+    choicesEdit->setTabChangesFocus(true);
+    QStringList choices;
+    for (const std::string& choice : field.Choices)
+        choices << ToQt(choice);
+    choicesEdit->setPlainText(choices.join(QLatin1Char('\n')));
+
+    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("fieldEditorButtons"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* form = new QFormLayout;
+    const auto row = [form](const QString& caption, QWidget* widget) {
+        FieldEditor::AddRow(*form, caption, widget);
+    };
+    row(tr("&Type:"), typeBox);
+    row(tr("&Label:"), labelEdit);
+    row(tr("&Name:"), nameEdit);
+    form->addRow(QString(), requiredBox);
+    row(tr("&Choices (one a line):"), choicesEdit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+
+    connect(typeBox, &QComboBox::currentIndexChanged, this, &FieldEditor::TypeChanged);
+    connect(labelEdit, &QLineEdit::textEdited, this, &FieldEditor::LabelEdited);
+    connect(nameEdit, &QLineEdit::textEdited, this, [this] { nameTyped_ = true; });
+    TypeChanged();
+    labelEdit->setFocus();
+}
+
+FormField FieldEditor::Field() const {
+    FormField field;
+    field.Type = FromQt(typeBox->currentText());
+    field.Label = FromQt(labelEdit->text());
+    field.Name = FromQt(nameEdit->text());
+    field.Required = requiredBox->isChecked();
+    if (choicesEdit->isEnabled()) {
+        for (const QString& line : choicesEdit->toPlainText().split(QLatin1Char('\n')))
+            if (!line.isEmpty())
+                field.Choices.push_back(FromQt(line));
+    }
+    return field;
+}
+
+void FieldEditor::AddRow(QFormLayout& form, const QString& caption, QWidget* widget) {
+    auto* label = new QLabel(caption);
+    label->setBuddy(widget);
+    form.addRow(label, widget);
+}
+
+QString FieldEditor::NameFromLabel(const QString& label) {
+    QString name;
+    bool gap = false;
+    for (const QChar c : label.toLower()) {
+        if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+            (c >= QLatin1Char('0') && c <= QLatin1Char('9'))) {
+            if (gap && !name.isEmpty())
+                name += QLatin1Char('_');
+            name += c;
+            gap = false;
+        } else {
+            gap = true;
+        }
+    }
+    if (name.isEmpty() || !name.at(0).isLetter())
+        name.prepend(QLatin1Char('f'));
+    return name.left(32);
+}
+
+void FieldEditor::TypeChanged() {
+    const FieldType* type = FindFieldType(FromQt(typeBox->currentText()));
+    choicesEdit->setEnabled(type != nullptr && type->HasChoices);
+}
+
+void FieldEditor::LabelEdited(const QString& label) {
+    if (!nameTyped_)
+        nameEdit->setText(NameFromLabel(label));
+}
+
+} // namespace mailvane

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+// The dialog that adds or edits one field of the owner's form: its type,
+// its label, its name (made from the label until the owner types one),
+// whether it is required, and the choices of a select or radio field.
+#pragma once
+
+#include "generator/FormGenerator.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QFormLayout;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace mailvane {
+
+class FieldEditor : public QDialog {
+    Q_OBJECT
+public:
+    FieldEditor(const FormField& field, QWidget* parent);
+
+    // The field as the dialog holds it now.
+    FormField Field() const;
+
+    // A field name made from a label: lower-case ASCII letters and digits,
+    // every other run of characters one '_', at most 32 characters, and a
+    // letter first ("Order no." gives "order_no", "2nd line" "f2nd_line").
+    static QString NameFromLabel(const QString& label);
+    // A row of a form layout whose caption's mnemonic (&X) moves the focus
+    // to the widget.
+    static void AddRow(QFormLayout& form, const QString& caption, QWidget* widget);
+
+    QComboBox* typeBox = nullptr;
+    QLineEdit* labelEdit = nullptr;
+    QLineEdit* nameEdit = nullptr;
+    QCheckBox* requiredBox = nullptr;
+    QPlainTextEdit* choicesEdit = nullptr;
+    QDialogButtonBox* buttons = nullptr;
+
+private:
+    void TypeChanged();
+    void LabelEdited(const QString& label);
+
+    // The name follows the label until the owner edits the name.
+    bool nameTyped_ = false;
+};
+
+} // namespace mailvane

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+// The texts of the modern form, its pages and the mail's labels, in every
+// language the form speaks: one table per language (generator/texts), the
+// English one naming every key. A text may hold placeholders, filled in
+// where it is used: {label} (the field it is about) and {max} (a limit);
+// for attachments {count} (a number of files), {size} (the most of one
+// file, "5 MB"), {kinds} (the extensions taken, "pdf, png") and, filled by
+// the script as it checks the files, {name} (the file's name), {kind}
+// (what a kind of file is, the text of its kind_ key), {limit} (the value
+// of the host's PHP setting the text names) and {code} (PHP's number of an
+// upload error).
+#pragma once
+
+#include "generator/FormOptions.h"
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mailvane {
+
+struct TextEntry {
+    const char* Key;
+    const char* Text;
+};
+
+struct TextTable {
+    const TextEntry* Entries;
+    std::size_t Count;
+
+    const TextEntry* begin() const { return Entries; }
+    const TextEntry* end() const { return Entries + Count; }
+};
+
+struct Language {
+    // The code of --language and of the pages' lang attribute.
+    const char* Code;
+    // The language's own name for itself, as a list shows it.
+    const char* OwnName;
+    bool RightToLeft;
+    TextTable Texts;
+};
+
+struct LanguageList {
+    const Language* Entries;
+    std::size_t Count;
+
+    const Language* begin() const { return Entries; }
+    const Language* end() const { return Entries + Count; }
+};
+
+// Every language, English first.
+LanguageList Languages();
+// The language of a code; nullptr for an unknown one.
+const Language* FindLanguage(const std::string& code);
+// The language a form speaks: its own, English when none is given (or an
+// unknown one, which the build refuses).
+const Language& FormLanguage(const FormOptions& form);
+
+// Every key with its English text, in the order --list-texts prints them.
+TextTable EnglishTexts();
+bool IsTextKey(const std::string& key);
+
+// The text the form shows for a key: the owner's wording, else the
+// language's, else the English one. Unescaped.
+std::string FormText(const FormOptions& form, const std::string& key);
+
+// A text with its {label} and {max} filled in.
+std::string WithPlaceholders(std::string text, const std::string& label,
+                             const std::string& most = "");
+
+// A text with each placeholder of the list ("{count}" and its value)
+// filled in, in one pass, the longest match first: a value that holds a
+// placeholder stays as it is.
+using TextValues = std::vector<std::pair<std::string, std::string>>;
+std::string WithValues(const std::string& text, const TextValues& values);
+
+} // namespace mailvane
