@@ -11,11 +11,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace mailvane {
 
-FieldEditor::FieldEditor(const FormField& field, QWidget* parent) : QDialog(parent) {
+FieldEditor::FieldEditor(const FormField& field, std::vector<std::string> taken, QWidget* parent)
+    : QDialog(parent), taken_(std::move(taken)) {
     setObjectName(QStringLiteral("fieldEditor"));
     setWindowTitle(field.Name.empty() ? tr("Add a field") : tr("Edit the field"));
     setModal(true);
@@ -44,6 +47,13 @@ FieldEditor::FieldEditor(const FormField& field, QWidget* parent) : QDialog(pare
         choices << ToQt(choice);
     choicesEdit->setPlainText(choices.join(QLatin1Char('\n')));
 
+    problemLabel = new QLabel(this);
+    problemLabel->setObjectName(QStringLiteral("fieldProblemLabel"));
+    problemLabel->setWordWrap(true);
+    problemLabel->setTextFormat(Qt::PlainText);
+    // Read out as it changes, as an error line under a form is.
+    problemLabel->setAccessibleName(tr("Problem"));
+
     buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("fieldEditorButtons"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -60,11 +70,15 @@ FieldEditor::FieldEditor(const FormField& field, QWidget* parent) : QDialog(pare
     row(tr("&Choices (one a line):"), choicesEdit);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(problemLabel);
     layout->addWidget(buttons);
 
     connect(typeBox, &QComboBox::currentIndexChanged, this, &FieldEditor::TypeChanged);
     connect(labelEdit, &QLineEdit::textEdited, this, &FieldEditor::LabelEdited);
     connect(nameEdit, &QLineEdit::textEdited, this, [this] { nameTyped_ = true; });
+    connect(labelEdit, &QLineEdit::textChanged, this, &FieldEditor::ShowProblem);
+    connect(nameEdit, &QLineEdit::textChanged, this, &FieldEditor::ShowProblem);
+    connect(choicesEdit, &QPlainTextEdit::textChanged, this, &FieldEditor::ShowProblem);
     TypeChanged();
     labelEdit->setFocus();
 }
@@ -111,6 +125,18 @@ QString FieldEditor::NameFromLabel(const QString& label) {
 void FieldEditor::TypeChanged() {
     const FieldType* type = FindFieldType(FromQt(typeBox->currentText()));
     choicesEdit->setEnabled(type != nullptr && type->HasChoices);
+    ShowProblem();
+}
+
+// A new field's dialog opens without a complaint: it is empty because
+// nothing was typed yet, which OK alone tells.
+void FieldEditor::ShowProblem() {
+    const FormField field = Field();
+    const std::optional<std::string> problem = FieldProblem(field, taken_);
+    const bool untouched = field.Label.empty() && field.Name.empty();
+    problemLabel->setText(problem && !untouched ? ToQt(*problem) : QString());
+    problemLabel->setVisible(!problemLabel->text().isEmpty());
+    buttons->button(QDialogButtonBox::Ok)->setEnabled(!problem);
 }
 
 void FieldEditor::LabelEdited(const QString& label) {

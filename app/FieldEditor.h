@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: MIT
 // The dialog that adds or edits one field of the owner's form: its type,
 // its label, its name (made from the label until the owner types one),
-// whether it is required, and the choices of a select or radio field.
+// whether it is required, and the choices of a select or radio field. What
+// the build would refuse of the field is said in the dialog, and OK waits
+// until nothing is.
 #pragma once
 
 #include "generator/FormGenerator.h"
 
 #include <QDialog>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QFormLayout;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -20,7 +25,8 @@ namespace mailvane {
 class FieldEditor : public QDialog {
     Q_OBJECT
 public:
-    FieldEditor(const FormField& field, QWidget* parent);
+    // `taken`: the names of the form's other fields.
+    FieldEditor(const FormField& field, std::vector<std::string> taken, QWidget* parent);
 
     // The field as the dialog holds it now.
     FormField Field() const;
@@ -38,14 +44,18 @@ public:
     QLineEdit* nameEdit = nullptr;
     QCheckBox* requiredBox = nullptr;
     QPlainTextEdit* choicesEdit = nullptr;
+    // Why the field can't be used yet; empty when it can.
+    QLabel* problemLabel = nullptr;
     QDialogButtonBox* buttons = nullptr;
 
 private:
     void TypeChanged();
     void LabelEdited(const QString& label);
+    void ShowProblem();
 
     // The name follows the label until the owner edits the name.
     bool nameTyped_ = false;
+    std::vector<std::string> taken_;
 };
 
 } // namespace mailvane

@@ -297,7 +297,7 @@ QWidget* FieldsWindow::FieldWidget(InputField field) const {
 }
 
 void FieldsWindow::AddField() {
-    FieldEditor editor(FormField{"text", "", "", {}, false}, this);
+    FieldEditor editor(FormField{"text", "", "", {}, false}, NamesBut(-1), this);
     if (editor.exec() != QDialog::Accepted)
         return;
     fields_.push_back(editor.Field());
@@ -308,11 +308,19 @@ void FieldsWindow::EditField() {
     const int at = fieldList->currentRow();
     if (at < 0)
         return;
-    FieldEditor editor(fields_[static_cast<std::size_t>(at)], this);
+    FieldEditor editor(fields_[static_cast<std::size_t>(at)], NamesBut(at), this);
     if (editor.exec() != QDialog::Accepted)
         return;
     fields_[static_cast<std::size_t>(at)] = editor.Field();
     ShowFields(at);
+}
+
+std::vector<std::string> FieldsWindow::NamesBut(int at) const {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        if (static_cast<int>(i) != at)
+            names.push_back(fields_[i].Name);
+    return names;
 }
 
 void FieldsWindow::RemoveField() {

@@ -84,6 +84,8 @@ private:
     void RemoveField();
     void MoveField(int by);
     void ShowFields(int current);
+    // The names of the fields but the one at `at` (-1: all of them).
+    std::vector<std::string> NamesBut(int at) const;
     void LanguageChanged();
     void ShowButtons();
     // The language code the box shows; empty for English.

@@ -108,6 +108,24 @@ Message TextsWithoutModern(const BuildInputs& in) {
     return NeedsModern("The text " + Quoted(in.Form.Texts.front().first));
 }
 
+// One field, after the fields named `seen` (its name joins them).
+Message OneFieldUnusable(const BuildInputs& in, const FormField& field,
+                         std::set<std::string>& seen) {
+    if (Message refused = FieldNameUnusable(field, seen))
+        return refused;
+    const FieldType* type = FindFieldType(field.Type);
+    const std::string name = Quoted(field.Name);
+    if (type == nullptr)
+        return "The field " + name + " has the type " + Quoted(field.Type) + ", which is none of " +
+               FieldTypeWords() + ", please choose one of them";
+    if (field.Label.empty())
+        return "The field " + name +
+               " has no label, please give it one: the visitor reads it next to the field";
+    if (Message refused = OwnerTextUnusable(in, "The label of the field " + name, field.Label))
+        return refused;
+    return ChoicesUnusable(in, field, *type);
+}
+
 Message FieldUnusable(const BuildInputs& in) {
     // First, since a choice given before its field also leaves that field
     // without choices.
@@ -115,22 +133,9 @@ Message FieldUnusable(const BuildInputs& in) {
         return "The choice " + Quoted(choice) + " is for the field " + Quoted(name) +
                ", but no field has that name, please add the field before its choices";
     std::set<std::string> seen;
-    for (const FormField& field : in.Form.Fields) {
-        if (Message refused = FieldNameUnusable(field, seen))
+    for (const FormField& field : in.Form.Fields)
+        if (Message refused = OneFieldUnusable(in, field, seen))
             return refused;
-        const FieldType* type = FindFieldType(field.Type);
-        const std::string name = Quoted(field.Name);
-        if (type == nullptr)
-            return "The field " + name + " has the type " + Quoted(field.Type) +
-                   ", which is none of " + FieldTypeWords() + ", please choose one of them";
-        if (field.Label.empty())
-            return "The field " + name +
-                   " has no label, please give it one: the visitor reads it next to the field";
-        if (Message refused = OwnerTextUnusable(in, "The label of the field " + name, field.Label))
-            return refused;
-        if (Message refused = ChoicesUnusable(in, field, *type))
-            return refused;
-    }
     return std::nullopt;
 }
 
@@ -194,6 +199,14 @@ constexpr FormCheck kFormChecks[] = {
 };
 
 } // namespace
+
+std::optional<std::string> FieldProblem(const FormField& field,
+                                        const std::vector<std::string>& taken) {
+    BuildInputs in;
+    in.Delivery.ModernHtml = true;
+    std::set<std::string> seen(taken.begin(), taken.end());
+    return OneFieldUnusable(in, field, seen);
+}
 
 std::optional<Refusal> FirstFormRefusal(const BuildInputs& in) {
     for (const FormCheck& check : kFormChecks) {

@@ -8,6 +8,8 @@
 #include "generator/InputChecks.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace mailvane {
 
@@ -16,5 +18,11 @@ namespace mailvane {
 // and its link, the language, the owner's texts. They run after the
 // build's other checks (FirstRefusal).
 std::optional<Refusal> FirstFormRefusal(const BuildInputs& in);
+
+// What the build would say of `field` in a form whose other fields are
+// named `taken`; none when it would take it. The field dialog says it
+// before the owner leaves the dialog.
+std::optional<std::string> FieldProblem(const FormField& field,
+                                        const std::vector<std::string>& taken);
 
 } // namespace mailvane

@@ -467,6 +467,68 @@ private slots:
         QCOMPARE(in.Attachments.Types, std::string("pdf"));
     }
 
+    // The field dialog says what the build would refuse of the field as it
+    // is typed, and holds OK back until nothing is; the field's own name is
+    // no clash when it is edited.
+    void fieldDialogSaysWhatTheBuildWouldRefuse() {
+        FieldsWindow& w = Opened();
+        AddThroughDialog(w, FillField(QStringLiteral("tel"), QStringLiteral("Phone"), false, {}));
+        QCOMPARE(ListedNames(), QStringList({"phone"}));
+        {
+            ModalDriver driver{[](QWidget* dialog) {
+                auto* editor = qobject_cast<FieldEditor*>(dialog);
+                QVERIFY(editor != nullptr);
+                QPushButton* ok = editor->buttons->button(QDialogButtonBox::Ok);
+                // Nothing typed yet: no complaint, but nothing to add either.
+                QVERIFY(editor->problemLabel->isHidden());
+                QVERIFY(!ok->isEnabled());
+                const auto says = [editor, ok](const char* part) {
+                    QVERIFY2(editor->problemLabel->text().contains(QString::fromLatin1(part)),
+                             qPrintable(editor->problemLabel->text()));
+                    QVERIFY(!editor->problemLabel->isHidden());
+                    QVERIFY(!ok->isEnabled());
+                };
+                const auto retype = [](QLineEdit* edit, const QString& text) {
+                    edit->selectAll();
+                    QTest::keyClick(edit, Qt::Key_Delete);
+                    QTest::keyClicks(edit, text);
+                };
+                QTest::keyClicks(editor->labelEdit, QStringLiteral("Email"));
+                says("is one of the form's own");
+                retype(editor->nameEdit, QStringLiteral("phone"));
+                says("Two fields are named 'phone'");
+                retype(editor->nameEdit, QStringLiteral("2nd"));
+                says("must be a lower-case letter");
+                retype(editor->nameEdit, QStringLiteral("work_email"));
+                QVERIFY(editor->problemLabel->isHidden());
+                QVERIFY(ok->isEnabled());
+                editor->typeBox->setCurrentText(QStringLiteral("radio"));
+                says("has no choices");
+                QTest::keyClicks(editor->choicesEdit, QStringLiteral("Mornings"));
+                QVERIFY(ok->isEnabled());
+                retype(editor->labelEdit, QString());
+                says("has no label");
+                QTest::keyClick(editor->labelEdit, Qt::Key_Escape);
+            }};
+            w.addButton->click();
+            QVERIFY2(driver.Done(), qPrintable(driver.Report()));
+        }
+        QCOMPARE(ListedNames(), QStringList({"phone"}));
+        w.fieldList->setCurrentRow(0);
+        {
+            ModalDriver driver{[](QWidget* dialog) {
+                auto* editor = qobject_cast<FieldEditor*>(dialog);
+                QVERIFY(editor != nullptr);
+                QVERIFY(editor->problemLabel->isHidden());
+                QVERIFY(editor->buttons->button(QDialogButtonBox::Ok)->isEnabled());
+                editor->buttons->button(QDialogButtonBox::Ok)->click();
+            }};
+            w.editButton->click();
+            QVERIFY2(driver.Done(), qPrintable(driver.Report()));
+        }
+        QCOMPARE(ListedNames(), QStringList({"phone"}));
+    }
+
     void fieldsFieldWidgetNamesEachOfItsFields() {
         FieldsWindow& w = form1_->fieldsWindow.Get();
         const std::pair<InputField, QWidget*> own[] = {
