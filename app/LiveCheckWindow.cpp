@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <ctime>
@@ -217,14 +216,7 @@ void LiveCheckWindow::FitToScreen() {
     resize(size().expandedTo(minimumSizeHint()).boundedTo(*room));
     if (!first)
         return;
-    const QSize outer = size().grownBy(FrameAround(this));
-    const QWidget* over = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-    QPoint centre;
-    if (over != nullptr && over->isVisible())
-        centre = over->frameGeometry().center();
-    else if (const QScreen* screen = ScreenOf(this))
-        centre = screen->availableGeometry().center();
-    PlaceFrame(this, centre - QPoint(outer.width() / 2, outer.height() / 2));
+    CentreOverParent(this);
 }
 
 } // namespace mailvane

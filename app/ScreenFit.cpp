@@ -75,4 +75,16 @@ void PlaceFrame(QWidget* window, QPoint frameTopLeft) {
     window->move(frameKnown ? topLeft : topLeft + QPoint(frame.left(), frame.top()));
 }
 
+void CentreOverParent(QWidget* window) {
+    const QSize outer = window->size().grownBy(FrameAround(window));
+    const QWidget* over =
+        window->parentWidget() != nullptr ? window->parentWidget()->window() : nullptr;
+    QPoint centre;
+    if (over != nullptr && over->isVisible())
+        centre = over->frameGeometry().center();
+    else if (const QScreen* screen = ScreenOf(window))
+        centre = screen->availableGeometry().center();
+    PlaceFrame(window, centre - QPoint(outer.width() / 2, outer.height() / 2));
+}
+
 } // namespace mailvane

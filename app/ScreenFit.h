@@ -2,7 +2,8 @@
 // Fitting a window to its screen: the frame the window manager adds, the
 // room its screen's free area leaves for the window's own area, the size
 // of a scroll area that shows as much of its content as fits, and placing
-// a window so that its frame, title bar first, lies on the screen.
+// a window so that its frame, title bar first, lies on the screen, centred
+// over the window it belongs to.
 #pragma once
 
 #include <QMargins>
@@ -43,5 +44,10 @@ ScrollFit FitContent(QSize content, QSize limit, int bar);
 // free area and never above or left of it (a window larger than the area
 // keeps its title bar on it).
 void PlaceFrame(QWidget* window, QPoint frameTopLeft);
+
+// Places `window`, frame and all, centred over its parent's window where
+// that is shown, else over its screen's free area (PlaceFrame keeps it on
+// the screen).
+void CentreOverParent(QWidget* window);
 
 } // namespace mailvane

@@ -10,7 +10,6 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLayout>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -73,7 +72,7 @@ void SettingsWindow::setVisible(bool visible) {
         // platform knows it before the window is shown.
         (void)winId();
         FitToScreen();
-        PlaceOnScreen();
+        CentreOverParent(this);
     }
     QDialog::setVisible(visible);
 }
@@ -120,18 +119,6 @@ void SettingsWindow::FitToScreen() {
         style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, pageScroll->verticalScrollBar());
     pageScroll->setFixedSize(FitContent(content, limit, bar).Box);
     layout()->activate();
-}
-
-void SettingsWindow::PlaceOnScreen() {
-    const QMargins frame = FrameAround(this);
-    const QSize outer = size().grownBy(frame);
-    const QWidget* over = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-    QPoint centre;
-    if (over != nullptr && over->isVisible())
-        centre = over->frameGeometry().center();
-    else if (const QScreen* screen = ScreenOf(this))
-        centre = screen->availableGeometry().center();
-    PlaceFrame(this, centre - QPoint(outer.width() / 2, outer.height() / 2));
 }
 
 } // namespace mailvane

@@ -56,8 +56,6 @@ private:
     // The page's own size where the window, frame and all, fits its
     // screen's free area; else as much as fits, with scroll bars.
     void FitToScreen();
-    // Centred over the main window, frame and all on the screen.
-    void PlaceOnScreen();
     // Scrolls the page so that `control` shows whole, where it can.
     void ScrollIntoView(QWidget* control);
 

@@ -144,7 +144,9 @@ bool HasOwnChecks(const FormOptions& form) {
 // string content.
 std::string PhpFieldText(const FormOptions& form, const char* key, const std::string& label,
                          std::size_t most = 0) {
-    return PhpString(WithPlaceholders(FormText(form, key), label, std::to_string(most)));
+    // One pass: a label is the owner's text and may hold "{max}".
+    return PhpString(
+        WithValues(FormText(form, key), {{"{label}", label}, {"{max}", std::to_string(most)}}));
 }
 
 std::string FieldEntry(const FormOptions& form, const FormField& field) {

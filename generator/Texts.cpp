@@ -68,18 +68,6 @@ std::string FormText(const FormOptions& form, const std::string& key) {
     return english != nullptr ? english : "";
 }
 
-std::string WithPlaceholders(std::string text, const std::string& label, const std::string& most) {
-    const auto fill = [&text](const std::string& name, const std::string& value) {
-        for (std::size_t at = text.find(name); at != std::string::npos;
-             at = text.find(name, at + value.size()))
-            text.replace(at, name.size(), value);
-    };
-    // The limit first: a label is the owner's text and may hold "{max}".
-    fill("{max}", most);
-    fill("{label}", label);
-    return text;
-}
-
 std::string WithValues(const std::string& text, const TextValues& values) {
     std::string filled;
     std::size_t at = 0;

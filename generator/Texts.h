@@ -66,10 +66,6 @@ bool IsTextKey(const std::string& key);
 // language's, else the English one. Unescaped.
 std::string FormText(const FormOptions& form, const std::string& key);
 
-// A text with its {label} and {max} filled in.
-std::string WithPlaceholders(std::string text, const std::string& label,
-                             const std::string& most = "");
-
 // A text with each placeholder of the list ("{count}" and its value)
 // filled in, in one pass, the longest match first: a value that holds a
 // placeholder stays as it is.

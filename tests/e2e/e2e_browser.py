@@ -23,10 +23,10 @@ import subprocess
 import sys
 import tempfile
 import time
-import traceback
 import urllib.parse
 import urllib.request
 
+from mailvane_testing import common
 from mailvane_testing.common import (SKIP_EXIT, CaseFailed, Check, CheckEqual, EndProcess,
                                      PidsInSession, Skipped)
 from mailvane_testing.site import CONTACT_PAGE_HEAD, CONTACT_PAGE_TAIL, PHP, Site
@@ -633,18 +633,7 @@ def main():
             if args.only and args.only not in title:
                 continue
             try:
-                case(harness)
-                print(f"PASS  {title}")
-            except Skipped:
-                raise
-            except CaseFailed as e:
-                failures.append(title)
-                print(f"FAIL  {title}: {e}")
-            except DeadlineReached:
-                raise
-            except Exception:
-                failures.append(title)
-                print(f"FAIL  {title}: unexpected error\n{traceback.format_exc()}")
+                common.RunCase(title, lambda: case(harness), failures, (DeadlineReached,))
             finally:
                 for site in harness.sites:
                     site.Stop()

@@ -19,7 +19,6 @@ import shutil
 import subprocess
 import sys
 import time
-import traceback
 
 from mailvane_testing import common, page_checks
 from mailvane_testing.common import CaseFailed, Check, Skipped
@@ -202,17 +201,7 @@ def main():
     failed = []
     try:
         for name in Cases.CASES:
-            try:
-                getattr(cases, name)()
-                print(f"PASS  {name}")
-            except CaseFailed as e:
-                failed.append(name)
-                print(f"FAIL  {name}: {e}")
-            except Skipped:
-                raise
-            except Exception:
-                failed.append(name)
-                print(f"FAIL  {name}:\n{traceback.format_exc()}")
+            common.RunCase(name, getattr(cases, name), failed)
     except Skipped as e:
         # A case that failed before the skip still fails the run.
         print(f"SKIPPED: {e}")

@@ -21,7 +21,6 @@ import shutil
 import stat
 import sys
 import time
-import traceback
 
 from mailvane_testing import common
 from mailvane_testing.common import CaseFailed, Check, Skipped
@@ -417,16 +416,7 @@ def main():
     try:
         for name in Cases.CASES:
             try:
-                getattr(cases, name)()
-                print(f"PASS  {name}")
-            except CaseFailed as e:
-                failed.append(name)
-                print(f"FAIL  {name}: {e}")
-            except Skipped:
-                raise
-            except Exception:
-                failed.append(name)
-                print(f"FAIL  {name}:\n{traceback.format_exc()}")
+                common.RunCase(name, getattr(cases, name), failed)
             finally:
                 try:
                     cases.Stop()

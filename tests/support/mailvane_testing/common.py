@@ -11,6 +11,7 @@ import socket
 import subprocess
 import sys
 import time
+import traceback
 
 SKIP_EXIT = 77
 
@@ -36,6 +37,23 @@ class Skipped(Exception):
 
 class CaseFailed(AssertionError):
     pass
+
+
+def RunCase(name, case, failed, passes_through=()):
+    """Runs one case of a suite, printing PASS, or FAIL with the reason
+    (a traceback for an unexpected error) and adding `name` to `failed`.
+    Skipped, and the kinds in `passes_through`, end the whole run."""
+    try:
+        case()
+        print(f"PASS  {name}")
+    except (Skipped, *passes_through):
+        raise
+    except CaseFailed as e:
+        failed.append(name)
+        print(f"FAIL  {name}: {e}")
+    except Exception:
+        failed.append(name)
+        print(f"FAIL  {name}: unexpected error\n{traceback.format_exc()}")
 
 
 def Check(condition, message):

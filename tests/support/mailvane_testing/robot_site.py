@@ -116,20 +116,25 @@ class RobotSite(site.Site):
 
     # -- clients -------------------------------------------------------------
 
-    def Request(self, method, path, fields=None, headers=None, source="127.0.0.1"):
+    def Send(self, method, path, body=None, headers=None, source="127.0.0.1"):
+        """One request as given, from the loopback address `source`; the
+        answer, checked for messages PHP printed into it."""
         connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30,
                                                 source_address=(source, 0))
-        body = urllib.parse.urlencode(fields).encode() if fields is not None else None
-        sent = dict(headers or {})
-        if body is not None:
-            sent["Content-Type"] = "application/x-www-form-urlencoded"
-        connection.request(method, path, body=body, headers=sent)
+        connection.request(method, path, body=body, headers=dict(headers or {}))
         response = connection.getresponse()
         answer = Answer(response.status, dict(response.getheaders()), response.read())
         connection.close()
         Check(not PHP_TROUBLE.search(answer.page),
               f"PHP printed a message into the page: {answer.page[:400]!r}")
         return answer
+
+    def Request(self, method, path, fields=None, headers=None, source="127.0.0.1"):
+        body = urllib.parse.urlencode(fields).encode() if fields is not None else None
+        sent = dict(headers or {})
+        if body is not None:
+            sent["Content-Type"] = "application/x-www-form-urlencoded"
+        return self.Send(method, path, body, sent, source)
 
     def Post(self, subject, message="Are you open on Sunday?", extra=None, headers=None,
              source="127.0.0.1", name="Ada Lovelace", email="ada@example.org"):
@@ -143,15 +148,8 @@ class RobotSite(site.Site):
         fields = {"name": "Ada Lovelace", "email": "ada@example.org", "subject": subject,
                   "message": message}
         body, kind = Multipart(fields, files)
-        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=30)
-        connection.request("POST", "/" + urllib.parse.quote(self.script_name), body=body,
-                           headers={"Content-Type": kind})
-        response = connection.getresponse()
-        answer = Answer(response.status, dict(response.getheaders()), response.read())
-        connection.close()
-        Check(not PHP_TROUBLE.search(answer.page),
-              f"PHP printed a message into the page: {answer.page[:400]!r}")
-        return answer
+        return self.Send("POST", "/" + urllib.parse.quote(self.script_name), body,
+                         {"Content-Type": kind})
 
     def FetchToken(self, source="127.0.0.1"):
         answer = self.Request("GET", "/" + urllib.parse.quote(self.script_name)
