@@ -44,7 +44,7 @@ constexpr const char* kRefusalTextKeys[] = {
     "file_not_uploaded",   "file_host_size",       "file_form_size",    "file_partial",
     "file_host_no_folder", "file_host_unwritable", "file_host_stopped", "file_upload_error",
     "file_too_many_one",   "file_too_many",        "file_wrong_kind",   "file_too_large",
-    "file_not_kind",
+    "file_not_kind",       "files_malformed_body", "files_host_off",    "files_host_dropped",
 };
 
 std::string Lower(std::string text) {
@@ -253,12 +253,41 @@ std::string AttachmentErrorCondition(const BuildInputs& in) {
     return AttachmentsOn(in) ? " || $attachments['errors'] !== []" : "";
 }
 
+// The lines about refused files, then, unless the robot layers' line
+// already did, what the visitor wrote, to copy before going back.
 void AppendAttachmentErrors(StringList& s, const BuildInputs& in,
                             const std::string& escapeArguments) {
-    if (AttachmentsOn(in))
-        s.push_back("foreach ($attachments['errors'] as $refused) { echo htmlspecialchars("
-                    "$refused, " +
-                    escapeArguments + ") . \"<br>\\n\"; }");
+    if (!AttachmentsOn(in))
+        return;
+    s.push_back("foreach ($attachments['errors'] as $refused) { echo htmlspecialchars("
+                "$refused, " +
+                escapeArguments + ") . \"<br>\\n\"; }");
+    s.push_back("if ($attachments['errors'] !== [] && (!isset($refusal) || $refusal === \"\")) {");
+    s.push_back("  echo \"" +
+                EscapeForPhpString(EscapeForHtml(FormText(in.Form, "files_text_again"))) +
+                "<br>\";");
+    s.push_back("  echo \"<b>" +
+                EscapeForPhpString(EscapeForHtml(FormText(in.Form, "page_subject"))) +
+                "</b> \" . htmlspecialchars($subject1, " + escapeArguments + ") . \"<br>\";");
+    s.push_back(
+        "  echo \"<pre style=\\\"white-space: pre-wrap;\\\">\" . htmlspecialchars($message, " +
+        escapeArguments + ") . \"</pre>\";");
+    s.push_back("}");
+}
+
+// The files that went with the mail, each by its name and size, on the
+// confirmation page.
+void AppendAttachmentConfirmation(StringList& s, const BuildInputs& in,
+                                  const std::string& escapeArguments) {
+    if (!AttachmentsOn(in))
+        return;
+    s.push_back("<?php if ($attachments['files'] !== []) { echo \"<p><b>" +
+                EscapeForPhpString(EscapeForHtml(FormText(in.Form, "page_files"))) +
+                "</b><br>\\n\"; foreach ($attachments['files'] as $file) { echo "
+                "htmlspecialchars($file['name'], " +
+                escapeArguments +
+                ") . \" (\" . mailvane_file_size_shown($file['bytes']) . \")<br>\\n\"; } echo "
+                "\"</p>\\n\"; } ?>");
 }
 
 void AppendAttachmentFunctions(StringList& s, const BuildInputs& in) {

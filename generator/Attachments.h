@@ -69,5 +69,8 @@ std::string AttachmentErrorCondition(const BuildInputs& inputs);
 void AppendAttachmentErrors(StringList& script, const BuildInputs& inputs,
                             const std::string& escapeArguments);
 void AppendAttachmentFunctions(StringList& script, const BuildInputs& inputs);
+// The confirmation page's list of the files mailed, names escaped.
+void AppendAttachmentConfirmation(StringList& script, const BuildInputs& inputs,
+                                  const std::string& escapeArguments);
 
 } // namespace mailvane

@@ -149,6 +149,16 @@ std::string PhpFieldText(const FormOptions& form, const char* key, const std::st
         WithValues(FormText(form, key), {{"{label}", label}, {"{max}", std::to_string(most)}}));
 }
 
+// A web address's own lines, each naming what is wrong with it.
+std::string UrlEntries(const FormOptions& form, const FormField& field) {
+    if (field.Type != "url")
+        return "";
+    return ", 'url' => ['no_scheme' => " + PhpFieldText(form, "field_url_no_scheme", field.Label) +
+           ", 'scheme' => " + PhpFieldText(form, "field_url_scheme", field.Label) +
+           ", 'blank' => " + PhpFieldText(form, "field_url_blank", field.Label) +
+           ", 'no_host' => " + PhpFieldText(form, "field_url_no_host", field.Label) + "]";
+}
+
 std::string FieldEntry(const FormOptions& form, const FormField& field) {
     const TypeRow* row = FindRow(field.Type);
     const std::size_t most = row != nullptr ? row->Type.Most : 0;
@@ -163,7 +173,8 @@ std::string FieldEntry(const FormOptions& form, const FormField& field) {
                 ? PhpFieldText(form, row->WrongKey, field.Label)
                 : std::string("\"\"")) +
            ", 'long' => " + PhpFieldText(form, "field_too_long", field.Label, most) +
-           ", 'lines' => " + PhpFieldText(form, "field_one_line", field.Label) + "],";
+           ", 'lines' => " + PhpFieldText(form, "field_one_line", field.Label) +
+           UrlEntries(form, field) + "],";
 }
 
 std::string PhpMailText(const FormOptions& form, const char* key) {

@@ -53,10 +53,12 @@ void AppendOpening(StringList& s, const BuildInputs& in) {
 // The posted fields are read before the test so that the error page can
 // tell which of them were empty; so are the files, checked. A field over
 // 64 kB is refused before any other work on the post, so a huge post
-// costs little; the error page names it.
+// costs little; the error page names it. A line break counts once, as the
+// browser counted it, though it comes as CR LF.
 void AppendFieldReads(StringList& s, const BuildInputs& in) {
     s.push_back("$oversize = \"\"; foreach ($_POST as $field => $value) { if (is_string($value) && "
-                "strlen($value) > 65536) { $oversize = (string) $field; break; } }");
+                "strlen($value) - substr_count($value, \"\\r\\n\") > 65536) { $oversize = (string) "
+                "$field; break; } }");
     s.push_back(PhpReadField("name", "name"));
     s.push_back(PhpReadField("email", "email"));
     s.push_back(PhpReadField("subject1", "subject"));
@@ -267,13 +269,21 @@ const char* const kModernPageStyle[] = {
     "</style>",
 };
 
-void AppendModernHead(StringList& s, const BuildInputs& in, const char* titleKey) {
+// The head of a modern page; the title is the text of titleKey, or, with
+// a notSentKey, that text only when $sent holds and the other otherwise.
+void AppendModernHead(StringList& s, const BuildInputs& in, const char* titleKey,
+                      const char* notSentKey = nullptr) {
     s.push_back("<!DOCTYPE html>");
     s.push_back("<html" + PageLanguageAttributes(in.Form) + ">");
     s.push_back("<head>");
     if (in.Delivery.Utf8)
         s.push_back("<meta charset=\"utf-8\">");
-    s.push_back("<title>" + HtmlText(in.Form, titleKey) + "</title>");
+    s.push_back("<title>" +
+                (notSentKey == nullptr
+                     ? HtmlText(in.Form, titleKey)
+                     : "<?php echo $sent ? \"" + PhpHtmlText(in.Form, titleKey) + "\" : \"" +
+                           PhpHtmlText(in.Form, notSentKey) + "\"; ?>") +
+                "</title>");
     s.insert(s.end(), std::begin(kModernPageStyle), std::end(kModernPageStyle));
     s.push_back("</head>");
     s.push_back("<body>");
@@ -297,7 +307,7 @@ void AppendConfirmationPage(StringList& s, const BuildInputs& in) {
     s.push_back("");
     if (delivery.ModernHtml) {
         const FormOptions& form = in.Form;
-        AppendModernHead(s, in, "sent_title");
+        AppendModernHead(s, in, "sent_title", "not_sent");
         s.push_back("<h1>" + ConfirmationLine(in) + "</h1>");
         s.push_back("<p><b>" + HtmlText(form, "page_subject") + "</b> " +
                     PhpEchoEscaped("$subject1", delivery) + "<br>");
@@ -306,6 +316,7 @@ void AppendConfirmationPage(StringList& s, const BuildInputs& in) {
         AppendOwnFieldsConfirmation(s, in);
         s.push_back("<b>" + HtmlText(form, "page_message") + "</b> <br>");
         s.push_back(PhpEchoEscaped("$message", delivery) + "</p>");
+        AppendAttachmentConfirmation(s, in, HtmlEscapeArguments(delivery));
         AppendModernFoot(s);
         s.push_back("");
         return;
@@ -314,7 +325,8 @@ void AppendConfirmationPage(StringList& s, const BuildInputs& in) {
     s.push_back("<head>");
     if (delivery.Utf8)
         s.push_back("<meta charset=\"utf-8\">");
-    s.push_back("<title>Email Sent</title>");
+    s.push_back("<title><?php echo $sent ? \"Email Sent\" : \"Email message wasn't sent\"; "
+                "?></title>");
     s.push_back("</head>");
     s.push_back("<body bgcolor=\"#ffffff\" text=\"#666666\">");
     s.push_back("");

@@ -194,19 +194,28 @@ std::vector<ReportLine> UploadLines(const Facts& f) {
     return lines;
 }
 
+// The rule bench/attachments measures: the mail goes out in blocks as it
+// is encoded (over SMTP, or by mail() where the script can pipe it to
+// sendmail itself), so a post holds one file at most beside what PHP
+// itself takes; where mail() must be given the whole message as one
+// string, the encoded parts and the joined message are held at once,
+// each 1.37 times the files (base64 in lines).
 ReportLine MemoryLine(const Facts& f) {
     const std::int64_t limit = f.Number("memory_limit");
-    const std::int64_t files = f.Number("files") * f.Number("file_kb") * kKilobyte;
-    // A post is read, encoded and sent: a few copies of the attachments
-    // on top of what PHP itself takes.
-    const std::int64_t needed = 16 * kMegabyte + 4 * files;
+    const std::int64_t each = f.Number("file_kb") * kKilobyte;
+    const std::int64_t files = f.Number("files") * each;
+    const bool streamed = f.Part("smtp") || f.Flag("mail_pipe");
+    const std::int64_t needed = 16 * kMegabyte + (streamed ? each : files * 28 / 10);
     if (limit < 0)
         return {Level::Ok, "memory_limit", "no limit"};
     if (limit < needed)
-        return {Level::Warning, "memory_limit",
-                Size(limit) + " may not be enough for a post (" + Size(needed) +
-                    "): raise memory_limit to " + IniSize(needed)};
-    return {Level::Ok, "memory_limit", Size(limit)};
+        return {files > 0 ? Level::Problem : Level::Warning, "memory_limit",
+                Size(limit) + " is below the " + Size(needed) + " a post" +
+                    (files > 0 ? " with " + std::to_string(f.Number("files")) + " attachments of " +
+                                     Size(each) + (streamed ? "" : " handed to mail() whole")
+                               : std::string()) +
+                    " needs: raise memory_limit to " + IniSize(needed)};
+    return {Level::Ok, "memory_limit", Size(limit) + " (a post needs " + Size(needed) + ")"};
 }
 
 ReportLine OpenBasedirLine(const Facts& f) {

@@ -8,8 +8,9 @@
 // Posts taken for a robot's go into its spam/ folder instead.
 
 // Writes a new file in the folder, created exclusively with mode 0600,
-// named from the UTC time and a random part. Returns its path, or false
-// with PHP's reason in $why.
+// named from the UTC time and a random part. $text is the content, or a
+// function that writes it into the open file it is given and says whether
+// all of it went. Returns its path, or false with PHP's reason in $why.
 function mailvane_archive_write($folder, $text, $ending, &$why = null) {
   $path = rtrim($folder, '/\\') . '/' . gmdate('Ymd\THis\Z') . '-' . bin2hex(random_bytes(8)) . $ending;
   $mask = umask(0077);
@@ -18,9 +19,9 @@ function mailvane_archive_write($folder, $text, $ending, &$why = null) {
   umask($mask);
   if ($handle !== false) {
     @chmod($path, 0600);
-    $written = @fwrite($handle, $text);
+    $written = is_string($text) ? @fwrite($handle, $text) === strlen($text) : $text($handle);
     $closed = @fclose($handle);
-    if ($written === strlen($text) && $closed) {
+    if ($written && $closed) {
       return $path;
     }
   }

@@ -16,6 +16,13 @@ function mailvane_ini_bytes($value) {
   return $number * (1 << $shift);
 }
 
+// A file's size as the confirmation page gives it: kB up to 1 MB, then MB
+// with one decimal.
+function mailvane_file_size_shown($bytes) {
+  return $bytes < 1048576 ? (string) max(1, (int) ceil($bytes / 1024)) . ' kB'
+    : sprintf('%.1f MB', $bytes / 1048576);
+}
+
 // The name a file is shown and mailed by: its base name without control
 // characters (in UTF-8 also U+0080 to U+009F, U+2028 and U+2029), cut to
 // 100 characters with its extension kept.
@@ -123,7 +130,7 @@ function mailvane_file_content_fits($path, $starts) {
 // a post PHP threw away whole (over post_max_size), files PHP dropped
 // (over max_file_uploads) or refused, the number of files, then each
 // file's extension, size and content. Returns ['files' => the files to
-// mail, each ['name', 'path', 'type'], 'errors' => a line for the visitor
+// mail, each ['name', 'path', 'type', 'bytes'], 'errors' => a line for the visitor
 // about each file refused]; files are mailed only when there is no error.
 // The lines are the build's texts with their placeholders filled in, the
 // file's name as it came (the page escapes each line as it prints it).
@@ -137,8 +144,23 @@ function mailvane_files_checked($rules, $field) {
   $multipart = isset($_SERVER['CONTENT_TYPE']) && is_string($_SERVER['CONTENT_TYPE'])
     && stripos($_SERVER['CONTENT_TYPE'], 'multipart/form-data') === 0;
   if ($_POST === [] && $_FILES === [] && $length > 0 && $multipart) {
-    return ['files' => [], 'errors' => [strtr($texts['files_host_post'],
-      ['{limit}' => (string) ini_get('post_max_size')])]];
+    // PHP keeps nothing of a post over post_max_size, and nothing of a
+    // body it can't read as multipart (a wrong boundary, say).
+    $most = mailvane_ini_bytes(ini_get('post_max_size'));
+    if ($most > 0 && $length > $most) {
+      return ['files' => [], 'errors' => [strtr($texts['files_host_post'],
+        ['{limit}' => (string) ini_get('post_max_size')])]];
+    }
+    mailvane_log('post not read: its body is not the multipart form data it says it is');
+    return ['files' => [], 'errors' => [$texts['files_malformed_body']]];
+  }
+  // The form always posts its file input, empty or not: where PHP gives
+  // no entry for it, the host dropped the files.
+  if ($multipart && !isset($_FILES[$field])) {
+    $off = !filter_var(ini_get('file_uploads'), FILTER_VALIDATE_BOOLEAN);
+    mailvane_log('files not received: ' . ($off ? 'file_uploads is off on this server'
+      : 'PHP dropped the uploads of the post'));
+    return ['files' => [], 'errors' => [$texts[$off ? 'files_host_off' : 'files_host_dropped']]];
   }
   $last = error_get_last();
   if ($last !== null && strpos($last['message'], 'Maximum number of allowable file uploads') !== false) {
@@ -178,7 +200,7 @@ function mailvane_files_checked($rules, $field) {
       $errors[] = $said('file_not_kind', $file['name'], ['{kind}' => $rules['types'][$extension][2]]);
     } else {
       $files[] = ['name' => $file['name'], 'path' => $file['tmp'],
-        'type' => $rules['types'][$extension][0]];
+        'type' => $rules['types'][$extension][0], 'bytes' => $size];
     }
   }
   return ['files' => $errors === [] ? $files : [], 'errors' => $errors];
@@ -228,20 +250,72 @@ function mailvane_files_head($message, $eightbitAllowed) {
   return [implode("\r\n", $top), implode("\r\n", $part), $text];
 }
 
-// Appends the body to $out: the text part, then each file base64-encoded
-// in lines of 76 characters, read in blocks of 57 kB (whole lines of
-// base64 each), then the closing boundary. False when a file can't be
-// read.
-function mailvane_files_body(&$out, $message, $partHeaders, $text) {
+// The body after the headers as a list of pieces, each starting a line:
+// texts, and for each file its open handle, whose base64 is made as it is
+// written. False when a file can't be opened.
+function mailvane_files_layout($message, $partHeaders, $text) {
   $boundary = $message['boundary'];
-  $out .= '--' . $boundary . "\r\n" . $partHeaders . "\r\n\r\n" . $text . "\r\n";
+  $layout = ['--' . $boundary . "\r\n" . $partHeaders . "\r\n\r\n" . $text . "\r\n"];
   foreach ($message['files'] as $file) {
     list($fallback, $parameters) = mailvane_file_name_parameters($file['name']);
-    $out .= '--' . $boundary . "\r\nContent-Type: " . $file['type'] . '; name=' . $fallback
+    $layout[] = '--' . $boundary . "\r\nContent-Type: " . $file['type'] . '; name=' . $fallback
       . "\r\nContent-Disposition: attachment; filename=" . $fallback . ";\r\n " . $parameters
       . "\r\nContent-Transfer-Encoding: base64\r\n\r\n";
     $handle = @fopen($file['path'], 'rb');
-    if ($handle === false) {
+    $size = $handle === false ? false : @filesize($file['path']);
+    if ($size === false) {
+      return false;
+    }
+    $layout[] = ['handle' => $handle, 'size' => $size];
+  }
+  $layout[] = '--' . $boundary . '--';
+  return $layout;
+}
+
+// The whole mail, To and Subject first, as the archive keeps it and the
+// SMTP server takes it; false when a file can't be opened.
+function mailvane_files_whole($message, $eightbitAllowed) {
+  list($top, $part, $text) = mailvane_files_head($message, $eightbitAllowed);
+  $layout = mailvane_files_layout($message, $part, $text);
+  if ($layout === false) {
+    return false;
+  }
+  array_unshift($layout, 'To: ' . $message['to'] . "\r\nSubject: " . $message['subject'] . "\r\n"
+    . $top . "\r\n\r\n");
+  $layout[] = "\r\n";
+  return $layout;
+}
+
+// The octets the pieces make: a file of N bytes gives 4 * ceil(N / 3)
+// characters of base64 in lines of 76, each ending in CR LF (an empty
+// file one empty line).
+function mailvane_files_size($layout) {
+  $size = 0;
+  foreach ($layout as $piece) {
+    if (is_string($piece)) {
+      $size += strlen($piece);
+    } else {
+      $characters = 4 * intdiv($piece['size'] + 2, 3);
+      $size += $piece['size'] == 0 ? 2 : $characters + 2 * intdiv($characters + 75, 76);
+    }
+  }
+  return $size;
+}
+
+// Gives each piece to $write in order, a file's base64 in blocks of 1,024
+// lines as it is read, so no more than a block is held; $write says
+// whether it took the piece. False when a file can't be read or $write
+// refused. The files are read from their start each time.
+function mailvane_files_emit($layout, $write) {
+  foreach ($layout as $piece) {
+    if (is_string($piece)) {
+      if (!$write($piece, true)) {
+        return false;
+      }
+      continue;
+    }
+    $handle = $piece['handle'];
+    if (!rewind($handle)) {
       return false;
     }
     $empty = true;
@@ -250,36 +324,29 @@ function mailvane_files_body(&$out, $message, $partHeaders, $text) {
       while (strlen($block) < 58368 && !feof($handle)) {
         $read = fread($handle, 58368 - strlen($block));
         if ($read === false) {
-          fclose($handle);
           return false;
         }
         $block .= $read;
       }
       if ($block !== '') {
-        $out .= chunk_split(base64_encode($block), 76, "\r\n");
         $empty = false;
+        if (!$write(chunk_split(base64_encode($block), 76, "\r\n"), false)) {
+          return false;
+        }
       }
     }
-    fclose($handle);
-    if ($empty) {
-      $out .= "\r\n";
+    if ($empty && !$write("\r\n", false)) {
+      return false;
     }
   }
-  $out .= '--' . $boundary . '--';
   return true;
 }
 
-// The whole mail as one text, To and Subject first, as the archive keeps
-// it and the SMTP server takes it; false when a file can't be read.
-function mailvane_files_text($message, $eightbitAllowed) {
-  list($top, $part, $text) = mailvane_files_head($message, $eightbitAllowed);
-  $out = 'To: ' . $message['to'] . "\r\nSubject: " . $message['subject'] . "\r\n" . $top
-    . "\r\n\r\n";
-  if (!mailvane_files_body($out, $message, $part, $text)) {
-    return false;
-  }
-  $out .= "\r\n";
-  return $out;
+// A writer into an open file for mailvane_files_emit.
+function mailvane_files_into($handle) {
+  return function ($piece) use ($handle) {
+    return @fwrite($handle, $piece) === strlen($piece);
+  };
 }
 
 // The size an EHLO reply's SIZE names (0: no fixed limit), or null when
@@ -293,43 +360,107 @@ function mailvane_smtp_size_limit($extensions) {
   return null;
 }
 
-// Sends the mail with its files as mailvane_smtp_send sends one without:
-// $text is the whole message, rebuilt with its text part quoted-printable
-// (and then also set in $changed) where the server takes no 8-bit. The
-// message's size goes with MAIL FROM where the server offers SIZE, and a
-// message over the server's limit is not sent. The time limit grows by a
-// second for each MB.
-function mailvane_files_smtp($settings, $message, &$text, &$changed) {
+// Sends the mail with its files as mailvane_smtp_send sends one without,
+// written to the socket as it is encoded: the text part quoted-printable
+// where the server takes no 8-bit (and then that form, for the archive,
+// in $changed). The message's size goes with MAIL FROM where the server
+// offers SIZE, and a message over the server's limit is not sent. The
+// time limit grows by a second for each MB.
+function mailvane_files_smtp($settings, $message, &$changed) {
   $smtp = mailvane_smtp_session();
-  $smtp['deadline'] += strlen($text) / 1048576;
   $extensions = mailvane_smtp_open($smtp, $settings);
   $sent = false;
   if ($extensions !== false) {
     $eightbit = $message['eightbit'] && mailvane_smtp_offers($extensions, '8BITMIME');
-    if ($message['eightbit'] && !$eightbit) {
-      $text = null;
-      $text = mailvane_files_text($message, false);
-      $changed = $text;
+    $layout = mailvane_files_whole($message, $eightbit);
+    if ($layout !== false && $message['eightbit'] && !$eightbit) {
+      $changed = $layout;
     }
     $limit = mailvane_smtp_size_limit($extensions);
-    if ($text === false) {
+    $size = $layout === false ? 0 : mailvane_files_size($layout);
+    $smtp['deadline'] += $size / 1048576;
+    if ($layout === false) {
       $smtp['error'] = 'an attached file could not be read';
-    } elseif ($limit !== null && $limit > 0 && strlen($text) > $limit) {
-      $smtp['error'] = 'the message of ' . strlen($text) . ' bytes is over the server\'s limit of '
+    } elseif ($limit !== null && $limit > 0 && $size > $limit) {
+      $smtp['error'] = 'the message of ' . $size . ' bytes is over the server\'s limit of '
         . $limit . ' bytes (SIZE)';
     } else {
-      $sent = mailvane_smtp_transaction($smtp, $message, $eightbit,
-        $limit !== null ? strlen($text) : null, $text);
+      $sent = mailvane_smtp_transaction($smtp, $message, $eightbit, $limit !== null ? $size : null,
+        function (&$smtp) use ($layout) {
+          // Only the texts can hold a line that starts with a dot; base64
+          // never does.
+          return mailvane_files_emit($layout, function ($piece, $text) use (&$smtp) {
+            return mailvane_smtp_write($smtp, $text ? preg_replace('/^\./m', '..', $piece) : $piece);
+          });
+        });
     }
   }
   mailvane_smtp_close($smtp, $settings, $sent);
   return $sent;
 }
 
+// Whether the mail can go to sendmail through a pipe of our own, in
+// blocks, exactly as mail() would hand it over: a POSIX host with a
+// sendmail_path, popen() allowed, and none of mail()'s additions
+// (mail.add_x_header, mail.log, mail.force_extra_parameters) set.
+function mailvane_files_pipe_usable() {
+  return DIRECTORY_SEPARATOR == '/' && function_exists('popen') && function_exists('escapeshellcmd')
+    && (string) ini_get('sendmail_path') !== '' && !ini_get('mail.add_x_header')
+    && (string) ini_get('mail.log') === '' && (string) ini_get('mail.force_extra_parameters') === '';
+}
+
+// Hands the mail to sendmail as mail() does (the same command, the same
+// bytes), writing each file's base64 as it is encoded. Returns whether
+// sendmail took it (ended with status 0), or null when no pipe could be
+// opened, so that mail() may try.
+function mailvane_files_pipe($to, $message, $headers, $layout) {
+  $command = ini_get('sendmail_path');
+  if ($message['envelope'] !== '') {
+    $command .= ' ' . escapeshellcmd('-f' . $message['envelope']);
+  }
+  $eol = PHP_VERSION_ID >= 80400 && !ini_get('mail.mixed_lf_and_crlf') ? "\r\n" : PHP_EOL;
+  $pipe = @popen($command, 'w');
+  if ($pipe === false) {
+    return null;
+  }
+  $write = mailvane_files_into($pipe);
+  $written = $write('To: ' . $to . $eol . 'Subject: ' . $message['subject'] . $eol . $headers . $eol . $eol)
+    && mailvane_files_emit($layout, $write) && $write($eol);
+  $status = pclose($pipe);
+  if (!$written || $status !== 0) {
+    mailvane_log('mail not sent: sendmail failed for ' . $to . ' (status ' . $status . ')');
+    return false;
+  }
+  return true;
+}
+
+// Hands the mail to mail(): piped in blocks where mailvane_files_pipe_usable
+// says so, else the pieces made into a list and joined once, since a text
+// grown by thousands of appends is copied again at each one when PHP
+// can't extend it where it lies.
+function mailvane_files_mail($to, $message, $headers, $layout) {
+  if (!function_exists('mail')) {
+    return mailvane_mail($to, $message, '', $headers);
+  }
+  if (mailvane_files_pipe_usable()) {
+    $sent = mailvane_files_pipe($to, $message, $headers, $layout);
+    if ($sent !== null) {
+      return $sent;
+    }
+  }
+  $pieces = [];
+  mailvane_files_emit($layout, function ($piece) use (&$pieces) {
+    $pieces[] = $piece;
+    return true;
+  });
+  $content = implode('', $pieces);
+  $pieces = null;
+  return mailvane_mail($to, $message, $content, $headers);
+}
+
 // Builds and sends the mail with the checked files as mailvane_send does
 // without: kept in the archive first when there is one, then handed to
-// mail() or to the SMTP server. The message is held once: for mail() the
-// archive's copy is let go before mail()'s own is made.
+// mail() or to the SMTP server, each file read again for each of them.
 function mailvane_files_send($options, $files, $to, $subject, $body, $name, $email) {
   if ($files === []) {
     return mailvane_send($options, $to, $subject, $body, $name, $email);
@@ -337,30 +468,26 @@ function mailvane_files_send($options, $files, $to, $subject, $body, $name, $ema
   $message = mailvane_compose($options, $to, $subject, $body, $name, $email);
   $message['files'] = $files;
   $message['boundary'] = '=_mailvane_' . bin2hex(random_bytes(16));
-  $text = $options['archive'] !== '' || $options['smtp'] !== null
-    ? mailvane_files_text($message, true) : '';
-  if ($text === false) {
+  $whole = $options['archive'] !== '' ? mailvane_files_whole($message, true) : [];
+  list($headers, $part, $text) = mailvane_files_head($message, true);
+  $layout = mailvane_files_layout($message, $part, $text);
+  if ($whole === false || $layout === false) {
     mailvane_log('mail not sent: an attached file could not be read');
     return false;
   }
-  $kept = $options['archive'] !== '' ? mailvane_archive_keep($options['archive'], $text) : false;
+  $kept = $options['archive'] !== '' ? mailvane_archive_keep($options['archive'], function ($handle) use ($whole) {
+    return mailvane_files_emit($whole, mailvane_files_into($handle));
+  }) : false;
   $changed = null;
   if ($options['smtp'] !== null) {
-    $sent = mailvane_files_smtp($options['smtp'], $message, $text, $changed);
+    $sent = mailvane_files_smtp($options['smtp'], $message, $changed);
   } else {
-    $text = null;
-    list($headers, $part, $content) = mailvane_files_head($message, true);
-    $textPart = $content;
-    $content = '';
-    $sent = mailvane_files_body($content, $message, $part, $textPart);
-    $textPart = null;
-    if (!$sent) {
-      mailvane_log('mail not sent: an attached file could not be read');
-    }
-    $sent = $sent && mailvane_mail($to, $message, $content, $headers);
+    $sent = mailvane_files_mail($to, $message, $headers, $layout);
   }
   if ($kept !== false) {
-    mailvane_archive_settle($kept, $changed, $sent);
+    mailvane_archive_settle($kept, $changed === null ? null : function ($handle) use ($changed) {
+      return mailvane_files_emit($changed, mailvane_files_into($handle));
+    }, $sent);
   }
   return $sent;
 }

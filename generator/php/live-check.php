@@ -130,6 +130,7 @@ function mailvane_check_facts($delivery, $settings, $request) {
     'files' => $settings['files'],
     'file_kb' => $settings['file_kb'],
     'memory_limit' => mailvane_check_bytes(ini_get('memory_limit')),
+    'mail_pipe' => function_exists('mailvane_files_pipe_usable') && mailvane_files_pipe_usable(),
     'open_basedir' => (string) ini_get('open_basedir') !== '',
     'display_errors' => in_array(strtolower(trim((string) ini_get('display_errors'))),
       ['1', 'on', 'yes', 'true', 'stdout', 'stderr'], true),

@@ -393,14 +393,16 @@ function mailvane_smtp_data(&$smtp, $text) {
 
 // One mail on an open session: MAIL FROM (with the message's size where
 // $size isn't null), one RCPT for each address of its To, then $text as
-// DATA. Returns whether the server took it.
+// DATA: a string, or a function that writes the message, dot-stuffed, on
+// the session it is given. Returns whether the server took it.
 function mailvane_smtp_transaction(&$smtp, $message, $eightbit, $size, $text) {
   return mailvane_smtp_step($smtp, 'MAIL FROM:<' . $message['envelope'] . '>'
       . ($size !== null ? ' SIZE=' . $size : '')
       . ($eightbit && !$message['long'] ? ' BODY=8BITMIME' : ''), [250], 'MAIL FROM')
     && mailvane_smtp_recipients($smtp, mailvane_addresses($message['to']))
     && mailvane_smtp_step($smtp, 'DATA', [354], 'DATA')
-    && mailvane_smtp_data($smtp, $text)
+    && (is_string($text) ? mailvane_smtp_data($smtp, $text)
+      : $text($smtp) && mailvane_smtp_write($smtp, ".\r\n"))
     && mailvane_smtp_step($smtp, null, [250], 'the message');
 }
 

@@ -110,6 +110,57 @@ def Visit(driver, site):
     return driver.find_element(By.TAG_NAME, "body").text
 
 
+# A text area filled to its maxlength: Chromium counts each line break as
+# one character and posts it as CR LF.
+FULL_NOTES = "\n".join(["x" * 100] * 99) + "\n" + "y" * 1
+
+
+def VisitFull(driver, site):
+    """A visitor fills the text area to its maxlength and gives a web
+    address with a Cyrillic host; returns the answer's text."""
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import Select, WebDriverWait
+    driver.get(site.origin + "/form.html")
+    for name, value in {"name": "Ada Lovelace", "email": "ada@example.org",
+                        "subject": "Long notes", "message": "See the notes.",
+                        "order_no": "A-1002", "website_url": "https://пример.рф/"}.items():
+        driver.find_element(By.NAME, name).send_keys(value)
+    notes = driver.find_element(By.NAME, "notes")
+    driver.execute_script("arguments[0].value = arguments[1];"
+                          "arguments[0].dispatchEvent(new Event('input', {bubbles: true}));",
+                          notes, FULL_NOTES)
+    Check(driver.execute_script("return arguments[0].value.length;", notes) == 10000,
+          "the text area does not hold 10,000 characters")
+    Check(driver.execute_script("return arguments[0].validity.valid;", notes),
+          "Chromium itself refuses the full text area")
+    Select(driver.find_element(By.NAME, "topic")).select_by_visible_text("Order")
+    driver.find_element(By.NAME, "mailvane-consent").click()
+    driver.execute_script("window.mailvaneFormPage = true;")
+    driver.find_element(By.CSS_SELECTOR, 'input[type="submit"]').click()
+    WebDriverWait(driver, 30, poll_frequency=0.1).until(
+        lambda d: d.execute_script("return document.readyState === 'complete'"
+                                   " && !window.mailvaneFormPage;"))
+    return driver.find_element(By.TAG_NAME, "body").text
+
+
+def CheckWebAddresses(site):
+    """Posted straight: an address with a non-ASCII path is taken as it
+    is, one with a blank inside is refused by name."""
+    before = len(site.Mails())
+    taken = site.Post("Wiki", extra=dict(ValidFields(),
+                                         website_url="https://ru.wikipedia.org/wiki/Москва"))
+    Check(b"Email was sucesfully sent to" in taken.page, "the Wikipedia address was refused")
+    body = email.message_from_bytes(site.Mails()[-1].raw, policy=email.policy.default) \
+        .get_content()
+    Check("Your web site: https://ru.wikipedia.org/wiki/Москва" in body,
+          f"the mail lacks the Wikipedia address:\n{body}")
+    refused = site.Post("Blank", extra=dict(ValidFields(), website_url="https://exa mple.com"))
+    Check("Your web site: a web address can't hold a blank".encode() in refused.page
+          .replace(b"&#039;", b"'"),
+          f"the blank is not named: {refused.page[:1500]!r}")
+    Check(len(site.Mails()) == before + 1, "the address with a blank was mailed")
+
+
 def main():
     args = common.GenAndScratch(__doc__.splitlines()[0])
     scratch = args.scratch
@@ -187,6 +238,18 @@ def main():
                     "Consent given: ")
         Check(expected in body, f"the mail lacks the visitor's values:\n{body}")
         print("visitor: every field sent, the mail holds every value")
+        text = VisitFull(driver, english)
+        Check("Email was sucesfully sent to: shop@example.com" in text,
+              f"the full text area was refused: {text[:600]!r}")
+        body = email.message_from_bytes(english.Mails()[-1].raw, policy=email.policy.default) \
+            .get_content().replace("\r\n", "\n")
+        Check("Notes: " + FULL_NOTES.replace("\n", "\n  ") + "\n" in body,
+              "the mail lacks the full text area")
+        Check("Your web site: https://xn--e1afmkfd.xn--p1ai/\n" in body,
+              f"the Cyrillic address is not in the mail in its ASCII form:\n{body[:800]}")
+        print("visitor: 10,000 characters with 99 line breaks and a Cyrillic address sent")
+        CheckWebAddresses(english)
+        print("web addresses: a Cyrillic path taken, a blank refused by name")
         for site in sites.values():
             site.CheckNoPhpErrors()
     except page_checks.Missing as e:

@@ -81,7 +81,7 @@ StringList Concat(std::initializer_list<StringList> parts) {
 // sections. Every other case differs from it only where noted below.
 const StringList kFieldReads = {
     "<?php",
-    R"($oversize = ""; foreach ($_POST as $field => $value) { if (is_string($value) && strlen($value) > 65536) { $oversize = (string) $field; break; } })",
+    R"($oversize = ""; foreach ($_POST as $field => $value) { if (is_string($value) && strlen($value) - substr_count($value, "\r\n") > 65536) { $oversize = (string) $field; break; } })",
     R"($name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "", $_POST['name']) : "";)",
     R"($email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";)",
     R"($subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";)",
@@ -132,7 +132,7 @@ const StringList kMessageToConfirmation = {
     "",
     "<html>",
     "<head>",
-    "<title>Email Sent</title>",
+    R"(<title><?php echo $sent ? "Email Sent" : "Email message wasn't sent"; ?></title>)",
     "</head>",
     R"(<body bgcolor="#ffffff" text="#666666">)",
     "",
@@ -391,8 +391,7 @@ TEST(HandlerScriptTest, SingleModeAllFlagsIsTheReferenceScript) {
 TEST(HandlerScriptTest, SingleModeIgnoresRecipients) {
     BuildInputs in = SingleInputs();
     in.Recipients = {{"Sales", "sales@example.com"}};
-    EXPECT_THAT(WithoutMailFunctions(ClassicScript(in)),
-                ElementsAreArray(kSingleAllFlagsScript));
+    EXPECT_THAT(WithoutMailFunctions(ClassicScript(in)), ElementsAreArray(kSingleAllFlagsScript));
 }
 
 TEST(HandlerScriptTest, ChoiceModeOneRecipientDefaultsToIt) {

@@ -19,6 +19,14 @@
 namespace mailvane {
 namespace {
 
+// So many line breaks as a browser posts them, CR LF each.
+std::string LineBreaks(int count) {
+    std::string breaks;
+    for (int i = 0; i < count; ++i)
+        breaks += "\r\n";
+    return breaks;
+}
+
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -373,9 +381,20 @@ TEST_F(OwnFormServerTest, EveryTypeRefusesWhatABrowserWouldLetThroughAndTakesThe
         {"phone", "12", "Phone: please give a phone number"},
         {"phone", "+49 (30) 123-45.6/7", ""},
         // A browser's url field takes any scheme.
-        {"site", "javascript:alert(1)", "Your site: please give a web address"},
-        {"site", "ftp://files.example.com/", "Your site: please give a web address"},
+        {"site", "javascript:alert(1)", "Your site: only addresses starting with http://"},
+        {"site", "ftp://files.example.com/", "Your site: only addresses starting with http://"},
+        {"site", "shop.example.com", "Your site: please give the whole web address"},
+        {"site", "https://exa mple.com", "Your site: a web address can't hold a blank"},
+        {"site", "https:///a", "Your site: the web address has no site name"},
+        {"site", "https://sh\xC3\xB6p..example/", "Your site: please give a web address"},
         {"site", "https://shop.example.com/a?b=1", ""},
+        {"site", "https://\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.\xD1\x80\xD1\x84/", ""},
+        // A line break counts once, as the browser counts it, though it
+        // comes as CR LF; three dots or blanks hold no phone number.
+        {"notes", std::string(9901, 'n') + LineBreaks(99), ""},
+        {"notes", std::string(9902, 'n') + LineBreaks(99), "Notes: this is too long"},
+        {"phone", "...", "Phone: please give a phone number"},
+        {"phone", "   ", "Phone: please give a phone number"},
         {"qty", "0x1A", "Quantity: please give a number."},
         {"qty", "3,5", "Quantity: please give a number."},
         {"qty", "-3.5", ""},

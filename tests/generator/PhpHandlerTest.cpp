@@ -847,7 +847,7 @@ TEST_F(PhpHandlerTest, FailingMailIsNotReportedAsSent) {
     const std::string page = Post("single.php", CompletePost());
     for (const char* word : kPhpComplaints)
         EXPECT_THAT(page, Not(HasSubstr(word))) << page;
-    EXPECT_THAT(page, HasSubstr("<title>Email Sent</title>"));
+    EXPECT_THAT(page, HasSubstr("<title>Email message wasn't sent</title>"));
     EXPECT_THAT(page, Not(HasSubstr("sucesfully")));
     EXPECT_THAT(page, HasSubstr("<font color=\"#000000\">Email message wasn't sent</font>"));
     EXPECT_TRUE(TakeMails().empty());

@@ -192,7 +192,8 @@ TEST(RobotScript, TheTimeLayerRefusesOnTheErrorPageWithTheTextAgain) {
 TEST(RobotScript, AFieldOver64kBIsRefusedFirst) {
     const std::string script = Text(BuildHandlerScript(SingleTo("owner@example.com")));
     const std::size_t check = script.find("foreach ($_POST as $field => $value) { if "
-                                          "(is_string($value) && strlen($value) > 65536) { "
+                                          "(is_string($value) && strlen($value) - "
+                                          "substr_count($value, \"\\r\\n\") > 65536) { "
                                           "$oversize = (string) $field; break; } }");
     ASSERT_NE(check, std::string::npos);
     EXPECT_LT(check, script.find("$name=isset("));

@@ -218,6 +218,23 @@ TEST(ReportTest, EachFaultGivesItsItemsLevelAndAdvice) {
          "through a proxy"},
         {"low memory", With("memory_limit", "8388608"), "memory_limit", Level::Warning,
          "raise memory_limit to 16M"},
+        // Ten files of 20 MB: whole for mail() 16 MB + 2.8 x 200 MB; in
+        // blocks (a pipe to sendmail, or SMTP) 16 MB and one file.
+        {"memory for files given whole to mail()",
+         With({{"files", "10"}, {"file_kb", "20480"}, {"mail_pipe", "false"}}), "memory_limit",
+         Level::Problem, "raise memory_limit to 576M"},
+        {"memory for files piped to sendmail",
+         With({{"files", "10"}, {"file_kb", "20480"}, {"mail_pipe", "true"}}), "memory_limit",
+         Level::Ok, "a post needs 36 MB"},
+        {"memory for files over SMTP",
+         With({{"files", "10"}, {"file_kb", "20480"}, {"smtp", "{\"server\":\"mail.example\"}"}}),
+         "memory_limit", Level::Ok, "a post needs 36 MB"},
+        {"memory below one file in blocks",
+         With({{"files", "2"},
+               {"file_kb", "20480"},
+               {"mail_pipe", "true"},
+               {"memory_limit", "33554432"}}),
+         "memory_limit", Level::Problem, "raise memory_limit to 36M"},
         {"test mail sent", With("test_mail", "{\"sent\":true}"), "test mail", Level::Ok,
          "handed over"},
         {"test mail failed", With("test_mail", "{\"sent\":false}"), "test mail", Level::Problem,
@@ -238,8 +255,8 @@ TEST(ReportTest, EachFaultGivesItsItemsLevelAndAdvice) {
 TEST(ReportTest, UploadLimitsAgainstTheAttachments) {
     const auto uploads = [](const std::string& changes) {
         std::string answer = Answer();
-        for (const char* member : {"files", "file_kb", "upload_max_filesize",
-                                   "post_max_size", "max_file_uploads", "file_uploads"})
+        for (const char* member : {"files", "file_kb", "upload_max_filesize", "post_max_size",
+                                   "max_file_uploads", "file_uploads"})
             answer = Without(answer, member);
         answer.insert(answer.size() - 1, "," + changes);
         std::vector<std::string> texts;

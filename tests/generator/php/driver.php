@@ -6,7 +6,7 @@
 //
 //   php driver.php FRAGMENT_DIR < request.json
 
-foreach (['message', 'send', 'smtp', 'archive'] as $fragment) {
+foreach (['message', 'send', 'smtp', 'archive', 'fields'] as $fragment) {
   require $argv[1] . '/' . $fragment . '.php';
 }
 
@@ -55,6 +55,25 @@ switch ($request['op']) {
   case 'send':
     $result = mailvane_send($args['options'], $args['to'], $args['subject'], $args['body'],
       $args['name'], $args['email']);
+    break;
+  case 'url':
+    $result = [];
+    foreach ($args['values'] as $value) {
+      $problem = mailvane_url_problem($value, $ascii);
+      $result[] = [$problem, $ascii];
+    }
+    break;
+  case 'length':
+    $result = array_map('mailvane_field_length', $args['values']);
+    break;
+  case 'punycode':
+    $result = array_map('mailvane_ascii_host', $args['hosts']);
+    break;
+  case 'tel':
+    $result = [];
+    foreach ($args['values'] as $value) {
+      $result[] = mailvane_field_wrong(['type' => 'tel'], $value);
+    }
     break;
   default:
     $result = null;
