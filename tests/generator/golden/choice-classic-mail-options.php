@@ -16,7 +16,7 @@ if (isset($_POST['mailvane-check'])) {
     'file_kb' => 0,
   ]);
 }
-$oversize = ""; foreach ($_POST as $field => $value) { if (is_string($value) && strlen($value) > 65536) { $oversize = (string) $field; break; } }
+$oversize = ""; foreach ($_POST as $field => $value) { if (is_string($value) && strlen($value) - substr_count($value, "\r\n") > 65536) { $oversize = (string) $field; break; } }
 $name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "", $_POST['name']) : "";
 $email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";
 $subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";
@@ -113,7 +113,7 @@ $sent = $trap ? true : mailvane_send($delivery, $to, $subject, $body, $name, $em
 <html>
 <head>
 <meta charset="utf-8">
-<title>Email Sent</title>
+<title><?php echo $sent ? "Email Sent" : "Email message wasn't sent"; ?></title>
 </head>
 <body bgcolor="#ffffff" text="#666666">
 
@@ -296,6 +296,7 @@ function mailvane_check_facts($delivery, $settings, $request) {
     'files' => $settings['files'],
     'file_kb' => $settings['file_kb'],
     'memory_limit' => mailvane_check_bytes(ini_get('memory_limit')),
+    'mail_pipe' => function_exists('mailvane_files_pipe_usable') && mailvane_files_pipe_usable(),
     'open_basedir' => (string) ini_get('open_basedir') !== '',
     'display_errors' => in_array(strtolower(trim((string) ini_get('display_errors'))),
       ['1', 'on', 'yes', 'true', 'stdout', 'stderr'], true),

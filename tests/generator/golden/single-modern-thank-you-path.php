@@ -15,7 +15,7 @@ if (isset($_POST['mailvane-check'])) {
     'file_kb' => 0,
   ]);
 }
-$oversize = ""; foreach ($_POST as $field => $value) { if (is_string($value) && strlen($value) > 65536) { $oversize = (string) $field; break; } }
+$oversize = ""; foreach ($_POST as $field => $value) { if (is_string($value) && strlen($value) - substr_count($value, "\r\n") > 65536) { $oversize = (string) $field; break; } }
 $name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "", $_POST['name']) : "";
 $email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";
 $subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";
@@ -93,7 +93,7 @@ if ($sent) { echo "<!DOCTYPE html><html lang=\"en\"><head><meta http-equiv=\"ref
 <!DOCTYPE html>
 <html lang="en">
 <head>
-<title>Email Sent</title>
+<title><?php echo $sent ? "Email Sent" : "Email message wasn't sent"; ?></title>
 <style>
 body { background-color: #ffffff; color: #666666; }
 main { box-sizing: border-box; max-width: 400px; margin: 1em auto; padding: 3px; border: 1px solid #919191; background-color: #e6e6e6; }
@@ -265,6 +265,7 @@ function mailvane_check_facts($delivery, $settings, $request) {
     'files' => $settings['files'],
     'file_kb' => $settings['file_kb'],
     'memory_limit' => mailvane_check_bytes(ini_get('memory_limit')),
+    'mail_pipe' => function_exists('mailvane_files_pipe_usable') && mailvane_files_pipe_usable(),
     'open_basedir' => (string) ini_get('open_basedir') !== '',
     'display_errors' => in_array(strtolower(trim((string) ini_get('display_errors'))),
       ['1', 'on', 'yes', 'true', 'stdout', 'stderr'], true),

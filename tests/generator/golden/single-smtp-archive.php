@@ -22,7 +22,7 @@ if (isset($_POST['mailvane-check'])) {
     'file_kb' => 0,
   ]);
 }
-$oversize = ""; foreach ($_POST as $field => $value) { if (is_string($value) && strlen($value) > 65536) { $oversize = (string) $field; break; } }
+$oversize = ""; foreach ($_POST as $field => $value) { if (is_string($value) && strlen($value) - substr_count($value, "\r\n") > 65536) { $oversize = (string) $field; break; } }
 $name=isset($_POST['name']) && is_string($_POST['name']) ? str_replace("\0", "", $_POST['name']) : "";
 $email=isset($_POST['email']) && is_string($_POST['email']) ? str_replace("\0", "", $_POST['email']) : "";
 $subject1=isset($_POST['subject']) && is_string($_POST['subject']) ? str_replace("\0", "", $_POST['subject']) : "";
@@ -118,7 +118,7 @@ $sent = mailvane_send($delivery, $to, $subject, $body, $name, $email);
 <html>
 <head>
 <meta charset="utf-8">
-<title>Email Sent</title>
+<title><?php echo $sent ? "Email Sent" : "Email message wasn't sent"; ?></title>
 </head>
 <body bgcolor="#ffffff" text="#666666">
 
@@ -307,6 +307,7 @@ function mailvane_check_facts($delivery, $settings, $request) {
     'files' => $settings['files'],
     'file_kb' => $settings['file_kb'],
     'memory_limit' => mailvane_check_bytes(ini_get('memory_limit')),
+    'mail_pipe' => function_exists('mailvane_files_pipe_usable') && mailvane_files_pipe_usable(),
     'open_basedir' => (string) ini_get('open_basedir') !== '',
     'display_errors' => in_array(strtolower(trim((string) ini_get('display_errors'))),
       ['1', 'on', 'yes', 'true', 'stdout', 'stderr'], true),
@@ -1024,14 +1025,16 @@ function mailvane_smtp_data(&$smtp, $text) {
 
 // One mail on an open session: MAIL FROM (with the message's size where
 // $size isn't null), one RCPT for each address of its To, then $text as
-// DATA. Returns whether the server took it.
+// DATA: a string, or a function that writes the message, dot-stuffed, on
+// the session it is given. Returns whether the server took it.
 function mailvane_smtp_transaction(&$smtp, $message, $eightbit, $size, $text) {
   return mailvane_smtp_step($smtp, 'MAIL FROM:<' . $message['envelope'] . '>'
       . ($size !== null ? ' SIZE=' . $size : '')
       . ($eightbit && !$message['long'] ? ' BODY=8BITMIME' : ''), [250], 'MAIL FROM')
     && mailvane_smtp_recipients($smtp, mailvane_addresses($message['to']))
     && mailvane_smtp_step($smtp, 'DATA', [354], 'DATA')
-    && mailvane_smtp_data($smtp, $text)
+    && (is_string($text) ? mailvane_smtp_data($smtp, $text)
+      : $text($smtp) && mailvane_smtp_write($smtp, ".\r\n"))
     && mailvane_smtp_step($smtp, null, [250], 'the message');
 }
 
@@ -1069,8 +1072,9 @@ function mailvane_smtp_send($settings, $message, &$text) {
 }
 
 // Writes a new file in the folder, created exclusively with mode 0600,
-// named from the UTC time and a random part. Returns its path, or false
-// with PHP's reason in $why.
+// named from the UTC time and a random part. $text is the content, or a
+// function that writes it into the open file it is given and says whether
+// all of it went. Returns its path, or false with PHP's reason in $why.
 function mailvane_archive_write($folder, $text, $ending, &$why = null) {
   $path = rtrim($folder, '/\\') . '/' . gmdate('Ymd\THis\Z') . '-' . bin2hex(random_bytes(8)) . $ending;
   $mask = umask(0077);
@@ -1079,9 +1083,9 @@ function mailvane_archive_write($folder, $text, $ending, &$why = null) {
   umask($mask);
   if ($handle !== false) {
     @chmod($path, 0600);
-    $written = @fwrite($handle, $text);
+    $written = is_string($text) ? @fwrite($handle, $text) === strlen($text) : $text($handle);
     $closed = @fclose($handle);
-    if ($written === strlen($text) && $closed) {
+    if ($written && $closed) {
       return $path;
     }
   }
