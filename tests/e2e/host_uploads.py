@@ -93,7 +93,8 @@ def FilesOf(raw):
 
 def LargeCases(gen, scratch):
     limits = [("upload_max_filesize", "21M"), ("post_max_size", "256M"),
-              ("max_file_uploads", "20"), ("memory_limit", "512M"),
+              # Given whole, mail() holds the message twice: 2.8 x 200 MB.
+              ("max_file_uploads", "20"), ("memory_limit", "1G"),
               # php-cli turns the limit off; a web server's PHP has 30 s.
               ("max_execution_time", "30")]
     args = ["--attachments", "10", "--attachment-kb", "20480"]
@@ -162,11 +163,11 @@ def HostCases(gen, scratch):
               "no log line for the malformed post")
 
     def files_listed():
-        files = [("<b>scan</b> & co.pdf", pdf), ("tiny.pdf", pdf[:100])]
+        files = [("<scan> & co.pdf", pdf), ("tiny.pdf", pdf[:100])]
         body, kind = Multipart(VISITOR, files)
         _, page, text = Post(normal.port, "files.php", body, kind)
         Check(SENT + OWNER in text, f"not mailed:\n{text[:1500]}")
-        Check(b"&lt;b&gt;scan&lt;/b&gt; &amp; co.pdf (3 kB)" in page,
+        Check(b"&lt;scan&gt; &amp; co.pdf (3 kB)" in page,
               f"the first file is not listed escaped with its size:\n{page[-1500:]!r}")
         Check(b"tiny.pdf (1 kB)" in page, "the second file is not listed")
         CheckEqual(len(normal.NewMails()), 1, "mails")
