@@ -102,7 +102,7 @@ TEST(CatalogueTest, MsgfmtRefusesATranslationThatLosesAPlaceholder) {
         {"höchstens {size}: {kinds}", "höchstens {size}", "kinds"},
         {"Die Datei „{name}“ hat keinen", "Die Datei hat keinen", "name"},
         // A placeholder the English lacks is as wrong as a lost one.
-        {"msgstr \"Senden an:\"", "msgstr \"Senden an {label}:\"", "label"},
+        {"msgstr \"{label}: Bitte füllen", "msgstr \"{label} {count}: Bitte füllen", "count"},
     };
     for (const auto& c : cases) {
         const Compiled broken = Compile(dir, Replaced(german, c.From, c.To));
