@@ -270,8 +270,8 @@ void AppendAttachmentErrors(StringList& s, const BuildInputs& in,
                 EscapeForPhpString(EscapeForHtml(FormText(in.Form, "page_subject"))) +
                 "</b> \" . htmlspecialchars($subject1, " + escapeArguments + ") . \"<br>\";");
     s.push_back(
-        "  echo \"<pre style=\\\"white-space: pre-wrap;\\\">\" . htmlspecialchars($message, " +
-        escapeArguments + ") . \"</pre>\";");
+        "  echo \"<span style=\\\"white-space: pre-wrap;\\\">\" . htmlspecialchars($message, " +
+        escapeArguments + ") . \"</span><br>\";");
     s.push_back("}");
 }
 
