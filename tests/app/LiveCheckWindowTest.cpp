@@ -128,7 +128,11 @@ private slots:
                                });
         QSignalSpy finished(&window, &LiveCheckWindow::CheckFinished);
         const QString url = QStringLiteral("https://www.example.com/contact.php");
-        QVERIFY(window.StartCheck(url, script_, false));
+        {
+            ModalDriver driver{ModalDriver::AnswerPrompt(url)};
+            QVERIFY(window.CheckLiveForm(script_));
+            QVERIFY2(driver.Done(), qPrintable(driver.Report()));
+        }
         QVERIFY(finished.wait(10000));
         QCOMPARE(posts_.load(), 1);
         // The signature of the body says which kind of check it asks for.
