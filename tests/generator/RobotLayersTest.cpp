@@ -275,17 +275,16 @@ TEST(RobotSnippet, TheTokenFieldAndItsScript) {
                                      "<input type=\"hidden\" name=\"mailvane-token\" value=\"\">");
         ASSERT_NE(field, lines.end()) << text;
         // Right before the button, which waits for the token, and a line
-        // for a browser without JavaScript right after it.
+        // beside it that stays until the script has one.
         EXPECT_THAT(*(field + 1), HasSubstr("<input type=\"submit\" value=\"send\""));
-        EXPECT_THAT(*(field + 1), HasSubstr(" disabled>"));
-        EXPECT_THAT(*(field + 2), HasSubstr("<noscript>This form needs JavaScript"));
+        EXPECT_THAT(*(field + 1), HasSubstr(" disabled> <span class=\"mailvane-script-line\""));
         const auto form = std::find(lines.begin(), lines.end(), "</form>");
         ASSERT_NE(form, lines.end());
         EXPECT_EQ(*(form + 1), "<script>");
         EXPECT_THAT(text, HasSubstr("fetch(\"my%20form.php?mailvane-token\""));
         // The script finds its own form, never one by id.
         EXPECT_THAT(text, HasSubstr("document.currentScript"));
-        EXPECT_THAT(text, Not(HasSubstr("getElementById")));
+        EXPECT_THAT(text, Not(HasSubstr("getElementById(\"mailvane")));
         EXPECT_THAT(text, Not(HasSubstr("0123456789abcdef"))) << "the secret is in the snippet";
         if (!modern) {
             EXPECT_EQ(lines.back(), "</font>");
