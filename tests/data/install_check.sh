@@ -4,12 +4,12 @@
 # file list, the installed mailvane-gen (--version and a real build), the
 # desktop entry (desktop-file-validate), the AppStream data (appstreamcli),
 # the man pages (man --warnings, lexgrog) and that every option --help names
-# is in the program's man page.
+# is in the program's man page, and that the installed manual's links hold.
 #   install_check.sh BUILD-DIR SOURCE-DIR VERSION
 set -u
 here=$(dirname "$0")
 . "$here/checks_lib.sh"
-RequireTools cmake desktop-file-validate appstreamcli man lexgrog
+RequireTools cmake python3 desktop-file-validate appstreamcli man lexgrog
 
 dest="$work/dest"
 if ! DESTDIR="$dest" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1; then
@@ -26,6 +26,13 @@ for tool in mailvane mailvane-brand; do
     [ "$got" = "$tool $version" ] && Ok "$tool --version: $got" ||
         Fail "$tool --version printed '$got'"
 done
+
+# The installed manual: its links hold in /usr/share/doc/mailvane too.
+if out=$(python3 "$sources/tests/data/doc_links_check.py" "$usr/share/doc/mailvane" 2>&1); then
+    Ok "installed manual: $out"
+else
+    Fail "installed manual's links: $out"
+fi
 
 desktop="$usr/share/applications/org.mailvane.Mailvane.desktop"
 out=$(desktop-file-validate "$desktop" 2>&1)

@@ -4,7 +4,8 @@
 # `make package` ask scripts/install-deps.sh for the build packages only,
 # the targets that run tests for the test packages too (seen with `make -n`,
 # which runs nothing). The README's Install section names every build
-# package and no test package; its set-up section names every test package.
+# package and no test package; the developers' set-up chapter
+# (docs/setup.md) names every test package.
 #   setup_groups_check.sh BUILD-DIR SOURCE-DIR VERSION
 set -u
 here=$(dirname "$0")
@@ -35,17 +36,18 @@ for case in build:build run:build package:build "check:build test" "test:build t
         Fail "make $target installs '$(echo $got)', not '$want'"
 done
 
-# SECTION-START: the README from that heading line to the next heading of
-# the same or a higher level.
+# Section FILE START: FILE from the heading line START to the next heading
+# of the same or a higher level.
 Section() {
-    awk -v start="$1" '
+    awk -v start="$2" '
         $0 == start { on = 1; level = index($0, " "); print; next }
         on && /^#+ / && index($0, " ") <= level { exit }
-        on { print }' "$sources/README.md"
+        on { print }' "$sources/$1"
 }
-install=$(Section "## Install")
-setup=$(Section "### Set-up, build, test")
-[ -n "$install" ] && [ -n "$setup" ] || { Fail "README lacks its Install or set-up section"; exit 1; }
+install=$(Section README.md "## Install")
+setup=$(Section docs/setup.md "# Set-up, build, test")
+[ -n "$install" ] || { Fail "README.md lacks its Install section"; exit 1; }
+[ -n "$setup" ] || { Fail "docs/setup.md lacks its set-up section"; exit 1; }
 Names() {
     section=$1
     shift
@@ -56,6 +58,6 @@ Names() {
 CompareLists "README Install names the build packages" "$(printf '%s\n' $build_packages)" \
     "$(Names "$install" $build_packages)"
 CompareLists "README Install names no test package" "" "$(Names "$install" $test_packages)"
-CompareLists "README set-up names the test packages" "$(printf '%s\n' $test_packages)" \
+CompareLists "docs/setup.md names the test packages" "$(printf '%s\n' $test_packages)" \
     "$(Names "$setup" $test_packages)"
 exit "$status"
