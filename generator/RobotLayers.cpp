@@ -120,7 +120,10 @@ std::string PhpKeySet(const std::vector<std::string>& texts) {
 
 // A refusal line of the form's language as a PHP string.
 std::string PhpText(const BuildInputs& in, const char* key, const TextValues& values = {}) {
-    return "\"" + EscapeForPhpString(WithValues(FormText(in.Form, key), values)) + "\"";
+    std::string quoted(1, '"');
+    quoted += EscapeForPhpString(WithValues(FormText(in.Form, key), values));
+    quoted += '"';
+    return quoted;
 }
 
 } // namespace
@@ -230,7 +233,7 @@ void AppendRobotChecks(StringList& s, const BuildInputs& in, const RobotNumbers&
     // $refusal is the line the error page gives a post a layer refused that
     // a person can trip: each of those answers the visitor, and only the
     // honeypot and a forged token keep the neutral page.
-    if (r.AnyRobotLayer())
+    if (r.AnyRobotLayer() || RobotVerdictOn(in))
         s.push_back("$refusal = \"\";");
     if (RobotVerdictOn(in)) {
         s.push_back("$robot = \"\";");
