@@ -86,7 +86,7 @@ RobotsWindow::RobotsWindow(QWidget* parent)
          trustedProxiesHelp,
          "Trusted proxies",
          "Proxies",
-         "Behind a CDN or load balancer: its addresses, a space between them.",
+         "The CDN's or proxy's addresses, a space between them.",
          {"trustedProxiesGroup", "trustedProxiesCaption", "trustedProxiesEdit",
           "trustedProxiesHelp"}},
         {scriptFileGroup,
@@ -95,7 +95,7 @@ RobotsWindow::RobotsWindow(QWidget* parent)
          scriptFileHelp,
          "Page script",
          "File",
-         "Writes the page's script to this file beside the script (for a CSP).",
+         "A file beside the script for the page's script (for a CSP).",
          {"scriptFileGroup", "scriptFileCaption", "scriptFileEdit", "scriptFileHelp"}},
     };
     for (const FieldGroup& g : groups) {

@@ -548,8 +548,13 @@ std::string UsageLines() {
 
 std::string OptionLines(const Option& o) {
     std::string lead = "  " + NameAndArguments(o);
-    lead.resize(std::max(kHelpColumn, lead.size() + 1), ' ');
     std::string text;
+    // A name too long for its column stands on a line of its own.
+    if (lead.size() >= kHelpColumn) {
+        text = lead + "\n";
+        lead.clear();
+    }
+    lead.resize(kHelpColumn, ' ');
     const std::string help = o.Help;
     std::size_t start = 0;
     for (;;) {

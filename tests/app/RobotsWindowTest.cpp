@@ -92,12 +92,12 @@ private slots:
         row("trustedProxiesCaption", "QLabel", "Proxies");
         row("trustedProxiesEdit", "QLineEdit", "");
         row("trustedProxiesHelp", "QLabel",
-            "Behind a CDN or load balancer: its addresses, a space between them.");
+            "The CDN's or proxy's addresses, a space between them.");
         row("scriptFileGroup", "QGroupBox", "Page script");
         row("scriptFileCaption", "QLabel", "File");
         row("scriptFileEdit", "QLineEdit", "");
         row("scriptFileHelp", "QLabel",
-            "Writes the page's script to this file beside the script (for a CSP).");
+            "A file beside the script for the page's script (for a CSP).");
         row("confirmationGroup", "QGroupBox", "Confirmation page");
         row("hideAddressCheckBox", "QCheckBox", "Hide the address");
         row("hideAddressHelp", "QLabel", "Shows the recipient's name, never an email address.");
