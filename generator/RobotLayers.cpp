@@ -94,22 +94,15 @@ std::vector<std::string> NormalSites(const RobotOptions& r) {
     return sites;
 }
 
-std::vector<std::string> AllSiteVariants(const RobotOptions& r) {
-    std::vector<std::string> variants;
+// What `names` gives for each listed site, each text once, in order.
+std::vector<std::string> ForEachSite(const RobotOptions& r,
+                                     std::vector<std::string> (*names)(const std::string&)) {
+    std::vector<std::string> all;
     for (const std::string& site : NormalSites(r))
-        for (std::string& variant : SiteVariants(site))
-            if (std::find(variants.begin(), variants.end(), variant) == variants.end())
-                variants.push_back(std::move(variant));
-    return variants;
-}
-
-std::vector<std::string> AllSiteHosts(const RobotOptions& r) {
-    std::vector<std::string> hosts;
-    for (const std::string& site : NormalSites(r))
-        for (std::string& host : SiteHosts(site))
-            if (std::find(hosts.begin(), hosts.end(), host) == hosts.end())
-                hosts.push_back(std::move(host));
-    return hosts;
+        for (std::string& name : names(site))
+            if (std::find(all.begin(), all.end(), name) == all.end())
+                all.push_back(std::move(name));
+    return all;
 }
 
 // A PHP array whose keys are the texts, for isset().
@@ -208,7 +201,7 @@ void AppendRobotPreamble(StringList& s, const BuildInputs& in) {
     if (!r.MaxLinks.empty()) {
         AppendFragment(s, php_fragments::kRobotLinks);
         s.push_back("$mailvane_tlds = " + PhpKeySet(LinkTopLevelDomains()) + ";");
-        s.push_back("$mailvane_hosts = " + PhpKeySet(AllSiteHosts(r)) + ";");
+        s.push_back("$mailvane_hosts = " + PhpKeySet(ForEachSite(r, SiteHosts)) + ";");
     }
     if (RateLimitOn(in))
         AppendFragment(s, php_fragments::kRobotRate);
@@ -242,7 +235,7 @@ void AppendRobotChecks(StringList& s, const BuildInputs& in, const RobotNumbers&
                         kHoneypotField + "'] !== \"\") { $robot = \"honeypot\"; }");
         if (!r.Sites.empty()) {
             std::string list;
-            for (const std::string& site : AllSiteVariants(r))
+            for (const std::string& site : ForEachSite(r, SiteVariants))
                 list += (list.empty() ? "\"" : ", \"") + EscapeForPhpString(site) + "\"";
             s.push_back("$origin = " + PhpServerValue("HTTP_ORIGIN") + ";");
             s.push_back("$referer = " + PhpServerValue("HTTP_REFERER") + ";");

@@ -205,15 +205,14 @@ foreach ($ordinary as $text) {
 
 // The count never gives up: a long run after links (where a backtracking
 // pattern once ran out of stack and counted nothing) and a field of the
-// most the script reads still count every link, in linear time.
+// most the script reads still count every link (bench/robots/links_cost.php
+// measures that the cost grows with the text alone).
 $spam = str_repeat('http://cheap-pills.ru/buy ', 50) . str_repeat('x', 25000);
 check('50 links and a 25,000-character run', mailvane_link_count(array('', '', '', $spam), $tlds, array()), 50);
 $spam = str_repeat('www.a.ru ', 50) . str_repeat('a.', 12500);
 check('50 links and a 25,000-character dotted run', mailvane_link_count(array('', '', '', $spam), $tlds, array()), 50);
-$started = microtime(true);
 $worst = array(str_repeat('a.b ', 16384), str_repeat('x', 65536), str_repeat('<a', 32768), str_repeat('www.', 16384));
 check('fields of 64 kB each', mailvane_link_count($worst, $tlds, array()), 32768 + 1);
-check('counted within 2 s', microtime(true) - $started < 2, true);
 
 // --- sites -----------------------------------------------------------------
 
