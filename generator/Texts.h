@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The texts of the modern form, its pages and the mail's labels, in every
-// language the form speaks: one table per language (generator/texts), the
-// English one naming every key. A text may hold placeholders, filled in
-// where it is used: {label} (the field it is about) and {max} (a limit);
+// language the form speaks: one gettext catalogue per language
+// (generator/texts/LANG.po, embedded at build time), each text's key its
+// msgctxt and its English the msgid; the English catalogue names every key. A text may hold
+// placeholders, filled in where it is used: {label} (the field it is about) and {max} (a limit);
 // for attachments {count} (a number of files), {size} (the most of one
 // file, "5 MB"), {kinds} (the extensions taken, "pdf, png") and, filled by
 // the script as it checks the files, {name} (the file's name), {kind}
@@ -19,6 +20,8 @@
 #include <vector>
 
 namespace mailvane {
+
+struct Catalogue;
 
 struct TextEntry {
     const char* Key;
@@ -40,6 +43,8 @@ struct Language {
     const char* OwnName;
     bool RightToLeft;
     TextTable Texts;
+    // The compiled catalogue the texts come from.
+    const Catalogue* Source;
 };
 
 struct LanguageList {
@@ -61,6 +66,12 @@ const Language& FormLanguage(const FormOptions& form);
 // Every key with its English text, in the order --list-texts prints them.
 TextTable EnglishTexts();
 bool IsTextKey(const std::string& key);
+// A language's own text for a key (no owner's wording, no English in its
+// place); empty when its catalogue lacks the key.
+std::string LanguageText(const Language& language, const std::string& key);
+// The keys of the English catalogue that a catalogue lacks (or holds
+// untranslated, which msgfmt leaves out).
+std::vector<std::string> MissingKeys(const Catalogue& catalogue);
 
 // The text the form shows for a key: the owner's wording, else the
 // language's, else the English one. Unescaped.
