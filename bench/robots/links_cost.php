@@ -3,9 +3,9 @@
 // The link count's cost grows with the text alone: for each kind of
 // field (plain words, dotted words, link after link, one run of letters
 // after fifty links), fields of 16 kB and of 64 kB are counted in turn,
-// and the medians and their ratio printed (4 for a cost linear in the
-// text). The top-level domains are read from Debian's public suffix list,
-// as the build embeds them.
+// each ten times a round, and the medians of CPU time per count and their
+// ratio printed (4 for a cost linear in the text). The top-level domains
+// are read from Debian's public suffix list, as the build embeds them.
 //
 //   php links_cost.php FRAGMENT_DIR [ROUNDS]
 
@@ -22,6 +22,14 @@ foreach (file('/usr/share/publicsuffix/public_suffix_list.dat', FILE_IGNORE_NEW_
 
 function field($unit, $bytes) {
     return substr(str_repeat($unit, intdiv($bytes, strlen($unit)) + 1), 0, $bytes);
+}
+
+// The process's CPU time in ms: on a loaded machine, wall time grows with
+// how often a longer run is preempted, which is not the scan's cost.
+function cpu_ms() {
+    $usage = getrusage();
+    return ($usage['ru_utime.tv_sec'] + $usage['ru_stime.tv_sec']) * 1e3 +
+        ($usage['ru_utime.tv_usec'] + $usage['ru_stime.tv_usec']) / 1e3;
 }
 
 function median($times) {
@@ -45,9 +53,11 @@ foreach ($kinds as $name => $make) {
     $times = array(16384 => array(), 65536 => array());
     for ($i = 0; $i < $rounds; $i++) {
         foreach (array(16384 => $small, 65536 => $large) as $size => $texts) {
-            $start = hrtime(true);
-            mailvane_link_count($texts, $tlds, array());
-            $times[$size][] = (hrtime(true) - $start) / 1e6;
+            $start = cpu_ms();
+            for ($k = 0; $k < 10; $k++) {
+                mailvane_link_count($texts, $tlds, array());
+            }
+            $times[$size][] = (cpu_ms() - $start) / 10;
         }
     }
     $a = median($times[16384]);
