@@ -32,7 +32,7 @@ DeliveryPage::DeliveryPage(const DesignScale& d) {
                                 const char* helpText, const char* const(&names)[4]) {
         g.Box = Named(new QGroupBox(QString::fromLatin1(title), this), names[0]);
         g.Caption = CaptionLabel(caption, g.Box, names[1]);
-        g.Field = Named(new QLineEdit(g.Box), names[2]);
+        g.Field = CaptionedField(g.Box, names[2], g.Caption);
         g.Help = HelpLabel(helpText, d, g.Box, names[3]);
         g.Field->setMinimumWidth(d(265));
         QVBoxLayout* column = GroupColumn(g.Box, d, 4);
@@ -42,21 +42,21 @@ DeliveryPage::DeliveryPage(const DesignScale& d) {
     };
 
     fieldGroup({senderGroup, senderCaption, senderAddressEdit, senderHelp}, "Sender address",
-               "Sender", "Address on your site that the emails are sent from.",
+               "&Sender", "Address on your site that the emails are sent from.",
                {"senderGroup", "senderCaption", "senderAddressEdit", "senderHelp"});
 
     mailAndFormGroup =
         Named(new QGroupBox(QStringLiteral("Email and form"), this), "mailAndFormGroup");
     utf8CheckBox =
-        Named(new QCheckBox(QStringLiteral("Send as UTF-8"), mailAndFormGroup), "utf8CheckBox");
+        Named(new QCheckBox(QStringLiteral("Send as &UTF-8"), mailAndFormGroup), "utf8CheckBox");
     utf8Help = HelpLabel("Lets people write in any language, accents and all.", d, mailAndFormGroup,
                          "utf8Help");
     spamTrapCheckBox =
-        Named(new QCheckBox(QStringLiteral("Spam trap"), mailAndFormGroup), "spamTrapCheckBox");
+        Named(new QCheckBox(QStringLiteral("Spam &trap"), mailAndFormGroup), "spamTrapCheckBox");
     spamTrapHelp = HelpLabel("A hidden field for robots, their emails get dropped.", d,
                              mailAndFormGroup, "spamTrapHelp");
-    modernHtmlCheckBox =
-        Named(new QCheckBox(QStringLiteral("Modern html"), mailAndFormGroup), "modernHtmlCheckBox");
+    modernHtmlCheckBox = Named(new QCheckBox(QStringLiteral("&Modern html"), mailAndFormGroup),
+                               "modernHtmlCheckBox");
     modernHtmlHelp = HelpLabel("Html5 form with labels, checked by the browser too.", d,
                                mailAndFormGroup, "modernHtmlHelp");
     {
@@ -75,20 +75,20 @@ DeliveryPage::DeliveryPage(const DesignScale& d) {
     page->addWidget(mailAndFormGroup);
 
     fieldGroup({thankYouGroup, thankYouCaption, thankYouEdit, thankYouHelp}, "Thank you page",
-               "Page", "Page shown after sending, instead of the normal one.",
+               "&Page", "Page shown after sending, instead of the normal one.",
                {"thankYouGroup", "thankYouCaption", "thankYouEdit", "thankYouHelp"});
 
     moreSettingsGroup =
         Named(new QGroupBox(QStringLiteral("More settings"), this), "moreSettingsGroup");
     robotsButton =
-        Named(FlatButton(QStringLiteral("Robot checks"), "document-edit", moreSettingsGroup),
+        Named(FlatButton(QStringLiteral("&Robot checks"), "document-edit", moreSettingsGroup),
               "robotsButton");
     robotsButton->setToolTip(QStringLiteral("Time on the page, links, emails an hour, sites."));
     sendingButton =
-        Named(FlatButton(QStringLiteral("Server and archive"), "document-edit", moreSettingsGroup),
+        Named(FlatButton(QStringLiteral("Ser&ver and archive"), "document-edit", moreSettingsGroup),
               "sendingButton");
     sendingButton->setToolTip(QStringLiteral("SMTP server, a copy of every email."));
-    fieldsButton = Named(FlatButton(QStringLiteral("Fields"), "document-edit", moreSettingsGroup),
+    fieldsButton = Named(FlatButton(QStringLiteral("Fi&elds"), "document-edit", moreSettingsGroup),
                          "fieldsButton");
     fieldsButton->setToolTip(QStringLiteral("Your own fields, consent, language, attachments."));
     AddRow(GroupColumn(moreSettingsGroup, d, 4), d(8), d(10),

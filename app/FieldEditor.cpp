@@ -103,10 +103,66 @@ void FieldEditor::AddRow(QFormLayout& form, const QString& caption, QWidget* wid
     form.addRow(label, widget);
 }
 
+namespace {
+
+// Latin letters that Unicode does not decompose into a base letter and a
+// mark, as they are written in plain ASCII.
+QString PlainLatin(QChar c) {
+    switch (c.unicode()) {
+    case 0x00DF: // sharp s
+    case 0x1E9E: // capital sharp s
+        return QStringLiteral("ss");
+    case 0x00E6: // ae
+    case 0x00C6:
+        return QStringLiteral("ae");
+    case 0x0153: // oe
+    case 0x0152:
+        return QStringLiteral("oe");
+    case 0x00F8: // o with stroke
+    case 0x00D8:
+        return QStringLiteral("o");
+    case 0x00F0: // eth
+    case 0x00D0:
+    case 0x0111: // d with stroke
+    case 0x0110:
+        return QStringLiteral("d");
+    case 0x00FE: // thorn
+    case 0x00DE:
+        return QStringLiteral("th");
+    case 0x0142: // l with stroke
+    case 0x0141:
+        return QStringLiteral("l");
+    case 0x0131: // dotless i
+        return QStringLiteral("i");
+    case 0x0127: // h with stroke
+    case 0x0126:
+        return QStringLiteral("h");
+    default:
+        return QString(c);
+    }
+}
+
+// `label` in the letters a name can hold: the letters above written out,
+// then every letter taken apart (compatibility decomposition) and its marks
+// left out.
+QString WithoutMarks(const QString& label) {
+    QString plain;
+    for (const QChar c : label)
+        plain += PlainLatin(c);
+    QString bare;
+    for (const QChar c : plain.normalized(QString::NormalizationForm_KD))
+        if (c.category() != QChar::Mark_NonSpacing &&
+            c.category() != QChar::Mark_SpacingCombining && c.category() != QChar::Mark_Enclosing)
+            bare += c;
+    return bare;
+}
+
+} // namespace
+
 QString FieldEditor::NameFromLabel(const QString& label) {
     QString name;
     bool gap = false;
-    for (const QChar c : label.toLower()) {
+    for (const QChar c : WithoutMarks(label).toLower()) {
         if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
             (c >= QLatin1Char('0') && c <= QLatin1Char('9'))) {
             if (gap && !name.isEmpty())

@@ -34,6 +34,10 @@ public:
     // A field name made from a label: lower-case ASCII letters and digits,
     // every other run of characters one '_', at most 32 characters, and a
     // letter first ("Order no." gives "order_no", "2nd line" "f2nd_line").
+    // Latin letters keep their reading: marks are dropped ("é" gives "e"),
+    // and the letters that carry no mark to drop are written out ("ß" as
+    // "ss", "æ" as "ae", "ø" as "o"), so "Größe über Straße" gives
+    // "grosse_uber_strasse".
     static QString NameFromLabel(const QString& label);
     // A row of a form layout whose caption's mnemonic (&X) moves the focus
     // to the widget.

@@ -30,17 +30,6 @@ QString FieldLine(const FormField& field) {
              field.Required ? QStringLiteral(", required") : QString());
 }
 
-// The texts are UTF-8 in every language's table, so they cross into Qt as
-// UTF-8 whatever the system's code page.
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string ToUtf8(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
-
 FormOptions WithLanguage(const std::string& code) {
     FormOptions form;
     form.Language = code;
@@ -145,18 +134,23 @@ void FieldsWindow::MakeLanguageGroup() {
     languageBox->setAccessibleName(languageCaption->text());
     languageCaption->setBuddy(languageBox);
     for (const Language& language : Languages())
-        languageBox->addItem(FromUtf8(std::string(language.OwnName) + " (" + language.Code + ")"),
+        languageBox->addItem(ToQt(std::string(language.OwnName) + " (" + language.Code + ")"),
                              QString::fromLatin1(language.Code));
+    // A box that narrows the table to the texts holding what is typed (in
+    // English, in the wording or in the key).
+    textFilterCaption = CaptionLabel("Find", languageGroup, "textFilterCaption");
+    textFilterEdit = CaptionedField(languageGroup, "textFilterEdit", textFilterCaption);
+    textFilterEdit->setPlaceholderText(QStringLiteral("a word of the text"));
     textsCaption = CaptionLabel("Texts", languageGroup, "textsCaption");
     textTable = Named(new QTableWidget(0, 2, languageGroup), "textTable");
     textTable->setAccessibleName(textsCaption->text());
     textsCaption->setBuddy(textTable);
-    textTable->setHorizontalHeaderLabels({QStringLiteral("Text"), QStringLiteral("Wording")});
+    textTable->setHorizontalHeaderLabels({QStringLiteral("English"), QStringLiteral("Wording")});
     textTable->horizontalHeader()->setStretchLastSection(true);
     textTable->verticalHeader()->hide();
     // Tab leaves the table, as it leaves every other control.
     textTable->setTabKeyNavigation(false);
-    textTable->setFixedSize(d(340), d(120));
+    textTable->setFixedSize(d(340), d(240));
     NameScrollParts(textTable);
     textTable->horizontalHeader()->setObjectName(QStringLiteral("textTableColumnHeader"));
     textTable->verticalHeader()->setObjectName(QStringLiteral("textTableRowHeader"));
@@ -169,21 +163,30 @@ void FieldsWindow::MakeLanguageGroup() {
     int row = 0;
     for (const TextEntry& entry : EnglishTexts()) {
         textTable->insertRow(row);
-        auto* key = new QTableWidgetItem(QString::fromLatin1(entry.Key));
-        key->setFlags(key->flags() & ~Qt::ItemIsEditable);
-        key->setToolTip(FromUtf8(entry.Text));
-        textTable->setItem(row, 0, key);
-        textTable->setItem(row, 1, new QTableWidgetItem);
+        // The English wording beside the language's; the key, which only
+        // mailvane-gen's --text needs, in the tips.
+        const QString key = QString::fromLatin1(entry.Key);
+        auto* english = new QTableWidgetItem(ToQt(entry.Text));
+        english->setFlags(english->flags() & ~Qt::ItemIsEditable);
+        english->setData(kTextKeyRole, key);
+        english->setToolTip(key);
+        textTable->setItem(row, 0, english);
+        auto* wording = new QTableWidgetItem;
+        wording->setToolTip(key);
+        textTable->setItem(row, 1, wording);
         ++row;
     }
-    textTable->resizeColumnToContents(0);
+    textTable->setColumnWidth(0, d(150));
+    textTable->setWordWrap(false);
     textsHelp = HelpLabel("Change any text the visitor reads; the others follow the language.", d,
                           languageGroup, "textsHelp");
     QGridLayout* grid = CaptionGrid(d);
     grid->addWidget(languageCaption, 0, 0);
     grid->addWidget(languageBox, 0, 1, Qt::AlignLeft);
-    grid->addWidget(textsCaption, 1, 0, Qt::AlignTop);
-    grid->addWidget(textTable, 1, 1);
+    grid->addWidget(textFilterCaption, 1, 0);
+    grid->addWidget(textFilterEdit, 1, 1);
+    grid->addWidget(textsCaption, 2, 0, Qt::AlignTop);
+    grid->addWidget(textTable, 2, 1);
     grid->setColumnStretch(1, 1);
     QVBoxLayout* inner = GroupColumn(languageGroup, d);
     inner->addLayout(grid);
@@ -191,6 +194,7 @@ void FieldsWindow::MakeLanguageGroup() {
     PageColumn()->addWidget(languageGroup);
 
     connect(languageBox, &QComboBox::currentIndexChanged, this, &FieldsWindow::LanguageChanged);
+    connect(textFilterEdit, &QLineEdit::textChanged, this, &FieldsWindow::FilterTexts);
     connect(textTable, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (item->column() == 1)
             MarkText(item->row());
@@ -243,8 +247,8 @@ FieldsOptions FieldsWindow::Options() const {
     form.Language = ChosenLanguage();
     const FormOptions language = WithLanguage(form.Language);
     for (int r = 0; r < textTable->rowCount(); ++r) {
-        const std::string key = FromQt(textTable->item(r, 0)->text());
-        const std::string text = ToUtf8(textTable->item(r, 1)->text());
+        const std::string key = TextKey(r);
+        const std::string text = FromQt(textTable->item(r, 1)->text());
         if (text != FormText(language, key))
             form.Texts.push_back({key, text});
     }
@@ -267,8 +271,8 @@ void FieldsWindow::Reset() {
     shownLanguage_.clear();
     const FormOptions english;
     for (int r = 0; r < textTable->rowCount(); ++r)
-        textTable->item(r, 1)->setText(
-            FromUtf8(FormText(english, FromQt(textTable->item(r, 0)->text()))));
+        textTable->item(r, 1)->setText(ToQt(FormText(english, TextKey(r))));
+    textFilterEdit->clear();
     for (QLineEdit* edit : {attachmentCountEdit, attachmentSizeEdit, attachmentTypesEdit})
         edit->clear();
 }
@@ -371,11 +375,9 @@ std::string FieldsWindow::ChosenLanguage() const {
 
 void FieldsWindow::MarkText(int row) {
     QTableWidgetItem* text = textTable->item(row, 1);
-    QTableWidgetItem* key = textTable->item(row, 0);
-    if (text == nullptr || key == nullptr)
+    if (text == nullptr || textTable->item(row, 0) == nullptr)
         return;
-    const bool own =
-        ToUtf8(text->text()) != FormText(WithLanguage(shownLanguage_), FromQt(key->text()));
+    const bool own = FromQt(text->text()) != FormText(WithLanguage(shownLanguage_), TextKey(row));
     if (text->font().bold() == own)
         return;
     QFont font = text->font();
@@ -391,11 +393,26 @@ void FieldsWindow::LanguageChanged() {
     const FormOptions after = WithLanguage(code);
     shownLanguage_ = code;
     for (int r = 0; r < textTable->rowCount(); ++r) {
-        const std::string key = FromQt(textTable->item(r, 0)->text());
+        const std::string key = TextKey(r);
         QTableWidgetItem* text = textTable->item(r, 1);
-        if (ToUtf8(text->text()) == FormText(before, key))
-            text->setText(FromUtf8(FormText(after, key)));
+        if (FromQt(text->text()) == FormText(before, key))
+            text->setText(ToQt(FormText(after, key)));
         MarkText(r);
+    }
+}
+
+std::string FieldsWindow::TextKey(int row) const {
+    return FromQt(textTable->item(row, 0)->data(kTextKeyRole).toString());
+}
+
+void FieldsWindow::FilterTexts() {
+    const QString typed = textFilterEdit->text().trimmed();
+    for (int r = 0; r < textTable->rowCount(); ++r) {
+        const bool shown = typed.isEmpty() ||
+                           textTable->item(r, 0)->text().contains(typed, Qt::CaseInsensitive) ||
+                           textTable->item(r, 1)->text().contains(typed, Qt::CaseInsensitive) ||
+                           ToQt(TextKey(r)).contains(typed, Qt::CaseInsensitive);
+        textTable->setRowHidden(r, !shown);
     }
 }
 

@@ -57,10 +57,15 @@ public:
     QGroupBox* languageGroup = nullptr;
     QLabel* languageCaption = nullptr;
     QComboBox* languageBox = nullptr;
+    // Narrows the table to the rows holding the typed text.
+    QLabel* textFilterCaption = nullptr;
+    QLineEdit* textFilterEdit = nullptr;
     QLabel* textsCaption = nullptr;
-    // One row a text: the key, and the text the form uses; a text the
-    // owner changed is in bold.
+    // One row a text: its English wording, and the wording the form uses
+    // (the language's, or the owner's in bold); the text's key is each
+    // row's tip (and kTextKeyRole of its first cell).
     QTableWidget* textTable = nullptr;
+    static constexpr int kTextKeyRole = Qt::UserRole;
     QLabel* textsHelp = nullptr;
     QGroupBox* attachmentsGroup = nullptr;
     QLabel* attachmentCountCaption = nullptr;
@@ -92,6 +97,10 @@ private:
     std::string ChosenLanguage() const;
     // Bold where the row's text is not the shown language's.
     void MarkText(int row);
+    // The key of the text in `row` of the table.
+    std::string TextKey(int row) const;
+    // Shows only the rows that hold the filter box's text.
+    void FilterTexts();
 
     std::vector<FormField> fields_;
     // The language whose texts the table shows unless the owner changed one.

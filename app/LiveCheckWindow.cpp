@@ -9,12 +9,14 @@
 #include "app/WindowParts.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -36,7 +38,9 @@ QLabel* PlainLabel(const QString& text, const char* name, QWidget* parent) {
     label->setObjectName(QString::fromLatin1(name));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Each line can be selected and copied, by mouse or keyboard; "Copy
+    // report" copies them all.
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return label;
 }
 
@@ -84,6 +88,18 @@ LiveCheckWindow::LiveCheckWindow(QWidget* parent, livecheck::FormPoster poster)
     layout->addWidget(summaryLabel_);
 
     auto* buttons = new QDialogButtonBox(this);
+    sendTestButton =
+        buttons->addButton(QStringLiteral("&Send a test mail"), QDialogButtonBox::ActionRole);
+    sendTestButton->setObjectName(QStringLiteral("sendTestButton"));
+    sendTestButton->setToolTip(QStringLiteral(
+        "Check again and have the script send one test mail to the form's address."));
+    sendTestButton->setAutoDefault(false);
+    connect(sendTestButton, &QPushButton::clicked, this, &LiveCheckWindow::sendTestButtonClick);
+    copyReportButton =
+        buttons->addButton(QStringLiteral("C&opy report"), QDialogButtonBox::ActionRole);
+    copyReportButton->setObjectName(QStringLiteral("copyReportButton"));
+    copyReportButton->setAutoDefault(false);
+    connect(copyReportButton, &QPushButton::clicked, this, &LiveCheckWindow::copyReportButtonClick);
     closeButton_ = buttons->addButton(QDialogButtonBox::Close);
     closeButton_->setObjectName(QStringLiteral("closeButton"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -125,6 +141,9 @@ bool LiveCheckWindow::StartCheck(const QString& url, const QString& scriptPath, 
     if (worker_.joinable())
         worker_.join();
     checking_ = true;
+    scriptPath_ = scriptPath;
+    sendTestButton->setEnabled(false);
+    copyReportButton->setEnabled(false);
     ClearReport();
     headingLabel_->setText(QStringLiteral("Checking %1 ...").arg(url));
     summaryLabel_->clear();
@@ -154,6 +173,8 @@ void LiveCheckWindow::ClearReport() {
 
 void LiveCheckWindow::ShowResult(const livecheck::CheckResult& result) {
     checking_ = false;
+    sendTestButton->setEnabled(true);
+    copyReportButton->setEnabled(true);
     ClearReport();
     const QString url = RememberedUrl();
     if (result.Outcome != livecheck::CheckOutcome::Checked) {
@@ -185,6 +206,32 @@ void LiveCheckWindow::ShowResult(const livecheck::CheckResult& result) {
     }
     FitToScreen();
     emit CheckFinished();
+}
+
+void LiveCheckWindow::sendTestButtonClick() {
+    if (checking_ || scriptPath_.isEmpty())
+        return;
+    // A mail goes out: the owner says so first.
+    const auto answer = QMessageBox::question(
+        this, QStringLiteral("Send a test mail"),
+        QStringLiteral("The script on your site sends one test mail to the form's address, "
+                       "then the check runs again. Send it?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    CheckLiveForm(scriptPath_, true);
+}
+
+QString LiveCheckWindow::ReportText() const {
+    QStringList text{headingLabel_->text()};
+    text << ReportLines();
+    if (!summaryLabel_->text().isEmpty())
+        text << summaryLabel_->text();
+    return text.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void LiveCheckWindow::copyReportButtonClick() {
+    QGuiApplication::clipboard()->setText(ReportText());
 }
 
 QStringList LiveCheckWindow::ReportLines() const {

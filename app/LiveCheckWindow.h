@@ -41,12 +41,22 @@ public:
 
     // The report's lines as shown, one text per line.
     QStringList ReportLines() const;
+    // The whole report as text: heading, lines and summary, one a line;
+    // what "Copy report" puts on the clipboard.
+    QString ReportText() const;
+
+    // "Send a test mail": asks first, then checks again with the test mail
+    // to the owner. "Copy report": the report, as text, to the clipboard.
+    QPushButton* sendTestButton = nullptr;
+    QPushButton* copyReportButton = nullptr;
 
 signals:
     void CheckFinished();
 
 private:
     void ShowResult(const livecheck::CheckResult& result);
+    void sendTestButtonClick();
+    void copyReportButtonClick();
     void ClearReport();
     void FitToScreen();
 
@@ -57,6 +67,8 @@ private:
     QVBoxLayout* reportLayout_ = nullptr;
     QLabel* summaryLabel_ = nullptr;
     QPushButton* closeButton_ = nullptr;
+    // The owner's copy of the script the last check read.
+    QString scriptPath_;
     std::thread worker_;
     bool checking_ = false;
 };

@@ -12,6 +12,7 @@
 #include "app/WindowParts.h"
 #include "brandedexe/BrandedImage.h"
 #include "brandedexe/SkinFile.h"
+#include "generator/FormEncoding.h"
 #include "platform/Platform.h"
 #include "selfimage/ExeMod.h"
 
@@ -101,10 +102,11 @@ TForm1::TForm1(QWidget* parent)
     // restyles every control at once, but a layout learns the new sizes of
     // its controls only when laid out again, which the pages not in front
     // would not be until shown: all are laid out first, innermost first.
-    if (sd1.Active()) {
+    if (sd1.Active())
         LayOutInnermostFirst(PageControl1);
+    // So does a banner, which the window had no room for before.
+    if (sd1.Active() || !imgSBIMG->isHidden())
         CenterOnScreen();
-    }
 }
 
 TForm1::~TForm1() = default;
@@ -190,41 +192,64 @@ void TForm1::SpeedButton1Click() {
 
 void TForm1::SpeedButton2Click() {
     RunGuarded(this, [this] {
+        // A character the form's encoding can't hold is refused before
+        // anything else, as the build refuses: every later check reads the
+        // texts in that encoding.
+        // (The two refusals every build starts with still come first.)
+        BuildInputs typed = InputsAsTyped();
+        const std::optional<Refusal> first = FirstRefusal(typed);
+        const bool startsRefused = first && (first->Field == InputField::RecipientList ||
+                                             first->Field == InputField::RequiredFields);
+        if (const std::optional<Refusal> refusal =
+                startsRefused ? std::nullopt : TextsInFormEncoding(typed)) {
+            Memo1->clear();
+            ShowSavedScript(QString());
+            ShowError(refusal->Message);
+            ShowRefusedSetting(refusal->Field);
+            return;
+        }
         const BuildResult result = Build(*this);
         // Appending scrolled the view to the last line; show the snippet
         // from its first one.
         Memo1->moveCursor(QTextCursor::Start);
+        // Shown with the saved script: the build stands, the owner decides
+        // whether to change a setting.
+        QStringList warnings;
+        if (result.Outcome == BuildOutcome::Built)
+            for (const std::string& warning : result.Warnings)
+                warnings << ToQt(warning);
         ShowSavedScript(result.Outcome == BuildOutcome::Built
                             ? QDir::toNativeSeparators(
                                   QFile::decodeName(QByteArray::fromStdString(result.ScriptPath)))
-                            : QString());
+                            : QString(),
+                        warnings);
         if (result.Outcome == BuildOutcome::FileError)
             ShowError(result.ErrorMessage);
-        // Shown once the script is saved: the build stands, the owner
-        // decides whether to change a setting.
-        if (result.Outcome == BuildOutcome::Built && !result.Warnings.empty()) {
-            QStringList lines;
-            for (const std::string& warning : result.Warnings)
-                lines << ToQt(warning);
-            QMessageBox::warning(this, QStringLiteral("Warning"), lines.join(QLatin1Char('\n')));
-        }
-        if (result.Refused())
+        if (result.Refused() && !ShowRefusedRecipient(result))
             ShowRefusedSetting(result.Field);
     });
 }
 
-void TForm1::ShowSavedScript(const QString& path) {
+void TForm1::ShowSavedScript(const QString& path, const QStringList& warnings) {
     lblScriptSaved->setText(path.isEmpty() ? QString()
                                            : QStringLiteral("The script was saved as ") + path);
     lblScriptSaved->setVisible(!path.isEmpty());
     liveCheckButton->setVisible(!path.isEmpty());
+    const bool warned = !path.isEmpty() && !warnings.isEmpty();
+    lblBuildWarnings->setText(warned ? QStringLiteral("Warning: ") +
+                                           warnings.join(QStringLiteral("\nWarning: "))
+                                     : QString());
+    lblBuildWarnings->setVisible(warned);
     savedScript_ = path;
-    // The snippet view gives the line and the button their room (a long
-    // path takes several lines), so the page keeps its size.
+    // The snippet view gives the lines and the button their room (a long
+    // path or a warning takes several lines), so the page keeps its size.
     const int spacing = GroupBox4->layout()->spacing();
-    const int taken = path.isEmpty() ? 0
-                                     : lblScriptSaved->sizeHint().height() +
-                                           liveCheckButton->sizeHint().height() + 2 * spacing;
+    int taken = 0;
+    if (!path.isEmpty())
+        taken = lblScriptSaved->sizeHint().height() + liveCheckButton->sizeHint().height() +
+                2 * spacing;
+    if (warned)
+        taken += lblBuildWarnings->sizeHint().height() + spacing;
     Memo1->setMinimumHeight(std::max(memoFloor_ / 3, memoFloor_ - taken));
 }
 
@@ -276,6 +301,17 @@ void TForm1::ShowRefusedSetting(InputField field) {
     (void)(showIn(sendingWindow.IfMade()) || showIn(robotsWindow.IfMade()) ||
            showIn(fieldsWindow.IfMade()) || showIn(&sendingWindow.Get()) ||
            showIn(&robotsWindow.Get()) || showIn(&fieldsWindow.Get()));
+}
+
+bool TForm1::ShowRefusedRecipient(const BuildResult& result) {
+    if (form2_ == nullptr)
+        return false;
+    const std::optional<std::size_t> entry =
+        RefusedRecipient(CurrentInputs(), Refusal{result.ErrorMessage, result.Field});
+    if (!entry)
+        return false;
+    form2_->ShowEntry(static_cast<int>(*entry));
+    return true;
 }
 
 void TForm1::SpeedButton3Click() {
@@ -349,8 +385,10 @@ bool TForm1::ShowBanner(const Result<Branding>& branding) {
         ShowError(picture.ErrorMessage());
         return false;
     }
-    // The label stretches the picture to its own box.
+    // The label stretches the picture to its own box, which takes its room
+    // below the pages from here on.
     imgSBIMG->setPixmap(QPixmap::fromImage(picture.Value()));
+    imgSBIMG->setVisible(true);
     return true;
 }
 
@@ -442,6 +480,14 @@ void TForm1::fieldsButtonClick() {
 }
 
 BuildInputs TForm1::CurrentInputs() {
+    BuildInputs inputs = InputsAsTyped();
+    // Checked before the build started (SpeedButton2Click): here it only
+    // converts.
+    (void)TextsInFormEncoding(inputs);
+    return inputs;
+}
+
+BuildInputs TForm1::InputsAsTyped() {
     BuildInputs inputs;
     inputs.Mode = RadioButton1->isChecked() ? RecipientMode::Single : RecipientMode::Choice;
     inputs.SingleAddress = FromQt(Edit1->text());
@@ -480,6 +526,7 @@ std::optional<std::string> TForm1::AskScriptPath() {
     const QFileInfo last(scriptFileName_);
     dialog.setDirectory(last.isAbsolute() ? last.absolutePath() : QDir::homePath());
     dialog.selectFile(last.fileName());
+    FitDialogToScreen(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();

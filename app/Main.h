@@ -99,6 +99,10 @@ public:
     QLabel* Label6 = nullptr;
     // "The script was saved as PATH" after a build that saved it.
     QLabel* lblScriptSaved = nullptr;
+    // What the owner should know of the settings the last build saved (an
+    // address that mails nowhere, a sender that fails DMARC), one line
+    // each under the saved script's line; hidden when there is nothing.
+    QLabel* lblBuildWarnings = nullptr;
     // "Check the live form", shown with that line: asks the URL of the
     // script just saved and shows the check's report in a window of its
     // own, made the first time it is pressed.
@@ -144,7 +148,8 @@ public:
     std::string LinkUrl;
     std::string SkinTempFile;
 
-    // BuildHost.
+    // BuildHost. The inputs are handed over in the form's encoding
+    // (TextsInFormEncoding), converted here and nowhere else.
     BuildInputs CurrentInputs() override;
     void ShowError(const std::string& message) override;
     std::optional<std::string> AskScriptPath() override;
@@ -184,12 +189,18 @@ private:
     void CenterOnScreen();
     // Shows where the script was saved under the instructions; an empty
     // path hides the line.
-    void ShowSavedScript(const QString& path);
+    void ShowSavedScript(const QString& path, const QStringList& warnings = {});
     // After the error box of a refusal: the setting it names takes the
     // focus. A setting of the first page does so only while its page is in
     // front (the message names it); the Delivery page comes to the front
     // for one of its own, and a settings window opens on one of its own.
     void ShowRefusedSetting(InputField field);
+    // After the error box of a refusal of a recipient's name or address:
+    // the recipient window opens with that entry chosen. False for any
+    // other refusal.
+    bool ShowRefusedRecipient(const BuildResult& result);
+    // The settings as the windows hold them, every text in UTF-8.
+    BuildInputs InputsAsTyped();
     // The control of the first page that edits `field`, if any.
     QWidget* FieldWidget(InputField field) const;
     // The three steps of FormCreate. ShowBanner returns false after an

@@ -50,18 +50,18 @@ void TForm1::CreateSetupPage(const DesignScale& d) {
     Label2 = Named(new QLabel(QStringLiteral("Address of who gets the submitted form."), GroupBox1),
                    "Label2");
     RadioButton1 =
-        Named(new QRadioButton(QStringLiteral("Single address"), GroupBox1), "RadioButton1");
+        Named(new QRadioButton(QStringLiteral("&Single address"), GroupBox1), "RadioButton1");
     Edit1 = Named(new QLineEdit(GroupBox1), "Edit1");
     RadioButton2 = Named(
         new QRadioButton(
-            QStringLiteral("Choice of addresses (person can choose who gets email, ie sales)"),
+            QStringLiteral("&Choice of addresses (person can choose who gets email, ie sales)"),
             GroupBox1),
         "RadioButton2");
     Edit2 = Named(new QLineEdit(GroupBox1), "Edit2");
     // The field is too narrow for most lists; its tip shows the whole one.
     connect(Edit2, &QLineEdit::textChanged, Edit2, &QLineEdit::setToolTip);
     SpeedButton1 =
-        Named(FlatButton(QStringLiteral("Edit"), "document-edit", GroupBox1), "SpeedButton1");
+        Named(FlatButton(QStringLiteral("&Edit"), "document-edit", GroupBox1), "SpeedButton1");
     SetTextColor(RadioButton1, kNavy);
     SetTextColor(RadioButton2, kNavy);
     Edit1->setMinimumWidth(d(225));
@@ -86,12 +86,17 @@ void TForm1::CreateSetupPage(const DesignScale& d) {
         new QLabel(QStringLiteral("Check that these feilds are filled out before sending email."),
                    GroupBox2),
         "Label1");
-    CheckBox1 = Named(new QCheckBox(QStringLiteral("Their name"), GroupBox2), "CheckBox1");
-    CheckBox2 = Named(new QCheckBox(QStringLiteral("Their email address"), GroupBox2), "CheckBox2");
-    CheckBox3 = Named(new QCheckBox(QStringLiteral("Subject of email"), GroupBox2), "CheckBox3");
-    CheckBox4 = Named(new QCheckBox(QStringLiteral("Message body"), GroupBox2), "CheckBox4");
+    CheckBox1 = Named(new QCheckBox(QStringLiteral("Their &name"), GroupBox2), "CheckBox1");
+    CheckBox2 =
+        Named(new QCheckBox(QStringLiteral("Their email &address"), GroupBox2), "CheckBox2");
+    CheckBox3 = Named(new QCheckBox(QStringLiteral("S&ubject of email"), GroupBox2), "CheckBox3");
+    CheckBox4 = Named(new QCheckBox(QStringLiteral("&Message body"), GroupBox2), "CheckBox4");
     for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4})
         SetTextColor(box, kNavy);
+    // Tab reads the grid row by row, as the eye does.
+    setTabOrder(CheckBox1, CheckBox3);
+    setTabOrder(CheckBox3, CheckBox2);
+    setTabOrder(CheckBox2, CheckBox4);
     {
         auto* box = new QVBoxLayout(GroupBox2);
         box->setContentsMargins(d(8), d(2), d(8), d(8));
@@ -120,7 +125,7 @@ void TForm1::CreateSetupPage(const DesignScale& d) {
                          d(345), GroupBox3),
         "Label3");
     Label3->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    Label4 = Named(new QLabel(QStringLiteral("Prefix"), GroupBox3), "Label4");
+    Label4 = Named(new QLabel(QStringLiteral("&Prefix"), GroupBox3), "Label4");
     SetTextColor(Label4, kNavy);
     Edit3 = Named(new QLineEdit(GroupBox3), "Edit3");
     Edit3->setMinimumWidth(d(185));
@@ -134,11 +139,11 @@ void TForm1::CreateSetupPage(const DesignScale& d) {
     page1->addWidget(GroupBox3);
 
     SpeedButton2 =
-        Named(FlatButton(QStringLiteral("Build"), "document-save", TabSheet1), "SpeedButton2");
+        Named(FlatButton(QStringLiteral("&Build"), "document-save", TabSheet1), "SpeedButton2");
     SpeedButton3 =
-        Named(FlatButton(QStringLiteral("Reset"), "edit-undo", TabSheet1), "SpeedButton3");
+        Named(FlatButton(QStringLiteral("&Reset"), "edit-undo", TabSheet1), "SpeedButton3");
     SpeedButton4 =
-        Named(FlatButton(QStringLiteral("Quit"), "application-exit", TabSheet1), "SpeedButton4");
+        Named(FlatButton(QStringLiteral("&Quit"), "application-exit", TabSheet1), "SpeedButton4");
     {
         auto* row = new QHBoxLayout;
         row->setContentsMargins(d(8), 0, d(8), 0);
@@ -154,9 +159,9 @@ void TForm1::CreateSetupPage(const DesignScale& d) {
     page1->addStretch(1);
 
     // What a screen reader calls the fields: the caption that labels each.
-    Edit1->setAccessibleName(RadioButton1->text());
-    Edit2->setAccessibleName(RadioButton2->text());
-    Edit3->setAccessibleName(Label4->text());
+    Edit1->setAccessibleName(WithoutMnemonic(RadioButton1->text()));
+    Edit2->setAccessibleName(WithoutMnemonic(RadioButton2->text()));
+    Edit3->setAccessibleName(WithoutMnemonic(Label4->text()));
     Label4->setBuddy(Edit3);
 }
 
@@ -185,10 +190,15 @@ void TForm1::CreateCodePage(const DesignScale& d) {
     lblScriptSaved->setTextFormat(Qt::PlainText);
     lblScriptSaved->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblScriptSaved->setVisible(false);
+    lblBuildWarnings = Named(new WrappedLabel(QString(), d(337), GroupBox4), "lblBuildWarnings");
+    lblBuildWarnings->setTextFormat(Qt::PlainText);
+    lblBuildWarnings->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    SetTextColor(lblBuildWarnings, QColor(0x99, 0x00, 0x00));
+    lblBuildWarnings->setVisible(false);
     // The check of the live form asks the script just saved, so it comes
     // with the line that names it.
     liveCheckButton =
-        Named(FlatButton(QStringLiteral("Check the live form"), "document-edit", GroupBox4),
+        Named(FlatButton(QStringLiteral("Chec&k the live form"), "document-edit", GroupBox4),
               "liveCheckButton");
     liveCheckButton->setToolTip(
         QStringLiteral("Ask the uploaded script what is wrong with its host."));
@@ -200,6 +210,7 @@ void TForm1::CreateCodePage(const DesignScale& d) {
         box->addWidget(Label5);
         box->addWidget(Label6);
         box->addWidget(lblScriptSaved);
+        box->addWidget(lblBuildWarnings);
         box->addWidget(liveCheckButton, 0, Qt::AlignLeft);
     }
     page2->addWidget(GroupBox4);
@@ -225,7 +236,7 @@ void TForm1::CreateCodePage(const DesignScale& d) {
     // Its height follows the taller first page; this is only the floor.
     memoFloor_ = d(150);
     Memo1->setMinimumSize(d(353), memoFloor_);
-    SpeedButton5 = Named(FlatButton(QStringLiteral("Select all and copy"), "edit-copy", GroupBox5),
+    SpeedButton5 = Named(FlatButton(QStringLiteral("Select a&ll and copy"), "edit-copy", GroupBox5),
                          "SpeedButton5");
     SpeedButton5->setFont(BoldFont(font(), 8));
     SpeedButton5->setMinimumSize(d(177), d(22));
@@ -244,9 +255,10 @@ void TForm1::CreateCodePage(const DesignScale& d) {
 void TForm1::CreatePageControl(const DesignScale& d) {
     // The two drawn pages keep their wide tabs; "Delivery" fits beside them.
     PageControl1 = Named(new PageControl(d(150), 2, this), "PageControl1");
-    PageControl1->addTab(TabSheet1, QStringLiteral("Form setup"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Form code"));
-    PageControl1->addTab(deliveryPage, QStringLiteral("Delivery"));
+    PageControl1->tabBar()->setObjectName(QStringLiteral("PageControl1TabBar"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("&Form setup"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Form c&ode"));
+    PageControl1->addTab(deliveryPage, QStringLiteral("&Delivery"));
     PageControl1->setCurrentWidget(TabSheet1);
 }
 
@@ -259,6 +271,8 @@ void TForm1::CreateFooter(const DesignScale& d) {
     imgSBIMG->setMinimumWidth(bannerWidth_);
     imgSBIMG->setFixedHeight(d(57));
     imgSBIMG->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // Its room is taken only by a banner (the branding shows it).
+    imgSBIMG->setVisible(false);
 
     lblTextLink = Named(new QLabel(QString::fromLatin1(kDefaultLinkCaption), this), "lblTextLink");
     lblTextLink->setAlignment(Qt::AlignCenter);
@@ -279,6 +293,8 @@ void TForm1::LayOutWindow(const DesignScale& d) {
     ScrollBox1 = Named(new QScrollArea(this), "ScrollBox1");
     ScrollBox1->setFrameShape(QFrame::NoFrame);
     ScrollBox1->setWidgetResizable(false);
+    // The area only frames the pages: a Tab stop on it would show nothing.
+    ScrollBox1->setFocusPolicy(Qt::NoFocus);
     ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ScrollBox1->setWidget(PageControl1);

@@ -1,20 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The recipient window: list, add and delete, and the summary it sends
-// when it closes.
+// The recipient window: list, add, delete, edit in place and move, and the
+// summary it sends when it closes.
 #include "app/MultiEmails.h"
 
 #include "app/AddEmailPrompt.h"
+#include "app/ScreenFit.h"
 #include "app/WindowParts.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QScreen>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
@@ -23,26 +21,13 @@ namespace mailvane {
 
 namespace {
 
-// Where the window first appears, from the screen's top left corner.
-constexpr int kDesignLeft = 477;
-constexpr int kDesignTop = 438;
-
-// Keeps the address column out of in-place editing: only names are renamed.
-class NoEditorDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&,
-                          const QModelIndex&) const override {
-        return nullptr;
-    }
-};
-
 QString OptionText(const QString& typed) {
     return ToQt(NormaliseOptionText(FromQt(typed)));
 }
 
-// The name an entry was last given, which a rename to nothing gives back.
-constexpr int kAcceptedNameRole = Qt::UserRole;
+// The name and the address an entry was last given, which an edit to
+// nothing gives back.
+constexpr int kAcceptedRole = Qt::UserRole;
 
 } // namespace
 
@@ -61,9 +46,20 @@ void TForm2::setVisible(bool visible) {
     if (visible && !sized_) {
         sized_ = true;
         SizeColumns();
-        PlaceOnScreen();
+        ensurePolished();
+        layout()->activate();
+    }
+    if (visible && !isVisible()) {
+        // Over the main window, frame and all on the screen, every time it
+        // opens (the main window may have moved).
+        (void)winId();
+        CentreOverParent(this);
     }
     QWidget::setVisible(visible);
+    // The list takes the keys: with an entry chosen, Delete, F2 and the
+    // moves act on it at once.
+    if (visible && focusWidget() == nullptr)
+        ListView1->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TForm2::SizeColumns() {
@@ -101,18 +97,24 @@ void TForm2::CreateControls() {
     ListView1->setEditTriggers(QAbstractItemView::DoubleClicked |
                                QAbstractItemView::SelectedClicked |
                                QAbstractItemView::EditKeyPressed);
-    ListView1->setItemDelegateForColumn(1, new NoEditorDelegate(ListView1));
     ListView1->setAccessibleName(windowTitle());
     ListView1->installEventFilter(this);
     UseClearScrollHandles(ListView1);
     ListView1->header()->setSectionsMovable(false);
 
-    SpeedButton1 = FlatButton(QStringLiteral("Add email"), "list-add", this);
+    SpeedButton1 = FlatButton(QStringLiteral("&Add email"), "list-add", this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton2 = FlatButton(QStringLiteral("Delete email"), "list-remove", this);
+    SpeedButton2 = FlatButton(QStringLiteral("&Delete email"), "list-remove", this);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
-    SpeedButton3 = FlatButton(QStringLiteral("Close"), "window-close", this);
+    SpeedButton3 = FlatButton(QStringLiteral("&Close"), "window-close", this);
     SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
+    moveUpButton = FlatButton(QStringLiteral("&Up"), "go-up", this);
+    moveUpButton->setObjectName(QStringLiteral("moveUpButton"));
+    moveUpButton->setToolTip(QStringLiteral("Move the chosen entry up (Ctrl+Up). The first entry "
+                                            "is the one the form offers first."));
+    moveDownButton = FlatButton(QStringLiteral("Do&wn"), "go-down", this);
+    moveDownButton->setObjectName(QStringLiteral("moveDownButton"));
+    moveDownButton->setToolTip(QStringLiteral("Move the chosen entry down (Ctrl+Down)."));
 
     auto* grid = new QGridLayout(this);
     grid->setSizeConstraint(QLayout::SetFixedSize);
@@ -121,7 +123,19 @@ void TForm2::CreateControls() {
     auto* content = new QVBoxLayout;
     content->setContentsMargins(d(8), d(8), d(8), d(8));
     content->setSpacing(d(7));
-    content->addWidget(ListView1, 1);
+    auto* listRow = new QHBoxLayout;
+    listRow->setSpacing(d(7));
+    listRow->addWidget(ListView1, 1);
+    auto* moves = new QVBoxLayout;
+    moves->setSpacing(d(4));
+    for (QToolButton* button : {moveUpButton, moveDownButton}) {
+        button->setMinimumHeight(d(22));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        moves->addWidget(button);
+    }
+    moves->addStretch(1);
+    listRow->addLayout(moves);
+    content->addLayout(listRow, 1);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(d(7));
     for (QToolButton* button : {SpeedButton1, SpeedButton2, SpeedButton3}) {
@@ -136,25 +150,17 @@ void TForm2::CreateControls() {
     connect(SpeedButton1, &QToolButton::clicked, this, &TForm2::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TForm2::SpeedButton2Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &TForm2::SpeedButton3Click);
+    connect(moveUpButton, &QToolButton::clicked, this, &TForm2::moveUpButtonClick);
+    connect(moveDownButton, &QToolButton::clicked, this, &TForm2::moveDownButtonClick);
     connect(ListView1, &QTreeWidget::itemChanged, this, &TForm2::ListView1Edited);
-}
-
-void TForm2::PlaceOnScreen() {
-    ensurePolished();
-    layout()->activate();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    const QRect area = screen->availableGeometry();
-    // Keep the whole window, frame and all, on screens smaller than the one
-    // it was drawn for.
-    (void)winId(); // the frame's size is known once the window exists
-    const QSize outer = frameGeometry().size();
-    const int left = std::max(
-        area.left(), std::min(area.left() + kDesignLeft, area.right() + 1 - outer.width()));
-    const int top =
-        std::max(area.top(), std::min(area.top() + kDesignTop, area.bottom() + 1 - outer.height()));
-    move(left, top);
+    connect(ListView1, &QTreeWidget::itemSelectionChanged, this, &TForm2::UpdateMoveButtons);
+    UpdateMoveButtons();
+    // Tab goes down the window and along its rows: list, moves, buttons.
+    setTabOrder(ListView1, moveUpButton);
+    setTabOrder(moveUpButton, moveDownButton);
+    setTabOrder(moveDownButton, SpeedButton1);
+    setTabOrder(SpeedButton1, SpeedButton2);
+    setTabOrder(SpeedButton2, SpeedButton3);
 }
 
 std::vector<Recipient> TForm2::Recipients() const {
@@ -193,24 +199,78 @@ void TForm2::AddEmail() {
         return;
     }
     auto* item = new QTreeWidgetItem({name, address});
-    item->setData(0, kAcceptedNameRole, name);
+    item->setData(0, kAcceptedRole, name);
+    item->setData(1, kAcceptedRole, address);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
     ListView1->addTopLevelItem(item);
+    UpdateMoveButtons();
 }
 
 void TForm2::ListView1Edited(QTreeWidgetItem* item, int column) {
-    if (column != 0 || renaming_)
+    if ((column != 0 && column != 1) || renaming_)
         return;
-    RunGuarded(this, [this, item] {
-        const QString typed = item->text(0);
-        QString name = OptionText(typed);
-        if (name.isEmpty())
-            name = item->data(0, kAcceptedNameRole).toString();
+    RunGuarded(this, [this, item, column] {
+        const QString typed = item->text(column);
+        const QString accepted = item->data(column, kAcceptedRole).toString();
+        QString kept = column == 0 ? OptionText(typed) : typed;
+        const bool blank = kept.isEmpty();
+        if (blank)
+            kept = accepted;
         renaming_ = true;
-        item->setText(0, name);
-        item->setData(0, kAcceptedNameRole, name);
+        item->setText(column, kept);
+        item->setData(column, kAcceptedRole, kept);
         renaming_ = false;
+        // An address is the one answer a rename can't fall back on
+        // silently: an empty one is refused as the prompts refuse it.
+        if (blank && column == 1)
+            ShowErrorBox(this, QString::fromLatin1(kBlankFieldMessage));
     });
+}
+
+void TForm2::ShowEntry(int index) {
+    show();
+    raise();
+    activateWindow();
+    QTreeWidgetItem* item = ListView1->topLevelItem(index);
+    if (item == nullptr)
+        return;
+    ListView1->setCurrentItem(item, 0);
+    item->setSelected(true);
+    ListView1->scrollToItem(item);
+    ListView1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm2::MoveChosen(int by) {
+    const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
+    if (selected.isEmpty())
+        return;
+    QTreeWidgetItem* item = selected.first();
+    const int from = ListView1->indexOfTopLevelItem(item);
+    const int to = from + by;
+    if (to < 0 || to >= ListView1->topLevelItemCount())
+        return;
+    const int column = std::max(0, ListView1->currentColumn());
+    ListView1->takeTopLevelItem(from);
+    ListView1->insertTopLevelItem(to, item);
+    ListView1->setCurrentItem(item, column);
+    item->setSelected(true);
+    ListView1->scrollToItem(item);
+}
+
+void TForm2::moveUpButtonClick() {
+    RunGuarded(this, [this] { MoveChosen(-1); });
+}
+
+void TForm2::moveDownButtonClick() {
+    RunGuarded(this, [this] { MoveChosen(1); });
+}
+
+void TForm2::UpdateMoveButtons() {
+    const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
+    const int at = selected.isEmpty() ? -1 : ListView1->indexOfTopLevelItem(selected.first());
+    // A move that has nowhere to go is greyed out (and out of Tab's way).
+    moveUpButton->setEnabled(at > 0);
+    moveDownButton->setEnabled(at >= 0 && at + 1 < ListView1->topLevelItemCount());
 }
 
 void TForm2::SpeedButton2Click() {
@@ -224,6 +284,7 @@ void TForm2::SpeedButton2Click() {
         // one too, and so on down the list.
         ListView1->setCurrentItem(nullptr);
         ListView1->clearSelection();
+        UpdateMoveButtons();
     });
 }
 
@@ -263,6 +324,19 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
             SpeedButton2Click();
+            return true;
+        }
+        // Right and Left go between the name and the address, so F2 edits
+        // either.
+        if ((key->key() == Qt::Key_Right || key->key() == Qt::Key_Left) &&
+            key->modifiers() == Qt::NoModifier && ListView1->currentItem() != nullptr) {
+            ListView1->setCurrentItem(ListView1->currentItem(),
+                                      key->key() == Qt::Key_Right ? 1 : 0);
+            return true;
+        }
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) &&
+            key->modifiers() == Qt::ControlModifier) {
+            key->key() == Qt::Key_Up ? moveUpButtonClick() : moveDownButtonClick();
             return true;
         }
     }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The recipient window "Manage emails": the list of named recipients that
-// the choice mode offers, with buttons to add and delete entries. The list
-// is the only store of the recipients; the build reads it from here, and
-// closing the window announces the list's one-line summary.
+// the choice mode offers, with buttons to add, delete and move entries;
+// names and addresses are edited in place. The list is the only store of
+// the recipients; the build reads it from here, and closing the window
+// announces the list's one-line summary.
 #pragma once
 
 #include "generator/FormGenerator.h"
@@ -43,6 +44,14 @@ public:
     QToolButton* SpeedButton1 = nullptr;
     QToolButton* SpeedButton2 = nullptr;
     QToolButton* SpeedButton3 = nullptr;
+    // Move the chosen entry one place up or down (the first entry is the
+    // form's preselected one).
+    QToolButton* moveUpButton = nullptr;
+    QToolButton* moveDownButton = nullptr;
+
+    // Shows the window in front with entry `index` chosen and the list
+    // focused, as after a refusal that is about that entry.
+    void ShowEntry(int index);
 
     // Handlers.
     void SpeedButton1Click();
@@ -50,8 +59,12 @@ public:
     void SpeedButton3Click();
     void FormClose();
     // A name renamed in place: kept as an added one is (see
-    // NormaliseOptionText); renamed to nothing, it keeps its old name.
+    // NormaliseOptionText); renamed to nothing, it keeps its old name. An
+    // address edited in place is checked as an added one is: left empty,
+    // the error of an empty answer is shown and the old address stays.
     void ListView1Edited(QTreeWidgetItem* item, int column);
+    void moveUpButtonClick();
+    void moveDownButtonClick();
 
     void setVisible(bool visible) override;
 
@@ -64,7 +77,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Escape closes the window, as "Close" does.
     void keyPressEvent(QKeyEvent* event) override;
-    // Delete in the list deletes the chosen entry, as "Delete email" does.
+    // Delete in the list deletes the chosen entry, as "Delete email" does;
+    // Ctrl+Up and Ctrl+Down move it, as "Up" and "Down" do.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -72,7 +86,10 @@ private:
     // The columns as wide as the drawn layout or their captions need, and
     // the list as wide as the columns.
     void SizeColumns();
-    void PlaceOnScreen();
+    // Moves the chosen entry `by` places, keeping it chosen.
+    void MoveChosen(int by);
+    // Up and Down answer only where there is somewhere to move to.
+    void UpdateMoveButtons();
     // Adds one entry from the two prompts of "Add email".
     void AddEmail();
 

@@ -84,7 +84,7 @@ QVBoxLayout* GroupColumn(QGroupBox* box, const DesignScale& d, int spacing) {
 
 QLineEdit* CaptionedField(QWidget* parent, const char* name, QLabel* caption) {
     QLineEdit* edit = Named(new QLineEdit(parent), name);
-    edit->setAccessibleName(caption->text());
+    edit->setAccessibleName(WithoutMnemonic(caption->text()));
     caption->setBuddy(edit);
     return edit;
 }

@@ -31,19 +31,19 @@ RobotsWindow::RobotsWindow(QWidget* parent)
                       {{minSecondsCaption,
                         minSecondsEdit,
                         minSecondsHelp,
-                        "Seconds",
+                        "&Seconds",
                         "least time on the page (needs JavaScript)",
                         {"minSecondsCaption", "minSecondsEdit", "minSecondsHelp"}},
                        {maxLinksCaption,
                         maxLinksEdit,
                         maxLinksHelp,
-                        "Links",
+                        "&Links",
                         "most links in a message",
                         {"maxLinksCaption", "maxLinksEdit", "maxLinksHelp"}},
                        {rateLimitCaption,
                         rateLimitEdit,
                         rateLimitHelp,
-                        "Per hour",
+                        "Per &hour",
                         "most emails from one visitor",
                         {"rateLimitCaption", "rateLimitEdit", "rateLimitHelp"}}},
                       robotChecksGroup, d);
@@ -69,7 +69,7 @@ RobotsWindow::RobotsWindow(QWidget* parent)
          countersFolderEdit,
          countersHelp,
          "Counters folder",
-         "Folder",
+         "&Folder",
          "Server folder for the hourly counts, outside the web root.",
          {"countersGroup", "countersCaption", "countersFolderEdit", "countersHelp"}},
         {allowedSitesGroup,
@@ -77,7 +77,7 @@ RobotsWindow::RobotsWindow(QWidget* parent)
          allowedSitesEdit,
          allowedSitesHelp,
          "Allowed sites",
-         "Sites",
+         "S&ites",
          "Sites the form may be sent from, a space between them.",
          {"allowedSitesGroup", "allowedSitesCaption", "allowedSitesEdit", "allowedSitesHelp"}},
         {trustedProxiesGroup,
@@ -113,7 +113,7 @@ RobotsWindow::RobotsWindow(QWidget* parent)
     confirmationGroup =
         Named(new QGroupBox(QStringLiteral("Confirmation page"), page), "confirmationGroup");
     hideAddressCheckBox =
-        Named(new QCheckBox(QStringLiteral("Hide the address"), confirmationGroup),
+        Named(new QCheckBox(QStringLiteral("Hide the &address"), confirmationGroup),
               "hideAddressCheckBox");
     SetTextColor(hideAddressCheckBox, kNavy);
     hideAddressHelp = HelpLabel("Shows the recipient's name, never an email address.", d,

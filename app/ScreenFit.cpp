@@ -4,6 +4,7 @@
 #include "app/ScreenFit.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QRect>
 #include <QScreen>
 #include <QStyle>
@@ -73,6 +74,22 @@ void PlaceFrame(QWidget* window, QPoint frameTopLeft) {
     topLeft.setX(std::max(area.left(), topLeft.x()));
     topLeft.setY(std::max(area.top(), topLeft.y()));
     window->move(frameKnown ? topLeft : topLeft + QPoint(frame.left(), frame.top()));
+}
+
+void FitDialogToScreen(QWidget* dialog) {
+    (void)dialog->winId();
+    dialog->ensurePolished();
+    const std::optional<QSize> room = ClientRoom(dialog);
+    if (!room)
+        return;
+    QSize size = dialog->sizeHint().expandedTo(dialog->size());
+    if (QLayout* layout = dialog->layout();
+        layout != nullptr && (size.width() > room->width() || size.height() > room->height()))
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+    size = size.boundedTo(*room);
+    dialog->setMinimumSize(dialog->minimumSize().boundedTo(size));
+    dialog->resize(size);
+    CentreOverParent(dialog);
 }
 
 void CentreOverParent(QWidget* window) {

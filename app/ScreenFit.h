@@ -45,6 +45,12 @@ ScrollFit FitContent(QSize content, QSize limit, int bar);
 // keeps its title bar on it).
 void PlaceFrame(QWidget* window, QPoint frameTopLeft);
 
+// Sizes a dialog about to open to at most its screen's free area (frame
+// and all: its layout's minimum gives way where it would not fit, as Qt's
+// own file dialog asks for more than a small screen at a large scale has)
+// and places it centred over its parent's window, on the screen.
+void FitDialogToScreen(QWidget* dialog);
+
 // Places `window`, frame and all, centred over its parent's window where
 // that is shown, else over its screen's free area (PlaceFrame keeps it on
 // the screen).

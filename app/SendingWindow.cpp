@@ -20,19 +20,20 @@ SendingWindow::SendingWindow(QWidget* parent)
     QVBoxLayout* column = PageColumn();
 
     smtpGroup = Named(new QGroupBox(QStringLiteral("SMTP server"), page), "smtpGroup");
-    smtpHostCaption = CaptionLabel("Server", smtpGroup, "smtpHostCaption");
+    smtpHostCaption = CaptionLabel("&Server", smtpGroup, "smtpHostCaption");
     smtpHostEdit = CaptionedField(smtpGroup, "smtpHostEdit", smtpHostCaption);
     smtpHostEdit->setPlaceholderText(QStringLiteral("smtp.example.com"));
     smtpHostEdit->setMinimumWidth(d(150));
-    smtpPortCaption = CaptionLabel("Port", smtpGroup, "smtpPortCaption");
+    smtpPortCaption = CaptionLabel("&Port", smtpGroup, "smtpPortCaption");
     smtpPortEdit = CaptionedField(smtpGroup, "smtpPortEdit", smtpPortCaption);
     smtpPortEdit->setFixedWidth(d(48));
     securityCaption = CaptionLabel("Security", smtpGroup, "securityCaption");
     // The words mailvane-gen takes; the port field shows the port each
     // uses when none is typed.
-    startTlsRadio = Named(new QRadioButton(QStringLiteral("starttls"), smtpGroup), "startTlsRadio");
-    tlsRadio = Named(new QRadioButton(QStringLiteral("tls"), smtpGroup), "tlsRadio");
-    noTlsRadio = Named(new QRadioButton(QStringLiteral("none"), smtpGroup), "noTlsRadio");
+    startTlsRadio =
+        Named(new QRadioButton(QStringLiteral("s&tarttls"), smtpGroup), "startTlsRadio");
+    tlsRadio = Named(new QRadioButton(QStringLiteral("t&ls"), smtpGroup), "tlsRadio");
+    noTlsRadio = Named(new QRadioButton(QStringLiteral("&none"), smtpGroup), "noTlsRadio");
     for (const SmtpSecurity security :
          {SmtpSecurity::StartTls, SmtpSecurity::Tls, SmtpSecurity::None}) {
         QRadioButton* button = SecurityButton(security);
@@ -42,9 +43,9 @@ SendingWindow::SendingWindow(QWidget* parent)
                 smtpPortEdit->setPlaceholderText(QString::number(DefaultSmtpPort(security)));
         });
     }
-    smtpUserCaption = CaptionLabel("Login", smtpGroup, "smtpUserCaption");
+    smtpUserCaption = CaptionLabel("L&ogin", smtpGroup, "smtpUserCaption");
     smtpUserEdit = CaptionedField(smtpGroup, "smtpUserEdit", smtpUserCaption);
-    passwordFileCaption = CaptionLabel("Password file", smtpGroup, "passwordFileCaption");
+    passwordFileCaption = CaptionLabel("Pass&word file", smtpGroup, "passwordFileCaption");
     passwordFileEdit = CaptionedField(smtpGroup, "passwordFileEdit", passwordFileCaption);
     passwordFileEdit->setPlaceholderText(QStringLiteral("/home/site/smtp-password"));
     smtpHelp = HelpLabel("Without a server the web server sends the email. The password is read "
@@ -85,7 +86,7 @@ SendingWindow::SendingWindow(QWidget* parent)
     column->addWidget(smtpGroup);
 
     archiveGroup = Named(new QGroupBox(QStringLiteral("Archive"), page), "archiveGroup");
-    archiveCaption = CaptionLabel("Folder", archiveGroup, "archiveCaption");
+    archiveCaption = CaptionLabel("&Folder", archiveGroup, "archiveCaption");
     archiveFolderEdit = CaptionedField(archiveGroup, "archiveFolderEdit", archiveCaption);
     archiveFolderEdit->setPlaceholderText(QStringLiteral("/home/site/mail-archive"));
     archiveFolderEdit->setMinimumWidth(d(265));

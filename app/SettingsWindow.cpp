@@ -33,6 +33,8 @@ SettingsWindow::SettingsWindow(QWidget* parent, const char* name, const char* ti
     pageScroll = Named(new QScrollArea(this), "pageScroll");
     pageScroll->setFrameShape(QFrame::NoFrame);
     pageScroll->setWidgetResizable(false);
+    // The area only frames the page: a Tab stop on it would show nothing.
+    pageScroll->setFocusPolicy(Qt::NoFocus);
     pageScroll->setWidget(page);
     // A skin paints behind the page; setWidget would have it fill its
     // background over that.
@@ -44,7 +46,7 @@ SettingsWindow::SettingsWindow(QWidget* parent, const char* name, const char* ti
     pageScroll->verticalScrollBar()->setObjectName(QStringLiteral("pageScrollVerticalBar"));
     UseClearScrollHandles(pageScroll);
 
-    closeButton = Named(FlatButton(QStringLiteral("Close"), "window-close", this), "closeButton");
+    closeButton = Named(FlatButton(QStringLiteral("&Close"), "window-close", this), "closeButton");
     connect(closeButton, &QToolButton::clicked, this, &QDialog::hide);
 
     auto* frame = new QVBoxLayout(this);
@@ -61,8 +63,10 @@ SettingsWindow::SettingsWindow(QWidget* parent, const char* name, const char* ti
     // The control that takes the focus (by Tab, a click or a refusal) is
     // scrolled into view.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now != nullptr && page->isAncestorOf(now))
+        if (now != nullptr && page->isAncestorOf(now)) {
+            lastUsed_ = now;
             ScrollIntoView(now);
+        }
     });
 }
 
@@ -73,8 +77,30 @@ void SettingsWindow::setVisible(bool visible) {
         (void)winId();
         FitToScreen();
         CentreOverParent(this);
+        OrderTabStops();
     }
+    const bool opening = visible && !isVisible();
     QDialog::setVisible(visible);
+    if (!opening)
+        return;
+    QWidget* start = lastUsed_;
+    if (start == nullptr || !start->isVisibleTo(this) || !start->isEnabled())
+        start = FirstTabStop(page);
+    if (start != nullptr)
+        start->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void SettingsWindow::OrderTabStops() {
+    if (tabsOrdered_)
+        return;
+    tabsOrdered_ = true;
+    QWidget* last = nullptr;
+    for (QWidget* w = page->nextInFocusChain(); w != page; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) != 0)
+            last = w;
+    // Close was made with the frame, before the page's controls.
+    if (last != nullptr)
+        setTabOrder(last, closeButton);
 }
 
 void SettingsWindow::Open() {

@@ -4,7 +4,9 @@
 // fit its screen the page scrolls inside the window, as the main window's
 // pages do, and the window is placed with its title bar on the screen.
 // Each window is made the first time it is needed (OnDemandWindow); until
-// then the build reads its defaults.
+// then the build reads its defaults. It opens with the keyboard in its page:
+// on the control used last, else on the first one, so typing goes where it
+// is seen to go; Tab follows the page from top to bottom and ends on Close.
 #pragma once
 
 #include "app/WindowParts.h"
@@ -58,6 +60,14 @@ private:
     void FitToScreen();
     // Scrolls the page so that `control` shows whole, where it can.
     void ScrollIntoView(QWidget* control);
+    // Tab goes through the page's controls in the order they were made,
+    // which is the order they are laid out in, and then to Close.
+    void OrderTabStops();
+
+    // The page's control that had the focus last; the window opens on it
+    // again, and on the page's first control before any had it.
+    QPointer<QWidget> lastUsed_;
+    bool tabsOrdered_ = false;
 
     DesignScale scale_;
     QVBoxLayout* column_ = nullptr;

@@ -4,6 +4,8 @@
 #include "app/WindowParts.h"
 
 #include "app/Icons.h"
+#include "generator/InputChecks.h"
+#include "generator/Punycode.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -152,17 +154,40 @@ void UseClearScrollHandles(QAbstractScrollArea* area) {
     area->horizontalScrollBar()->setStyle(style);
 }
 
+QString WithoutMnemonic(const QString& caption) {
+    QString plain;
+    plain.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;
+        plain += caption[i];
+    }
+    return plain;
+}
+
+QWidget* FirstTabStop(QWidget* container) {
+    QWidget* window = container->window();
+    for (QWidget* w = container->nextInFocusChain(); w != container; w = w->nextInFocusChain())
+        if (container->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) != 0 &&
+            w->isEnabled() && w->isVisibleTo(window) && w->focusProxy() == nullptr)
+            return w;
+    return nullptr;
+}
+
 void ShowFromStart(QLineEdit* field, const QString& text) {
     field->setText(text);
     field->setCursorPosition(0);
 }
 
 QString ToQt(const std::string& text) {
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    if (IsValidUtf8(text))
+        return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const std::u32string code = DecodeWindows1252(text);
+    return QString::fromUcs4(code.data(), static_cast<qsizetype>(code.size()));
 }
 
 std::string FromQt(const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
+    const QByteArray bytes = text.toUtf8();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 

@@ -113,11 +113,22 @@ public:
 // area and lives as long as it).
 void UseClearScrollHandles(QAbstractScrollArea* area);
 
+// A caption as it reads: the '&' that marks its Alt shortcut letter left
+// out ("&&", a plain ampersand, read as one).
+QString WithoutMnemonic(const QString& caption);
+
+// The first control inside `container`, in Tab's order, that Tab can stop
+// on as the window stands (shown, enabled); none if there is none.
+QWidget* FirstTabStop(QWidget* container);
+
 // Puts a text into a field and shows its beginning (setText alone leaves
 // the cursor, and so the view, at the end of a long text).
 void ShowFromStart(QLineEdit* field, const QString& text);
 
-// Texts cross between the core (8-bit, the locale's encoding) and Qt here.
+// Texts cross between the core and Qt here, the same on every system:
+// into the core as UTF-8 (the build's inputs are then put into the form's
+// own encoding in one place, TextsInFormEncoding); out of it as UTF-8, or
+// as windows-1252 where a text is not UTF-8 (a windows-1252 form's texts).
 QString ToQt(const std::string& text);
 std::string FromQt(const QString& text);
 

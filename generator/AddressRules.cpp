@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The owner's addresses: PHP's FILTER_VALIDATE_EMAIL rule, the plain form
 // the script needs with the reason for every refusal, comma lists, the
-// ASCII form of international domains, and the free-mail warning.
+// ASCII form of international domains, and the free-mail and
+// reserved-domain warnings.
 #include "generator/AddressRules.h"
 
 #include "generator/Punycode.h"
@@ -515,6 +516,52 @@ std::optional<std::string> FreeMailSenderWarning(const BuildInputs& in) {
                    "says it is from that provider but leaves a web server fails its DMARC check "
                    "and may be refused; give a sender address of the site's own domain, or send "
                    "through the provider's SMTP server";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ReservedDomain(const std::string& address) {
+    const std::size_t at = address.rfind('@');
+    if (at == std::string::npos)
+        return std::nullopt;
+    std::string domain = DomainToAscii(address.substr(at + 1)).Ascii;
+    for (char& c : domain)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    // A fully qualified name's final dot names the same domain.
+    if (!domain.empty() && domain.back() == '.')
+        domain.pop_back();
+    const auto isOrUnder = [&domain](std::string_view name) {
+        return domain == name ||
+               (domain.size() > name.size() &&
+                domain.compare(domain.size() - name.size(), name.size(), name) == 0 &&
+                domain[domain.size() - name.size() - 1] == '.');
+    };
+    for (const char* second : {"example.com", "example.net", "example.org"})
+        if (isOrUnder(second))
+            return std::string(second);
+    for (const char* top : {"example", "test", "invalid", "localhost"})
+        if (isOrUnder(top))
+            return "." + std::string(top);
+    return std::nullopt;
+}
+
+std::optional<std::string> ReservedDomainWarning(const BuildInputs& in) {
+    StringList addresses;
+    if (in.Mode == RecipientMode::Single)
+        addresses = SplitAt(in.SingleAddress, ',');
+    else
+        for (const Recipient& r : in.Recipients)
+            for (std::string& one : SplitAt(r.Address, ','))
+                addresses.push_back(std::move(one));
+    if (!in.Delivery.SenderAddress.empty())
+        addresses.push_back(in.Delivery.SenderAddress);
+    for (std::string address : addresses) {
+        address.erase(0, address.find_first_not_of(' '));
+        address.erase(address.find_last_not_of(' ') + 1);
+        if (const std::optional<std::string> reserved = ReservedDomain(address))
+            return "The address " + Shown(address) + " is at the reserved domain " + *reserved +
+                   ", which is kept for examples and tests and takes no mail: the form would "
+                   "mail nowhere; give the address that is to get the form's mail";
     }
     return std::nullopt;
 }

@@ -2,7 +2,8 @@
 // The rules for the addresses the owner gives (the single address, each
 // recipient's and the sender): what PHP's FILTER_VALIDATE_EMAIL takes,
 // the plain form the script needs, international domains in their ASCII
-// form, comma lists, and the warning for a free-mail sender.
+// form, comma lists, and the warnings for a free-mail sender and for an
+// address at a reserved domain.
 #pragma once
 
 #include "generator/BuildInputs.h"
@@ -69,5 +70,15 @@ std::optional<std::string> FreeMailProvider(const std::string& address);
 // a free-mail provider that fails the provider's DMARC. The warning for
 // the first such address in use, if any.
 std::optional<std::string> FreeMailSenderWarning(const BuildInputs& inputs);
+
+// The reserved name (as "example.com" or ".test") an address's domain
+// falls under, if any: the documentation domains example.com, .net and .org
+// and the top-level names example, test, invalid and localhost, which no
+// mail ever reaches (RFC 2606, RFC 6761).
+std::optional<std::string> ReservedDomain(const std::string& address);
+
+// A form mailing to a reserved domain mails nowhere: the warning for the
+// first address in use (the recipients, then the sender) that does, if any.
+std::optional<std::string> ReservedDomainWarning(const BuildInputs& inputs);
 
 } // namespace mailvane

@@ -67,6 +67,8 @@ BuildResult Build(BuildHost& host) {
         inputs.Delivery.Utf8 = true;
     if (std::optional<std::string> warning = FreeMailSenderWarning(inputs))
         result.Warnings.push_back(std::move(*warning));
+    if (std::optional<std::string> warning = ReservedDomainWarning(inputs))
+        result.Warnings.push_back(std::move(*warning));
     // Every use of an address (To, From, the envelope, the Message-ID, the
     // SMTP recipients) takes the form mail servers take.
     inputs = WithAddressesInAsciiForm(std::move(inputs));

@@ -80,7 +80,8 @@ struct BuildResult {
     std::string ErrorMessage;
     std::string ScriptPath;
     // For Built: what the owner should know of the settings that built,
-    // one line each (an address at a free-mail provider as the sender).
+    // one line each (an address at a free-mail provider as the sender, an
+    // address at a reserved domain).
     std::vector<std::string> Warnings;
 
     bool Refused() const { return Outcome == BuildOutcome::Refused; }

@@ -63,7 +63,7 @@ Message ChoicesUnusable(const BuildInputs& in, const FormField& field, const Fie
     const std::string name = Quoted(field.Name);
     if (type.HasChoices && field.Choices.empty())
         return "The " + field.Type + " field " + name +
-               " has no choices, please add at least one (--option " + field.Name + " TEXT)";
+               " has no choices, please add at least one choice for the visitor to pick";
     if (!type.HasChoices && !field.Choices.empty())
         return "The " + field.Type + " field " + name + " can't have choices such as " +
                Quoted(field.Choices.front()) +
@@ -153,7 +153,7 @@ Message ConsentLinkUnusable(const BuildInputs& in) {
         return std::nullopt;
     if (form.Consent.empty())
         return "The privacy policy link " + link +
-               " belongs to a consent box, please give the box's text too (--consent TEXT)";
+               " belongs to a consent box, please give the box's text too";
     if (!IsThankYouUrl(form.ConsentLink))
         return "The privacy policy link " + link +
                " must be an http:// or https:// address or a path starting with / (like "

@@ -326,6 +326,20 @@ std::optional<Refusal> FirstRefusal(const BuildInputs& inputs) {
     return FirstFormRefusal(inputs);
 }
 
+std::optional<std::size_t> RefusedRecipient(const BuildInputs& inputs, const Refusal& refusal) {
+    if (refusal.Field != InputField::RecipientName && refusal.Field != InputField::RecipientAddress)
+        return std::nullopt;
+    BuildInputs start = inputs;
+    start.Recipients.clear();
+    for (std::size_t i = 0; i < inputs.Recipients.size(); ++i) {
+        start.Recipients.push_back(inputs.Recipients[i]);
+        const std::optional<Refusal> refused = FirstRefusal(start);
+        if (refused && refused->Field == refusal.Field && refused->Message == refusal.Message)
+            return i;
+    }
+    return std::nullopt;
+}
+
 bool IsThankYouUrl(const std::string& url) {
     for (char c : url) {
         if (IsControl(c) || c == ' ' || c == '"' || c == '\'' || c == '<' || c == '>')

@@ -97,4 +97,10 @@ struct Refusal {
 // the recipient names), then the delivery options.
 std::optional<Refusal> FirstRefusal(const BuildInputs& inputs);
 
+// For a refusal of a recipient's name or address: the entry of the list it
+// is about (of two with the same name, the later one), found as the
+// shortest start of the list that is refused alike; nothing for any other
+// refusal.
+std::optional<std::size_t> RefusedRecipient(const BuildInputs& inputs, const Refusal& refusal);
+
 } // namespace mailvane

@@ -119,12 +119,38 @@ std::optional<std::u32string> DecodeUtf8(const std::string& text) {
     return out;
 }
 
+namespace {
+
+// windows-1252 at 0x80..0x9F; 0 where the code page leaves the byte
+// undefined. Every other byte is its Latin-1 code point.
+constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+} // namespace
+
+std::optional<std::string> EncodeWindows1252(const std::u32string& text, char32_t* missing) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char32_t c : text) {
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        const char16_t* at = std::find(std::begin(kHigh), std::end(kHigh), c);
+        if (c != 0 && at != std::end(kHigh)) {
+            out += static_cast<char>(0x80 + (at - std::begin(kHigh)));
+            continue;
+        }
+        if (missing != nullptr)
+            *missing = c;
+        return std::nullopt;
+    }
+    return out;
+}
+
 std::u32string DecodeWindows1252(const std::string& text) {
-    // 0x80..0x9F; 0 where the code page leaves the byte undefined.
-    static constexpr char16_t kHigh[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     std::u32string out;
     for (char byte : text) {
         const auto b = static_cast<unsigned char>(byte);
@@ -198,14 +224,14 @@ char32_t Mapped(char32_t c) {
     return c;
 }
 
+} // namespace
+
 std::string HexCodePoint(char32_t c) {
     std::string digits;
     for (int shift = c > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4)
         digits += "0123456789ABCDEF"[(c >> shift) & 0xF];
     return "U+" + digits;
 }
-
-} // namespace
 
 AsciiDomain DomainToAscii(const std::string& domain) {
     if (std::all_of(domain.begin(), domain.end(),

@@ -18,6 +18,13 @@ std::optional<std::u32string> DecodeUtf8(const std::string& text);
 // Each byte of a windows-1252 text as its code point (the five bytes it
 // leaves undefined as themselves).
 std::u32string DecodeWindows1252(const std::string& text);
+// The windows-1252 bytes of `text`; nothing when a code point has no byte
+// (the undefined five included), with `*missing` set to the first such.
+std::optional<std::string> EncodeWindows1252(const std::u32string& text,
+                                             char32_t* missing = nullptr);
+
+// A code point as "U+00E9".
+std::string HexCodePoint(char32_t c);
 
 struct AsciiDomain {
     // The domain as mail servers take it; empty when it can't be had.

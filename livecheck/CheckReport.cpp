@@ -51,14 +51,22 @@ private:
     const JsonValue& value_;
 };
 
+// Every size of the report in one unit, megabytes (as php.ini's limits are
+// mostly given), with up to two decimals: "10 MB", "15.06 MB".
 std::string Size(std::int64_t bytes) {
     if (bytes < 0)
         return "no limit";
-    if (bytes >= kMegabyte && bytes % kMegabyte == 0)
-        return std::to_string(bytes / kMegabyte) + " MB";
-    if (bytes >= kKilobyte && bytes % kKilobyte == 0)
-        return std::to_string(bytes / kKilobyte) + " KB";
-    return std::to_string(bytes) + " bytes";
+    // Hundredths of a megabyte, rounded up so a need is never shown below
+    // itself; a whole number of megabytes shows without decimals.
+    const std::int64_t hundredths = (bytes * 100 + kMegabyte - 1) / kMegabyte;
+    std::string text = std::to_string(hundredths / 100);
+    if (const std::int64_t rest = hundredths % 100; rest != 0) {
+        text += '.';
+        text += static_cast<char>('0' + rest / 10);
+        if (rest % 10 != 0)
+            text += static_cast<char>('0' + rest % 10);
+    }
+    return text + " MB";
 }
 
 // The php.ini form of a size, rounded up to whole megabytes.

@@ -147,7 +147,8 @@ int main(int argc, char** argv) {
         mailvane::test::MakeRecipientWindowTest(), mailvane::test::MakeFieldsWindowTest(),
         mailvane::test::MakeRobotsWindowTest(),    mailvane::test::MakeSendingWindowTest(),
         mailvane::test::MakeProgramStartTest(),    mailvane::test::MakeIconsTest(),
-        mailvane::test::MakeLiveCheckWindowTest(), mailvane::test::MakeLiveCheckButtonTest()};
+        mailvane::test::MakeLiveCheckWindowTest(), mailvane::test::MakeLiveCheckButtonTest(),
+        mailvane::test::MakeKeyboardTest()};
     std::vector<QObject*> objects;
     for (const std::unique_ptr<QObject>& test : tests)
         objects.push_back(test.get());

@@ -4,6 +4,9 @@
 // that can't be written, and the view after a build.
 #include "WindowFixture.h"
 #include "WindowTests.h"
+#include "app/FieldEditor.h"
+#include "app/FieldsWindow.h"
+#include "app/WindowParts.h"
 #include "generator/AddressRules.h"
 #include "generator/KeptKeys.h"
 
@@ -11,6 +14,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -22,11 +27,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -154,8 +161,8 @@ private slots:
                             mailvane::BuildHandlerScript(WithCheckKeyOf(bytes, expected))));
         const QStringList lines = ScriptLines(script);
         QVERIFY(lines.contains(QStringLiteral("$to=\"owner@example.com\";")));
-        QVERIFY(lines.contains(QStringLiteral(
-            "if ($name != \"\" && $email != \"\" && $message != \"\") {")));
+        QVERIFY(lines.contains(
+            QStringLiteral("if ($name != \"\" && $email != \"\" && $message != \"\") {")));
 
         // The next build offers the name chosen last, in its folder, and
         // overwrites without asking.
@@ -167,36 +174,215 @@ private slots:
         QCOMPARE(ScriptLines(script), lines);
     }
 
-    // An owner at a free-mail provider without a sender builds, then a
-    // notice says why the mail may be refused; with a sender there is none.
-    void freeMailOwnerWithoutSenderGetsANoticeAfterTheSave() {
+    // An owner at a free-mail provider without a sender, or at a domain
+    // that takes no mail, builds; a line under the saved script's says
+    // what to mend, and goes with the next build that needs none.
+    void questionableAddressesGetANoticeAfterTheSave_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<bool>("freeMail");
+        QTest::addColumn<bool>("reserved");
+        QTest::newRow("free mail") << "owner@gmail.com"
+                                   << "" << true << false;
+        QTest::newRow("sample address") << "webmaster@example.com"
+                                        << "" << false << true;
+        QTest::newRow("owner at example.com") << "owner@example.com"
+                                              << "" << false << true;
+        QTest::newRow("both") << "owner@gmail.com, boss@shop.test"
+                              << "" << true << true;
+        QTest::newRow("free mail with a sender") << "owner@gmail.com"
+                                                 << "forms@our-site.de" << false << false;
+        QTest::newRow("reserved sender") << "owner@our-site.de"
+                                         << "forms@site.invalid" << false << true;
+    }
+
+    void questionableAddressesGetANoticeAfterTheSave() {
+        QFETCH(QString, address);
+        QFETCH(QString, sender);
+        QFETCH(bool, freeMail);
+        QFETCH(bool, reserved);
         mailvane::test::TempDir dir;
         TForm1& f = *form1_;
-        f.Edit1->setText(QStringLiteral("owner@gmail.com"));
+        f.Edit1->setText(address);
+        f.deliveryPage->senderAddressEdit->setText(sender);
         const QString script = Path(dir, "contact.php");
-        bool savedBeforeNotice = false;
-        MessageBoxSeen seen;
-        const ModalDriver::Step pressOk = ModalDriver::PressOk(&seen);
-        ModalDriver driver{ModalDriver::SaveAs(script), [&](QWidget* box) {
-                               savedBeforeNotice = QFile::exists(script);
-                               pressOk(box);
-                           }};
+        // No box: the notice is part of the page the build turns to.
+        ModalDriver driver{ModalDriver::SaveAs(script)};
         QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
-        QVERIFY(savedBeforeNotice);
-        mailvane::BuildInputs inputs;
-        inputs.SingleAddress = "owner@gmail.com";
-        const std::optional<std::string> warning = mailvane::FreeMailSenderWarning(inputs);
-        QVERIFY(warning.has_value());
-        QCOMPARE(seen.Text, FromBytes(*warning));
-        QCOMPARE(seen.Icon, QMessageBox::Warning);
-        QCOMPARE(seen.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(QFile::exists(script));
+        QCOMPARE(f.PageControl1->currentWidget(), f.TabSheet2);
         QVERIFY(f.lblScriptSaved->isVisible());
+        mailvane::BuildInputs inputs;
+        inputs.SingleAddress = address.toStdString();
+        inputs.Delivery.SenderAddress = sender.toStdString();
+        const QString notice = f.lblBuildWarnings->text();
+        QCOMPARE(f.lblBuildWarnings->isVisible(), freeMail || reserved);
+        const std::optional<std::string> free = mailvane::FreeMailSenderWarning(inputs);
+        const std::optional<std::string> nowhere = mailvane::ReservedDomainWarning(inputs);
+        QCOMPARE(free.has_value(), freeMail);
+        QCOMPARE(nowhere.has_value(), reserved);
+        if (free)
+            QVERIFY2(notice.contains(FromBytes(*free)), qPrintable(notice));
+        if (nowhere) {
+            QVERIFY2(notice.contains(FromBytes(*nowhere)), qPrintable(notice));
+            QVERIFY(notice.contains(QStringLiteral("mail nowhere")));
+        }
+        // Whole on the page: the snippet view made room for it.
+        QVERIFY(f.lblBuildWarnings->geometry().bottom() < f.GroupBox4->height());
 
-        f.deliveryPage->senderAddressEdit->setText(QStringLiteral("forms@example.com"));
-        QFile::remove(script);
+        f.Edit1->setText(QStringLiteral("owner@our-site.de"));
+        f.deliveryPage->senderAddressEdit->clear();
         ModalDriver quiet{ModalDriver::SaveAs(script)};
         QVERIFY2(PressBuild(quiet), qPrintable(quiet.Report()));
+        QVERIFY(!f.lblBuildWarnings->isVisible());
+        QVERIFY(f.lblBuildWarnings->text().isEmpty());
+    }
+
+    // Every text the window hands the build is in the form's encoding,
+    // converted in one place: UTF-8 for a German form, windows-1252 for an
+    // English one. Built from the window, the form is byte for byte what
+    // mailvane-gen gives for the same settings in that encoding (the
+    // script built first is the one it rebuilds, so the keys are the same).
+    void textsReachTheBuildInTheFormsEncoding_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("German form, UTF-8") << "de";
+        QTest::newRow("English form, windows-1252") << "";
+    }
+
+    void textsReachTheBuildInTheFormsEncoding() {
+        QFETCH(QString, language);
+        const bool utf8 = !language.isEmpty();
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        const QString label = QStringLiteral("Gr\u00F6\u00DFe \u00FCber Stra\u00DFe");
+        const QString consent =
+            QStringLiteral("Ich stimme zu, dass meine Angaben gespeichert werden \u2013 \u20AC 0");
+        const QString wording = QStringLiteral("Absenden \u00FCber \u201EStra\u00DFe\u201C");
+        f.Edit1->setText(QStringLiteral("owner@our-site.de"));
+        f.deliveryPage->modernHtmlCheckBox->setChecked(true);
+        mailvane::FieldsWindow& w = f.fieldsWindow.Get();
+        QString name;
+        {
+            ModalDriver driver{[&](QWidget* dialog) {
+                auto* editor = qobject_cast<mailvane::FieldEditor*>(dialog);
+                QVERIFY(editor != nullptr);
+                editor->typeBox->setCurrentText(QStringLiteral("text"));
+                // Typed letter by letter (keyClicks takes ASCII only).
+                for (const QChar c : label)
+                    QTest::sendKeyEvent(QTest::Click, editor->labelEdit, Qt::Key_unknown,
+                                        QString(c), Qt::NoModifier);
+                name = editor->nameEdit->text();
+                editor->buttons->button(QDialogButtonBox::Ok)->click();
+            }};
+            w.addButton->click();
+            QVERIFY2(driver.Done(), qPrintable(driver.Report()));
+        }
+        QCOMPARE(name, QStringLiteral("grosse_uber_strasse"));
+        w.consentEdit->setText(consent);
+        if (utf8)
+            w.languageBox->setCurrentIndex(w.languageBox->findData(language));
+        int row = 0;
+        while (row < w.textTable->rowCount() &&
+               w.textTable->item(row, 0)->data(mailvane::FieldsWindow::kTextKeyRole).toString() !=
+                   QLatin1String("button_send"))
+            ++row;
+        QVERIFY(row < w.textTable->rowCount());
+        w.textTable->item(row, 1)->setText(wording);
+
+        const QString script = Path(dir, "contact.php");
+        ModalDriver driver{ModalDriver::SaveAs(script)};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
         QVERIFY(QFile::exists(script));
+        const std::string built = mailvane::test::ReadFile(script.toStdString());
+        const auto inForm = [utf8](const QString& text) {
+            if (utf8)
+                return text.toUtf8().toStdString();
+            std::string bytes;
+            for (const QChar c : text) {
+                // The few characters of these texts beyond Latin-1.
+                if (c == QChar(0x2013))
+                    bytes += '\x96';
+                else if (c == QChar(0x20AC))
+                    bytes += '\x80';
+                else if (c == QChar(0x201E))
+                    bytes += '\x84';
+                else if (c == QChar(0x201C))
+                    bytes += '\x93';
+                else
+                    bytes += static_cast<char>(c.unicode());
+            }
+            return bytes;
+        };
+        QVERIFY2(built.find(inForm(label)) != std::string::npos, "the label is not in the script");
+        QVERIFY(built.find(inForm(consent)) != std::string::npos);
+        // The button's wording is the snippet's.
+        QVERIFY2(f.Memo1->toPlainText().contains(wording.toHtmlEscaped()),
+                 "the own wording is not in the snippet");
+        if (!utf8)
+            QVERIFY2(built.find(label.toUtf8().toStdString()) == std::string::npos,
+                     "UTF-8 in a windows-1252 form");
+
+        // Under the same name: the snippet names the script.
+        mailvane::test::TempDir other;
+        const std::string again = Path(other, "contact.php").toStdString();
+        mailvane::test::WriteFile(again, built);
+        std::vector<std::string> argv = {MAILVANE_GEN_PATH,
+                                         "--script",
+                                         again,
+                                         "--to",
+                                         "owner@our-site.de",
+                                         "--modern",
+                                         "--field",
+                                         "text",
+                                         name.toStdString(),
+                                         inForm(label),
+                                         "--consent",
+                                         inForm(consent),
+                                         "--text",
+                                         "button_send",
+                                         inForm(wording)};
+        if (utf8) {
+            argv.push_back("--language");
+            argv.push_back(language.toStdString());
+        }
+        const mailvane::test::RunResult gen = mailvane::test::Run(argv);
+        QVERIFY2(gen.ExitCode == 0, gen.Stderr.c_str());
+        QVERIFY2(mailvane::test::ReadFile(again) == built,
+                 "the script differs from mailvane-gen's");
+        // The view's text as it holds it (toPlainText would turn no-break
+        // spaces into spaces).
+        QString view = f.Memo1->document()->toRawText();
+        view.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        QString snippet;
+        for (const QString& line : view.split(QLatin1Char('\n')))
+            snippet += line + QLatin1Char('\n');
+        const QString given = mailvane::ToQt(gen.Stdout);
+        qsizetype at = 0;
+        while (at < given.size() && at < snippet.size() && given[at] == snippet[at])
+            ++at;
+        QVERIFY2(given == snippet,
+                 qPrintable(QStringLiteral("the snippet differs from mailvane-gen's at %1: %2 | %3")
+                                .arg(at)
+                                .arg(given.mid(std::max<qsizetype>(0, at - 40), 80),
+                                     snippet.mid(std::max<qsizetype>(0, at - 40), 80))));
+        QVERIFY2(gen.Stdout.find(inForm(label)) != std::string::npos,
+                 "the snippet's label is not in the form's encoding");
+
+        // A character the form's encoding can't hold is refused, its field
+        // named, before anything is saved.
+        if (utf8)
+            return;
+        QFile::remove(script);
+        w.consentEdit->setText(QStringLiteral("I agree \u2192 ok"));
+        MessageBoxSeen seen;
+        ModalDriver refused{ModalDriver::PressOk(&seen)};
+        QVERIFY2(PressBuild(refused), qPrintable(refused.Report()));
+        QVERIFY(!QFile::exists(script));
+        QVERIFY2(seen.Text.contains(QStringLiteral("The consent text")), qPrintable(seen.Text));
+        QVERIFY2(seen.Text.contains(QStringLiteral("\u2192")), qPrintable(seen.Text));
+        QVERIFY(seen.Text.contains(QStringLiteral("U+2192")));
+        QVERIFY(w.isVisible());
+        QTRY_COMPARE(w.focusWidget(), static_cast<QWidget*>(w.consentEdit));
     }
 
     void deliveryOptionsStartOffAndReachTheBuild() {
@@ -655,6 +841,8 @@ private slots:
         QLabel* line = f.findChild<QLabel*>(QStringLiteral("lblScriptSaved"));
         QVERIFY(line != nullptr);
         QVERIFY(!line->isVisible());
+        // An address that gets no warning line, which would share the room.
+        f.Edit1->setText(QStringLiteral("owner@our-site.de"));
         const auto saved = [&f, line](const QString& path) {
             f.PageControl1->setCurrentWidget(f.TabSheet2);
             QCoreApplication::processEvents();
@@ -679,8 +867,8 @@ private slots:
         ModalDriver again{ModalDriver::SaveAs(deep)};
         QVERIFY2(PressBuild(again), qPrintable(again.Report()));
         QVERIFY2(saved(deep), qPrintable(line->text()));
-        QVERIFY(line->height() >= 3 * line->fontMetrics().lineSpacing());
         // Once laid out again.
+        QTRY_VERIFY(line->height() >= 3 * line->fontMetrics().lineSpacing());
         QTRY_VERIFY(f.TabSheet2->layout()->minimumSize().height() <= f.TabSheet2->height());
         QVERIFY(f.GroupBox4->rect().contains(line->geometry()));
         QVERIFY(line->height() >= line->heightForWidth(line->width()));

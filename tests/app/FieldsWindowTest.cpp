@@ -63,6 +63,15 @@ ModalDriver::Step FillField(const QString& type, const QString& label, bool requ
     };
 }
 
+// The table's row of the text `key`.
+int TextRow(const FieldsWindow& w, const char* key) {
+    for (int r = 0; r < w.textTable->rowCount(); ++r)
+        if (w.textTable->item(r, 0)->data(FieldsWindow::kTextKeyRole).toString() ==
+            QLatin1String(key))
+            return r;
+    return -1;
+}
+
 bool NothingOfTheOwners(const FieldsOptions& options) {
     return !options.Form.Any() && !options.Attachments.Enabled() &&
            options.Attachments.SizeKb.empty() && options.Attachments.Types.empty();
@@ -140,11 +149,11 @@ private slots:
         row("closeButton", "QToolButton", "Close");
         row("ownFieldsGroup", "QGroupBox", "Your own fields");
         row("fieldList", "QListWidget", "");
-        row("addFieldButton", "QPushButton", "&Add...");
-        row("editFieldButton", "QPushButton", "&Edit...");
-        row("removeFieldButton", "QPushButton", "&Remove");
-        row("fieldUpButton", "QPushButton", "&Up");
-        row("fieldDownButton", "QPushButton", "Do&wn");
+        row("addFieldButton", "QPushButton", "Add...");
+        row("editFieldButton", "QPushButton", "Edit...");
+        row("removeFieldButton", "QPushButton", "Remove");
+        row("fieldUpButton", "QPushButton", "Up");
+        row("fieldDownButton", "QPushButton", "Down");
         row("ownFieldsHelp", "QLabel",
             "After Subject, in this order. Needs Modern html on the Delivery page.");
         row("consentGroup", "QGroupBox", "Consent");
@@ -200,10 +209,23 @@ private slots:
                                         w.downButton};
         for (std::size_t i = 1; i < std::size(buttons); ++i)
             QVERIFY(buttons[i - 1]->geometry().bottom() < buttons[i]->geometry().top());
-        // Every text has its row, the key read-only and the wording editable.
+        // Every text has its row, the English wording read-only beside the
+        // editable one, the key only in the tips.
         QCOMPARE(static_cast<std::size_t>(w.textTable->rowCount()), mailvane::EnglishTexts().Count);
         QVERIFY(!(w.textTable->item(0, 0)->flags() & Qt::ItemIsEditable));
         QVERIFY(w.textTable->item(0, 1)->flags() & Qt::ItemIsEditable);
+        int row = 0;
+        for (const mailvane::TextEntry& entry : mailvane::EnglishTexts()) {
+            const QString key = QString::fromLatin1(entry.Key);
+            QCOMPARE(w.textTable->item(row, 0)->text(), QString::fromUtf8(entry.Text));
+            QCOMPARE(w.textTable->item(row, 0)->toolTip(), key);
+            QCOMPARE(w.textTable->item(row, 1)->toolTip(), key);
+            QVERIFY2(w.textTable->item(row, 0)->text() != key, entry.Key);
+            ++row;
+        }
+        QCOMPARE(w.textTable->horizontalHeaderItem(0)->text(), QStringLiteral("English"));
+        // More than a handful of rows in view at once.
+        QVERIFY(w.textTable->viewport()->height() >= 6 * w.textTable->rowHeight(0));
         QCOMPARE(w.languageBox->count(), 12);
         QCOMPARE(w.languageBox->itemData(0).toString(), QStringLiteral("en"));
     }
@@ -284,9 +306,7 @@ private slots:
         QTest::keyClicks(w.consentEdit, QStringLiteral("I agree that my details are kept."));
         QTest::keyClicks(w.consentLinkEdit, QStringLiteral("/privacy.html"));
         w.languageBox->setCurrentIndex(w.languageBox->findData(QStringLiteral("de")));
-        QTableWidgetItem* button =
-            w.textTable->findItems(QStringLiteral("button_send"), Qt::MatchExactly).front();
-        QTableWidgetItem* buttonText = w.textTable->item(button->row(), 1);
+        QTableWidgetItem* buttonText = w.textTable->item(TextRow(w, "button_send"), 1);
         QCOMPARE(buttonText->text(), QStringLiteral("Senden"));
         QVERIFY(!buttonText->font().bold());
         buttonText->setText(QStringLiteral("Bestellen"));
@@ -504,6 +524,10 @@ private slots:
                 QVERIFY(ok->isEnabled());
                 editor->typeBox->setCurrentText(QStringLiteral("radio"));
                 says("has no choices");
+                // Words for people: the choices to add, not a command line.
+                QVERIFY(!editor->problemLabel->text().contains(QLatin1String("--")));
+                QVERIFY(editor->problemLabel->text().contains(QLatin1String("add at least one "
+                                                                            "choice")));
                 QTest::keyClicks(editor->choicesEdit, QStringLiteral("Mornings"));
                 QVERIFY(ok->isEnabled());
                 retype(editor->labelEdit, QString());
@@ -629,11 +653,57 @@ private slots:
         QVERIFY(f.sendingWindow.IfMade() == nullptr);
     }
 
+    // The box over the texts shows only the rows holding what is typed, in
+    // English, in the language's wording or in the key; emptied, all.
+    void textFilterNarrowsTheTable() {
+        FieldsWindow& w = Opened();
+        w.languageBox->setCurrentIndex(w.languageBox->findData(QStringLiteral("de")));
+        const auto shown = [&w] {
+            QStringList keys;
+            for (int r = 0; r < w.textTable->rowCount(); ++r)
+                if (!w.textTable->isRowHidden(r))
+                    keys << w.textTable->item(r, 0)->data(FieldsWindow::kTextKeyRole).toString();
+            return keys;
+        };
+        QCOMPARE(shown().size(), w.textTable->rowCount());
+        QTest::keyClicks(w.textFilterEdit, QStringLiteral("senden"));
+        QVERIFY(shown().contains(QStringLiteral("button_send")));
+        for (const QString& key : shown()) {
+            const int r = TextRow(w, key.toLatin1().constData());
+            QVERIFY2(w.textTable->item(r, 0)->text().contains(QLatin1String("send"),
+                                                              Qt::CaseInsensitive) ||
+                         w.textTable->item(r, 1)->text().contains(QLatin1String("senden"),
+                                                                  Qt::CaseInsensitive) ||
+                         key.contains(QLatin1String("senden")),
+                     qPrintable(key));
+        }
+        QVERIFY(shown().size() < w.textTable->rowCount());
+        w.textFilterEdit->setText(QStringLiteral("button_send"));
+        QCOMPARE(shown(), QStringList{QStringLiteral("button_send")});
+        w.textFilterEdit->setText(QStringLiteral("no text holds this"));
+        QVERIFY(shown().isEmpty());
+        w.textFilterEdit->clear();
+        QCOMPARE(shown().size(), w.textTable->rowCount());
+    }
+
     void namesMadeFromLabels() {
         QCOMPARE(FieldEditor::NameFromLabel(QStringLiteral("Order no.")),
                  QStringLiteral("order_no"));
-        QCOMPARE(FieldEditor::NameFromLabel(QStringLiteral("  Größe / Size ")),
-                 QStringLiteral("gr_e_size"));
+        // Letters keep their reading: marks go, the letters without one
+        // are written out.
+        const struct {
+            const char* Label;
+            const char* Name;
+        } readable[] = {
+            {"  Größe / Size ", "grosse_size"}, {"Größe über Straße", "grosse_uber_strasse"},
+            {"Æble og Øl", "aeble_og_ol"},      {"Crème brûlée", "creme_brulee"},
+            {"Łódź, Đà Nẵng", "lodz_da_nang"},  {"Þórður Œuvre", "thordur_oeuvre"},
+            {"Ça va? № 5", "ca_va_no_5"},       {"ﬁle", "file"},
+            {"STRASSE ẞ", "strasse_ss"},
+        };
+        for (const auto& c : readable)
+            QCOMPARE(FieldEditor::NameFromLabel(QString::fromUtf8(c.Label)),
+                     QString::fromLatin1(c.Name));
         QCOMPARE(FieldEditor::NameFromLabel(QStringLiteral("2nd line")),
                  QStringLiteral("f2nd_line"));
         QCOMPARE(FieldEditor::NameFromLabel(QString(40, QLatin1Char('a'))).size(), 32);

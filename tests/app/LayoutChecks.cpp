@@ -3,6 +3,7 @@
 #include "LayoutChecks.h"
 
 #include "app/SettingsWindow.h"
+#include "app/WindowParts.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
@@ -26,17 +27,18 @@ namespace mailvane::test {
 
 namespace {
 
-// Caption of a control as the user reads it.
+// Caption of a control as the user reads it (its shortcut letter is
+// underlined, not written).
 QString CaptionOf(QWidget* widget) {
     if (auto* box = qobject_cast<QGroupBox*>(widget))
-        return box->title();
+        return WithoutMnemonic(box->title());
     if (auto* tabs = qobject_cast<QTabWidget*>(
             widget->parentWidget() ? widget->parentWidget()->parentWidget() : nullptr)) {
         const int index = tabs->indexOf(widget);
         if (index >= 0)
-            return tabs->tabText(index);
+            return WithoutMnemonic(tabs->tabText(index));
     }
-    return widget->property("text").toString();
+    return WithoutMnemonic(widget->property("text").toString());
 }
 
 } // namespace
@@ -77,7 +79,10 @@ void CheckCaptionsFit(QWidget* window) {
                 QVERIFY2(label->height() >= label->heightForWidth(label->width()),
                          qPrintable(where));
             } else {
-                QVERIFY2(label->contentsRect().width() >= metrics.horizontalAdvance(label->text()),
+                // A shortcut's '&' is not drawn.
+                const QString shown =
+                    label->buddy() != nullptr ? WithoutMnemonic(label->text()) : label->text();
+                QVERIFY2(label->contentsRect().width() >= metrics.horizontalAdvance(shown),
                          qPrintable(where));
                 // The text's own height, rounded up: the integer metrics
                 // round ascent and descent apart, a pixel more than the

@@ -7,6 +7,7 @@
 #include "WindowFixture.h"
 #include "WindowTests.h"
 #include "app/LiveCheckWindow.h"
+#include "app/WindowParts.h"
 #include "livecheck/CheckRequest.h"
 
 #include <QGroupBox>
@@ -60,7 +61,7 @@ private slots:
         };
         QToolButton* button = f.findChild<QToolButton*>(QStringLiteral("liveCheckButton"));
         QVERIFY(button != nullptr);
-        QCOMPARE(button->text(), QStringLiteral("Check the live form"));
+        QCOMPARE(mailvane::WithoutMnemonic(button->text()), QStringLiteral("Check the live form"));
         QCOMPARE(button->parentWidget(), static_cast<QWidget*>(f.GroupBox4));
         // Nothing to check before a build saved a script, and nothing of
         // the check is made.

@@ -7,10 +7,14 @@
 
 #include "ModalDriver.h"
 #include "WindowTests.h"
+#include "livecheck/CheckRequest.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -22,6 +26,7 @@
 #include <memory>
 
 using mailvane::LiveCheckWindow;
+using mailvane::test::MessageBoxSeen;
 using mailvane::test::ModalDriver;
 using mailvane::test::PromptSeen;
 
@@ -107,6 +112,80 @@ private slots:
         QCOMPARE(window.ReportLines().size(), 7);
         window.findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
         QVERIFY(!window.isVisible());
+    }
+
+    // "Send a test mail" asks first; a yes checks again (the URL offered
+    // as before) with the request for the test mail, a no sends nothing.
+    // "Copy report" puts the whole report on the clipboard as text.
+    void sendsATestMailOnlyWhenToldAndCopiesTheReport() {
+        std::string body;
+        LiveCheckWindow window(nullptr,
+                               [this, &body](const std::string& url, const std::string& posted) {
+                                   ++posts_;
+                                   postedUrl_ = url;
+                                   body = posted;
+                                   return JsonAnswer(kHealthy);
+                               });
+        QSignalSpy finished(&window, &LiveCheckWindow::CheckFinished);
+        const QString url = QStringLiteral("https://www.example.com/contact.php");
+        {
+            ModalDriver driver{ModalDriver::AnswerPrompt(url)};
+            QVERIFY(window.CheckLiveForm(script_));
+            QVERIFY2(driver.Done(), qPrintable(driver.Report()));
+        }
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(posts_.load(), 1);
+        // The signature of the body says which kind of check it asks for.
+        const auto asked = [&body](mailvane::livecheck::CheckRequest kind) {
+            const std::string field = body.substr(body.find('=') + 1);
+            const std::int64_t time = std::stoll(field.substr(0, field.find('.')));
+            return mailvane::livecheck::CheckFormBody(mailvane::livecheck::SignedCheckField(
+                       std::string(32, '\x55'), time, "/contact.php", kind)) == body;
+        };
+        QVERIFY(asked(mailvane::livecheck::CheckRequest::Report));
+
+        MessageBoxSeen question;
+        {
+            ModalDriver driver{[&question](QWidget* dialog) {
+                auto* box = qobject_cast<QMessageBox*>(dialog);
+                QVERIFY(box != nullptr);
+                question = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+                box->button(QMessageBox::No)->click();
+            }};
+            window.sendTestButton->click();
+            QVERIFY2(driver.Done(), qPrintable(driver.Report()));
+        }
+        QCOMPARE(question.Title, QStringLiteral("Send a test mail"));
+        QVERIFY(question.Buttons.testFlag(QMessageBox::Yes));
+        QCOMPARE(posts_.load(), 1);
+
+        PromptSeen prompt;
+        {
+            ModalDriver driver{[](QWidget* dialog) {
+                                   auto* box = qobject_cast<QMessageBox*>(dialog);
+                                   QVERIFY(box != nullptr);
+                                   box->button(QMessageBox::Yes)->click();
+                               },
+                               ModalDriver::AnswerPrompt(url, &prompt)};
+            window.sendTestButton->click();
+            QVERIFY2(driver.Done(), qPrintable(driver.Report()));
+        }
+        QCOMPARE(prompt.InitialText, url);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(posts_.load(), 2);
+        QVERIFY(asked(mailvane::livecheck::CheckRequest::SendTest));
+
+        QGuiApplication::clipboard()->clear();
+        window.copyReportButton->click();
+        const QString copied = QGuiApplication::clipboard()->text();
+        QCOMPARE(copied, window.ReportText());
+        for (const QString& line : window.ReportLines())
+            QVERIFY2(copied.contains(line + QLatin1Char('\n')), qPrintable(line));
+        QVERIFY(copied.startsWith(QStringLiteral("What the script found on its host:\n")));
+        QVERIFY(copied.endsWith(QStringLiteral("Something is wrong: see the problems above.\n")));
+        // Each line is selectable by mouse and by keyboard too.
+        for (const QLabel* label : window.findChildren<QLabel*>(QStringLiteral("reportLine")))
+            QVERIFY(label->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
     }
 
     void saysWhyNothingWasChecked() {

@@ -8,6 +8,7 @@
 #include "app/Icons.h"
 #include "app/WindowParts.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
@@ -42,6 +43,7 @@
 #include <utility>
 
 using mailvane::TForm1;
+using mailvane::WithoutMnemonic;
 using mailvane::test::CheckCaptionsFit;
 using mailvane::test::MessageBoxSeen;
 using mailvane::test::ModalDriver;
@@ -370,9 +372,13 @@ private slots:
         }
         QVERIFY(f.SpeedButton2->x() < f.SpeedButton3->x());
         QVERIFY(f.SpeedButton3->x() < f.SpeedButton4->x());
-        // Banner and link under the pages.
-        QVERIFY(f.PageControl1->geometry().bottom() < f.imgSBIMG->geometry().top());
-        QVERIFY(f.imgSBIMG->geometry().bottom() < f.lblTextLink->geometry().top());
+        // The link under the pages; the banner between them takes its room
+        // only with a banner to show (none here).
+        QVERIFY(f.imgSBIMG->isHidden());
+        QVERIFY(f.ScrollBox1->geometry().bottom() < f.lblTextLink->geometry().top());
+        QVERIFY2(f.lblTextLink->geometry().top() - f.ScrollBox1->geometry().bottom() <
+                     f.imgSBIMG->height(),
+                 "the empty banner's room is left between the pages and the link");
         QVERIFY(f.lblTextLink->width() >= f.PageControl1->width());
 
         form2_->show();
@@ -637,8 +643,7 @@ private slots:
         QCOMPARE(std::max(0, f.PageControl1->height() - view.height()), down->maximum());
         QCOMPARE(across->isVisible(), across->maximum() > 0);
         QCOMPARE(down->isVisible(), down->maximum() > 0);
-        for (QWidget* below : std::initializer_list<QWidget*>{f.imgSBIMG, f.lblTextLink})
-            QVERIFY2(f.rect().contains(below->geometry()), qPrintable(below->objectName()));
+        QVERIFY2(f.rect().contains(f.lblTextLink->geometry()), "the link is cut off");
         if (!scrolls)
             QCOMPARE(view, f.PageControl1->size());
         const QByteArray expected = qgetenv("MAILVANE_EXPECT_SCROLL");
@@ -664,6 +669,58 @@ private slots:
         }
     }
 
+    // The save dialog every build opens lies whole, frame and all, in the
+    // screen's free area, its file name field and its buttons in it; the
+    // recipient window opens centred over the main window (as far as the
+    // screen lets it), frame and all on the screen.
+    void fitSaveDialogAndRecipientWindowLieOnTheScreen() {
+        TForm1& f = *form1_;
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        const QRect area = f.screen()->availableGeometry();
+        QRect dialogFrame;
+        QStringList outside;
+        ModalDriver driver{[&](QWidget* dialog) {
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            QCoreApplication::processEvents();
+            dialogFrame = dialog->frameGeometry();
+            // The parts a save needs: where the name is typed, and the
+            // buttons.
+            for (QWidget* part : dialog->findChildren<QWidget*>()) {
+                const bool needed = qobject_cast<QLineEdit*>(part) != nullptr ||
+                                    qobject_cast<QAbstractButton*>(part) != nullptr;
+                if (!needed || !part->isVisible())
+                    continue;
+                const QRect onScreen(part->mapToGlobal(QPoint(0, 0)), part->size());
+                if (!area.contains(onScreen))
+                    outside << part->objectName() + QLatin1Char(' ') + QDebug::toString(onScreen);
+            }
+            ModalDriver::CancelSave()(dialog);
+        }};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        qInfo("screen area %dx%d, save dialog %dx%d", area.width(), area.height(),
+              dialogFrame.width(), dialogFrame.height());
+        QVERIFY2(area.contains(dialogFrame),
+                 qPrintable(QDebug::toString(dialogFrame) + QStringLiteral(" outside ") +
+                            QDebug::toString(area)));
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral(", "))));
+
+        f.PageControl1->setCurrentWidget(f.TabSheet1);
+        f.RadioButton2->click();
+        f.SpeedButton1->click();
+        QVERIFY(QTest::qWaitForWindowExposed(form2_));
+        QCoreApplication::processEvents();
+        const QRect recipients = form2_->frameGeometry();
+        QVERIFY2(area.contains(recipients), qPrintable(QDebug::toString(recipients)));
+        // Centred over the main window where the screen has room for that.
+        const QPoint wanted =
+            f.frameGeometry().center() - QPoint(recipients.width() / 2, recipients.height() / 2);
+        const QRect centred(wanted, recipients.size());
+        if (area.contains(centred))
+            QVERIFY2((recipients.topLeft() - wanted).manhattanLength() <= 4,
+                     qPrintable(QDebug::toString(recipients) + QStringLiteral(" not at ") +
+                                QDebug::toString(centred)));
+    }
+
     void flatButtonsCarryPicturesBesideTheirCaptions() {
         QVERIFY(!form1_->windowIcon().isNull());
         QVERIFY(!mailvane::ApplicationIcon().pixmap(48).isNull());
@@ -684,11 +741,13 @@ private slots:
             ++checked;
         }
         // Two more each in the robot, the sending and the fields settings:
-        // the button that opens them, and Close; one for the live check.
-        QCOMPARE(checked, 15);
+        // the button that opens them, and Close; one for the live check; Up
+        // and Down in the recipient window.
+        QCOMPARE(checked, 17);
         // Without an icon theme the built-in pictures stand in.
-        for (const char* name : {"document-save", "edit-undo", "application-exit", "document-edit",
-                                 "list-add", "list-remove", "window-close", "edit-copy"})
+        for (const char* name :
+             {"document-save", "edit-undo", "application-exit", "document-edit", "list-add",
+              "list-remove", "window-close", "edit-copy", "go-up", "go-down"})
             QVERIFY2(!mailvane::ThemeIcon(name).pixmap(16).isNull(), name);
     }
 
@@ -705,9 +764,9 @@ private slots:
         QVERIFY(controls >= 2 * 20);
         // Fields take the caption that labels them.
         const std::pair<QWidget*, QString> labelled[] = {
-            {f.Edit1, f.RadioButton1->text()},
-            {f.Edit2, f.RadioButton2->text()},
-            {f.Edit3, f.Label4->text()},
+            {f.Edit1, WithoutMnemonic(f.RadioButton1->text())},
+            {f.Edit2, WithoutMnemonic(f.RadioButton2->text())},
+            {f.Edit3, WithoutMnemonic(f.Label4->text())},
             {f.Memo1, f.GroupBox5->title()},
             {form2_->ListView1, form2_->windowTitle()},
         };

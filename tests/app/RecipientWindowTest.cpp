@@ -276,10 +276,17 @@ private slots:
                                   QApplication::doubleClickInterval() + 50);
         };
 
-        // The address column never opens an editor.
+        // The address is edited the same way.
         gesture(1);
+        QTRY_VERIFY(editor() != nullptr);
+        QLineEdit* addressField = editor();
+        addressField->selectAll();
+        QTest::keyClicks(addressField, QStringLiteral("orders@example.com"));
+        QTest::keyClick(addressField, Qt::Key_Return);
+        QTRY_VERIFY(editor() == nullptr);
+        QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("orders@example.com"));
+        list->topLevelItem(0)->setText(1, QStringLiteral("sales@example.com"));
         QTest::qWait(QApplication::doubleClickInterval() + 100);
-        QVERIFY(editor() == nullptr);
 
         list->clearSelection();
         gesture(0);
@@ -426,6 +433,181 @@ private slots:
         QVERIFY2(driver.Done(), qPrintable(driver.Report()));
         QCOMPARE(form2_->ListView1->topLevelItemCount(), errorBox ? 0 : 1);
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(form2_));
+    }
+
+    // A build refused for one recipient's name or address opens the
+    // recipient window with that entry chosen and the list focused, so
+    // F2 mends it at once.
+    void refusedRecipientOpensTheWindowOnItsEntry_data() {
+        QTest::addColumn<QString>("badName");
+        QTest::addColumn<QString>("badAddress");
+        QTest::addColumn<int>("entry");
+        QTest::newRow("address without @") << "Service"
+                                           << "service mysite.example" << 1;
+        QTest::newRow("name already in the list") << "Sales"
+                                                  << "more@example.com" << 2;
+    }
+
+    void refusedRecipientOpensTheWindowOnItsEntry() {
+        QFETCH(QString, badName);
+        QFETCH(QString, badAddress);
+        QFETCH(int, entry);
+        TForm1& f = *form1_;
+        f.RadioButton2->click();
+        f.SpeedButton1->click();
+        QVERIFY(QTest::qWaitForWindowExposed(form2_));
+        AddRecipient(QStringLiteral("Sales"), QStringLiteral("sales@example.com"));
+        if (entry == 2)
+            AddRecipient(QStringLiteral("Billing"), QStringLiteral("billing@example.com"));
+        AddRecipient(badName, badAddress);
+        form2_->close();
+        QVERIFY(!form2_->isVisible());
+
+        MessageBoxSeen seen;
+        ModalDriver driver{ModalDriver::PressOk(&seen)};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        QCOMPARE(seen.Icon, QMessageBox::Critical);
+        QVERIFY2(seen.Text.contains(entry == 1 ? badAddress : badName), qPrintable(seen.Text));
+        QVERIFY(form2_->isVisible());
+        QTreeWidget* list = form2_->ListView1;
+        const QList<QTreeWidgetItem*> chosen = list->selectedItems();
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(list->indexOfTopLevelItem(chosen.first()), entry);
+        QCOMPARE(list->currentItem(), chosen.first());
+        QTRY_COMPARE(form2_->focusWidget(), static_cast<QWidget*>(list));
+    }
+
+    // F2 edits the current cell: the name, or after Right the address,
+    // which is checked as a new one is (empty: the blank-answer error and
+    // the old address back) and kept once it is sound.
+    void addressEditedWithF2IsCheckedAndKept() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        f.RadioButton2->click();
+        f.SpeedButton1->click();
+        QVERIFY(QTest::qWaitForWindowActive(form2_));
+        AddRecipient(QStringLiteral("Sales"), QStringLiteral("sales@example.com"));
+        AddRecipient(QStringLiteral("Service"), QStringLiteral("service mysite.example"));
+        QTreeWidget* list = form2_->ListView1;
+        const auto editor = [list]() -> QLineEdit* {
+            for (QLineEdit* e : list->viewport()->findChildren<QLineEdit*>())
+                if (e->isVisible())
+                    return e;
+            return nullptr;
+        };
+        list->setFocus(Qt::OtherFocusReason);
+        list->setCurrentItem(list->topLevelItem(1), 0);
+        QTest::keyClick(list, Qt::Key_Right);
+        QCOMPARE(list->currentColumn(), 1);
+        QTest::keyClick(list, Qt::Key_F2);
+        QTRY_VERIFY(editor() != nullptr);
+        QCOMPARE(editor()->text(), QStringLiteral("service mysite.example"));
+
+        // Emptied: refused, and the address stays.
+        {
+            MessageBoxSeen seen;
+            ModalDriver driver{ModalDriver::PressOk(&seen)};
+            editor()->clear();
+            QTest::keyClick(editor(), Qt::Key_Return);
+            QTRY_VERIFY(driver.Done());
+            QCOMPARE(seen.Text, QString::fromLatin1(mailvane::kBlankFieldMessage));
+            QCOMPARE(seen.Icon, QMessageBox::Critical);
+        }
+        QTRY_VERIFY(editor() == nullptr);
+        QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("service mysite.example"));
+
+        list->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(list, Qt::Key_F2);
+        QTRY_VERIFY(editor() != nullptr);
+        editor()->selectAll();
+        QTest::keyClicks(editor(), QStringLiteral("service@mysite.example"));
+        QTest::keyClick(editor(), Qt::Key_Return);
+        QTRY_VERIFY(editor() == nullptr);
+        QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("service@mysite.example"));
+        // The name stayed, and the build takes the mended address.
+        QCOMPARE(ListNames(), (QStringList{QStringLiteral("Sales"), QStringLiteral("Service")}));
+        form2_->close();
+        ModalDriver driver{ModalDriver::SaveAs(Path(dir, "contact.php"))};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        const QString script = ScriptLines(Path(dir, "contact.php")).join(QLatin1Char('\n'));
+        QVERIFY(script.contains(QStringLiteral("\"service@mysite.example\"")));
+        QVERIFY(!script.contains(QStringLiteral("service mysite.example")));
+        QCOMPARE(f.Edit2->text(),
+                 QStringLiteral("Sales<sales@example.com> Service<service@mysite.example> "));
+    }
+
+    // "Up" and "Down" (and Ctrl+Up, Ctrl+Down in the list) move the chosen
+    // entry; the first one is the form's preselected choice.
+    void upAndDownMoveTheChosenEntry() {
+        mailvane::test::TempDir dir;
+        TForm1& f = *form1_;
+        f.RadioButton2->click();
+        f.SpeedButton1->click();
+        QVERIFY(QTest::qWaitForWindowExposed(form2_));
+        AddRecipient(QStringLiteral("A"), QStringLiteral("a@example.com"));
+        AddRecipient(QStringLiteral("B"), QStringLiteral("b@example.com"));
+        AddRecipient(QStringLiteral("C"), QStringLiteral("c@example.com"));
+        QTreeWidget* list = form2_->ListView1;
+        const auto chosen = [list] {
+            const QList<QTreeWidgetItem*> items = list->selectedItems();
+            return items.size() == 1 ? items.first()->text(0) : QString();
+        };
+        // Nothing chosen: nothing to move.
+        list->clearSelection();
+        QVERIFY(!form2_->moveUpButton->isEnabled());
+        QVERIFY(!form2_->moveDownButton->isEnabled());
+
+        list->setCurrentItem(list->topLevelItem(2));
+        QVERIFY(form2_->moveUpButton->isEnabled());
+        QVERIFY(!form2_->moveDownButton->isEnabled());
+        form2_->moveUpButton->click();
+        QCOMPARE(ListNames(), (QStringList{"A", "C", "B"}));
+        form2_->moveUpButton->click();
+        QCOMPARE(ListNames(), (QStringList{"C", "A", "B"}));
+        QCOMPARE(chosen(), QStringLiteral("C"));
+        QVERIFY(!form2_->moveUpButton->isEnabled());
+        form2_->moveUpButton->click();
+        QCOMPARE(ListNames(), (QStringList{"C", "A", "B"}));
+        form2_->moveDownButton->click();
+        QCOMPARE(ListNames(), (QStringList{"A", "C", "B"}));
+
+        list->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(ListNames(), (QStringList{"A", "B", "C"}));
+        QCOMPARE(chosen(), QStringLiteral("C"));
+        QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+        QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(ListNames(), (QStringList{"C", "A", "B"}));
+        // A plain Up only moves the choice.
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(chosen(), QStringLiteral("A"));
+        QCOMPARE(ListNames(), (QStringList{"C", "A", "B"}));
+
+        form2_->close();
+        QCOMPARE(f.Edit2->text(),
+                 QStringLiteral("C<c@example.com> A<a@example.com> B<b@example.com> "));
+        ModalDriver driver{ModalDriver::SaveAs(Path(dir, "contact.php"))};
+        QVERIFY2(PressBuild(driver), qPrintable(driver.Report()));
+        QVERIFY(f.Memo1->toPlainText().contains(QStringLiteral("<option selected>C</option>")));
+    }
+
+    // The window opens centred over the main window, and the list has the
+    // keyboard.
+    void opensCentredOverTheMainWindowWithTheListFocused() {
+        TForm1& f = *form1_;
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.RadioButton2->click();
+        f.SpeedButton1->click();
+        QVERIFY(QTest::qWaitForWindowActive(form2_));
+        const QPoint over = f.frameGeometry().center();
+        const QPoint centre = form2_->frameGeometry().center();
+        QVERIFY2((over - centre).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("main window centre %1,%2, recipient window %3,%4")
+                                .arg(over.x())
+                                .arg(over.y())
+                                .arg(centre.x())
+                                .arg(centre.y())));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form2_->ListView1));
     }
 
     void recipientsAddedInSingleModeServeTheChoiceLater() {

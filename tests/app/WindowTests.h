@@ -18,6 +18,7 @@ std::unique_ptr<QObject> MakeProgramStartTest();
 std::unique_ptr<QObject> MakeIconsTest();
 std::unique_ptr<QObject> MakeLiveCheckWindowTest();
 std::unique_ptr<QObject> MakeLiveCheckButtonTest();
+std::unique_ptr<QObject> MakeKeyboardTest();
 // Runs the probe program, which the Windows build leaves out.
 std::unique_ptr<QObject> MakeProgramFilesTest();
 

@@ -330,9 +330,74 @@ TEST(AddressBuildTest, FreeMailOwnerWithoutSenderIsWarnedOf) {
     EXPECT_EQ(result.Outcome, BuildOutcome::Built);
     ASSERT_EQ(result.Warnings.size(), 1u);
     EXPECT_EQ(result.Warnings[0], *FreeMailSenderWarning(host.Inputs));
-    host.Inputs.SingleAddress = "owner@example.com";
+    host.Inputs.SingleAddress = "owner@our-site.de";
     result = Build(host);
     EXPECT_TRUE(result.Warnings.empty());
+}
+
+TEST(AddressBuildTest, AddressAtReservedDomainIsWarnedOf) {
+    struct Case {
+        const char* Address;
+        const char* Reserved; // "" for none
+    };
+    const Case cases[] = {
+        {"owner@example.com", "example.com"},
+        {"Owner@EXAMPLE.COM", "example.com"},
+        {"owner@mail.example.com", "example.com"},
+        {"owner@example.com.", "example.com"},
+        {"owner@example.net", "example.net"},
+        {"owner@example.org", "example.org"},
+        {"service@mysite.example", ".example"},
+        {"a@shop.test", ".test"},
+        {"a@test", ".test"},
+        {"a@nowhere.invalid", ".invalid"},
+        {"a@localhost", ".localhost"},
+        {"a@printer.localhost", ".localhost"},
+        {"a@bücher.example", ".example"},
+        {"a@our-site.de", ""},
+        {"a@myexample.com", ""},
+        {"a@example.com.de", ""},
+        {"a@contest.de", ""},
+        {"a@testing", ""},
+        {"a@example", ".example"},
+        {"a@examples", ""},
+        {"no-at-sign", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReservedDomain(c.Address).value_or(""), c.Reserved) << c.Address;
+
+    BuildInputs in;
+    in.SingleAddress = "boss@our-site.de, owner@example.com";
+    // Every address in use counts, not only the first.
+    const std::optional<std::string> warning = ReservedDomainWarning(in);
+    ASSERT_TRUE(warning);
+    EXPECT_THAT(*warning, HasSubstr("'owner@example.com'"));
+    EXPECT_THAT(*warning, HasSubstr("example.com"));
+    EXPECT_THAT(*warning, HasSubstr("mail nowhere"));
+    in.SingleAddress = "boss@our-site.de";
+    EXPECT_FALSE(ReservedDomainWarning(in));
+    in.Delivery.SenderAddress = "forms@site.test";
+    EXPECT_THAT(ReservedDomainWarning(in).value_or(""), HasSubstr("'forms@site.test'"));
+    in.Delivery.SenderAddress.clear();
+    // The list is what a choice form mails to; the single address is then
+    // not used.
+    in.SingleAddress = "owner@example.com";
+    in.Mode = RecipientMode::Choice;
+    in.Recipients = {{"Sales", "sales@our-site.de"}};
+    EXPECT_FALSE(ReservedDomainWarning(in));
+    in.Recipients.push_back({"Service", "service@mysite.example"});
+    EXPECT_THAT(ReservedDomainWarning(in).value_or(""), HasSubstr("'service@mysite.example'"));
+
+    // The build goes on and says so, beside the free-mail warning.
+    test::TempDir dir;
+    QuietHost host;
+    host.Inputs.SingleAddress = "owner.site@gmail.com, owner@example.com";
+    host.Path = dir.File("contact.php");
+    const BuildResult result = Build(host);
+    EXPECT_EQ(result.Outcome, BuildOutcome::Built);
+    ASSERT_EQ(result.Warnings.size(), 2u);
+    EXPECT_EQ(result.Warnings[0], *FreeMailSenderWarning(host.Inputs));
+    EXPECT_EQ(result.Warnings[1], *ReservedDomainWarning(host.Inputs));
 }
 
 TEST(AddressBuildTest, TheScriptHoldsTheAsciiForm) {

@@ -436,6 +436,46 @@ TEST_F(BuildTest, RefusalsNameTheSettingTheyAreAbout) {
     }
 }
 
+// A refusal of a recipient's name or address names the entry it is about,
+// so the window can open the list on it.
+TEST(RefusedRecipientTest, NamesTheEntryTheRefusalIsAbout) {
+    const struct {
+        const char* Label;
+        std::vector<Recipient> List;
+        std::optional<std::size_t> Entry;
+    } cases[] = {
+        {"first address refused", {{"Sales", "service mysite.example"}, {"B", "b@example.com"}}, 0},
+        {"third address refused",
+         {{"A", "a@example.com"}, {"B", "b@example.com"}, {"C", "c@@example.com"}},
+         2},
+        {"name with a control", {{"A", "a@example.com"}, {"B\x01", "b@example.com"}}, 1},
+        {"blank name", {{"A", "a@example.com"}, {"  ", "b@example.com"}}, 1},
+        {"empty address", {{"A", "a@example.com"}, {"B", ""}}, 1},
+        {"the later of two equal names",
+         {{"Sales", "a@example.com"}, {"B", "b@example.com"}, {" Sales ", "c@example.com"}},
+         2},
+        {"a local part not in ASCII",
+         {{"A", "a@example.com"}, {"B", "j\xC3\xB6rg@example.com"}},
+         1},
+        {"none refused", {{"A", "a@example.com"}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const BuildInputs in = ChoiceOf(c.List);
+        const std::optional<Refusal> refusal = FirstRefusal(in);
+        EXPECT_EQ(refusal.has_value(), c.Entry.has_value()) << c.Label;
+        if (!refusal)
+            continue;
+        EXPECT_EQ(RefusedRecipient(in, *refusal), c.Entry) << c.Label;
+    }
+    // Refusals of anything else name no entry.
+    BuildInputs noFlags = ChoiceOf({{"A", "a b"}});
+    noFlags.Require = {false, false, false, false};
+    const std::optional<Refusal> flags = FirstRefusal(noFlags);
+    ASSERT_TRUE(flags);
+    EXPECT_EQ(flags->Field, InputField::RequiredFields);
+    EXPECT_FALSE(RefusedRecipient(noFlags, *flags));
+}
+
 // Ways for the script file to fail to be written, each with an existing
 // file of that name where one can exist.
 enum class WriteFailure { MissingFolder, ReadOnlyFolder, FileSizeLimit };

@@ -238,8 +238,8 @@ TEST(ReportTest, EachFaultGivesItsItemsLevelAndAdvice) {
 TEST(ReportTest, UploadLimitsAgainstTheAttachments) {
     const auto uploads = [](const std::string& changes) {
         std::string answer = Answer();
-        for (const char* member : {"files", "file_kb", "upload_max_filesize",
-                                   "post_max_size", "max_file_uploads", "file_uploads"})
+        for (const char* member : {"files", "file_kb", "upload_max_filesize", "post_max_size",
+                                   "max_file_uploads", "file_uploads"})
             answer = Without(answer, member);
         answer.insert(answer.size() - 1, "," + changes);
         std::vector<std::string> texts;
@@ -263,7 +263,10 @@ TEST(ReportTest, UploadLimitsAgainstTheAttachments) {
     EXPECT_EQ(low[0].rfind("problem file_uploads is off", 0), 0u) << low[0];
     EXPECT_EQ(low[1], "problem upload_max_filesize is 2 MB, below the 5 MB an attachment may "
                       "have: raise it to 5M (php.ini or .user.ini), or allow smaller attachments");
-    EXPECT_EQ(low[2].rfind("problem post_max_size is 8 MB, below the 15424 KB", 0), 0u) << low[2];
+    // One unit for every size: 3 files of 5 MB and the form's text.
+    EXPECT_EQ(low[2].rfind("problem post_max_size is 8 MB, below the 15.07 MB", 0), 0u) << low[2];
+    for (const std::string& line : low)
+        EXPECT_EQ(line.find("KB"), std::string::npos) << line;
     EXPECT_EQ(low[3].rfind("problem max_file_uploads is 2, below the 3", 0), 0u) << low[3];
     // Without attachments nothing is asked of the limits.
     EXPECT_EQ(uploads("\"files\":0,\"file_kb\":0,\"file_uploads\":false,"

@@ -88,16 +88,16 @@ BuildInputs WithCheckKeyOf(const std::string& script, BuildInputs inputs) {
 }
 
 TEST_F(MailvaneGenTest, SingleModeDefaults) {
-    const test::RunResult r = Gen({"--script", script, "--to", "owner@example.com"});
+    const test::RunResult r = Gen({"--script", script, "--to", "owner@our-site.de"});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stderr, "");
 
     BuildInputs expected; // all four fields, "[webform]"
-    expected.SingleAddress = "owner@example.com";
+    expected.SingleAddress = "owner@our-site.de";
     EXPECT_EQ(r.Stdout, SnippetText(BuildFormSnippet(RecipientMode::Single, {}, "contact.php")));
     const std::string bytes = test::ReadFile(script);
     EXPECT_EQ(bytes, JoinScriptLines(BuildHandlerScript(WithCheckKeyOf(bytes, expected))));
-    EXPECT_TRUE(Contains(bytes, "\r\n$to=\"owner@example.com\";\r\n$subject=\"[webform]\".\" "
+    EXPECT_TRUE(Contains(bytes, "\r\n$to=\"owner@our-site.de\";\r\n$subject=\"[webform]\".\" "
                                 "$subject1\";\r\n"));
     EXPECT_TRUE(Contains(bytes, "if ($name != \"\" && $email != \"\" && $subject1 != \"\" && "
                                 "$message != \"\") {\r\n"));
@@ -115,17 +115,39 @@ TEST_F(MailvaneGenTest, FreeMailOwnerWarnsAndInternationalDomainGoesInAscii) {
         << r.Stderr;
     EXPECT_TRUE(Contains(r.Stderr, "DMARC")) << r.Stderr;
 
-    r = Gen({"--script", script, "--to", "owner.site@gmail.com", "--sender", "forms@example.com"});
+    r = Gen({"--script", script, "--to", "owner.site@gmail.com", "--sender", "forms@our-site.de"});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stderr, "");
 
     r = Gen({"--script", script, "--to",
              "owner@b\xC3\xBC"
-             "cher.example, boss@example.com"});
+             "cher.de, boss@our-site.de"});
     EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     EXPECT_EQ(r.Stderr, "");
     EXPECT_TRUE(Contains(test::ReadFile(script),
-                         "\r\n$to=\"owner@xn--bcher-kva.example, boss@example.com\";\r\n"));
+                         "\r\n$to=\"owner@xn--bcher-kva.de, boss@our-site.de\";\r\n"));
+}
+
+// An address at a reserved domain (the window's sample one among them)
+// builds, with one line on standard error naming it.
+TEST_F(MailvaneGenTest, ReservedDomainWarns) {
+    for (const char* to : {"webmaster@example.com", "service@mysite.example", "a@shop.test",
+                           "a@x.invalid", "a@printer.localhost"}) {
+        const test::RunResult r = Gen({"--script", script, "--to", to});
+        EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+        EXPECT_TRUE(test::Exists(script));
+        EXPECT_EQ(std::count(r.Stderr.begin(), r.Stderr.end(), '\n'), 1) << r.Stderr;
+        EXPECT_TRUE(Contains(r.Stderr, "mailvane-gen: warning: The address '" + std::string(to) +
+                                           "' is at the reserved domain "))
+            << r.Stderr;
+        EXPECT_TRUE(Contains(r.Stderr, "mail nowhere")) << r.Stderr;
+    }
+    const test::RunResult r =
+        Gen({"--script", script, "--choice", "--recipient", "Sales", "sales@our-site.de",
+             "--recipient", "Service", "service@mysite.example"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_TRUE(Contains(r.Stderr, "'service@mysite.example' is at the reserved domain .example"))
+        << r.Stderr;
 }
 
 TEST_F(MailvaneGenTest, OptionsReachTheScriptAndSnippet) {
@@ -594,9 +616,10 @@ TEST_F(MailvaneGenTest, HelpPrintsUsage) {
 // it, and a choice given before its field is the build's refusal.
 TEST_F(MailvaneGenTest, OwnFieldsTakeTheirChoicesAndRequiredNamesInOrder) {
     const test::RunResult built =
-        Gen({"--script", script, "--to", "o@example.com", "--modern", "--require",
-             "email,order_no", "--field", "radio", "topic", "Topic", "--option", "topic", "A",
-             "--field", "text", "order_no", "Order number", "--option", "topic", "B"});
+        Gen({"--script",       script,    "--to",    "o@example.com", "--modern", "--require",
+             "email,order_no", "--field", "radio",   "topic",         "Topic",    "--option",
+             "topic",          "A",       "--field", "text",          "order_no", "Order number",
+             "--option",       "topic",   "B"});
     ASSERT_EQ(built.ExitCode, 0) << built.Stderr;
     EXPECT_TRUE(Contains(built.Stdout, "name=\"topic\" value=\"A\"> A</label><br>\n"
                                        "<label><input type=\"radio\" name=\"topic\" "
@@ -605,9 +628,9 @@ TEST_F(MailvaneGenTest, OwnFieldsTakeTheirChoicesAndRequiredNamesInOrder) {
                                        "style=\"box-sizing: border-box; max-width: 100%; font: "
                                        "inherit;\" required>"));
 
-    const test::RunResult stray = Gen({"--script", script, "--to", "o@example.com", "--modern",
-                                       "--option", "topic", "A", "--field", "radio", "topic",
-                                       "Topic"});
+    const test::RunResult stray =
+        Gen({"--script", script, "--to", "o@example.com", "--modern", "--option", "topic", "A",
+             "--field", "radio", "topic", "Topic"});
     EXPECT_EQ(stray.ExitCode, 2);
     EXPECT_EQ(stray.Stderr, "The choice 'A' is for the field 'topic', but no field has that "
                             "name, please add the field before its choices\n");

@@ -15,8 +15,9 @@ target_link_libraries(app_test PRIVATE mailvane_app mailvane_testsupport Qt6::Te
 target_compile_definitions(app_test PRIVATE
     MAILVANE_PATH="${MAILVANE_TEST_PATH_PREFIX}$<TARGET_FILE:mailvane>"
     MAILVANE_SOURCE_DIR="${MAILVANE_TEST_PATH_PREFIX}${PROJECT_SOURCE_DIR}"
+    MAILVANE_GEN_PATH="${MAILVANE_TEST_PATH_PREFIX}$<TARGET_FILE:mailvane-gen>"
     MAILVANE_BRANDED_TESTS_APART=1)
-add_dependencies(app_test mailvane)
+add_dependencies(app_test mailvane mailvane-gen)
 
 add_executable(brand_probe BrandProbe.cpp)
 target_link_libraries(brand_probe PRIVATE mailvane_app)
