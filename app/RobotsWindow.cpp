@@ -80,6 +80,23 @@ RobotsWindow::RobotsWindow(QWidget* parent)
          "S&ites",
          "Sites the form may be sent from, a space between them.",
          {"allowedSitesGroup", "allowedSitesCaption", "allowedSitesEdit", "allowedSitesHelp"}},
+        {trustedProxiesGroup,
+         trustedProxiesCaption,
+         trustedProxiesEdit,
+         trustedProxiesHelp,
+         "Trusted proxies",
+         "Proxies",
+         "The CDN's or proxy's addresses, a space between them.",
+         {"trustedProxiesGroup", "trustedProxiesCaption", "trustedProxiesEdit",
+          "trustedProxiesHelp"}},
+        {scriptFileGroup,
+         scriptFileCaption,
+         scriptFileEdit,
+         scriptFileHelp,
+         "Page script",
+         "File",
+         "A file beside the script for the page's script (for a CSP).",
+         {"scriptFileGroup", "scriptFileCaption", "scriptFileEdit", "scriptFileHelp"}},
     };
     for (const FieldGroup& g : groups) {
         g.Box = Named(new QGroupBox(QString::fromLatin1(g.Title), page), g.Names[0]);
@@ -119,6 +136,10 @@ RobotOptions RobotsWindow::Options() const {
     options.StateDir = FromQt(countersFolderEdit->text());
     for (const QString& site : allowedSitesEdit->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
         options.Sites.push_back(FromQt(site));
+    for (const QString& proxy :
+         trustedProxiesEdit->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        options.TrustedProxies.push_back(FromQt(proxy));
+    options.ScriptFile = FromQt(scriptFileEdit->text());
     options.HideAddress = hideAddressCheckBox->isChecked();
     return options;
 }
@@ -132,6 +153,11 @@ void RobotsWindow::Show(const RobotOptions& options) {
     for (const std::string& site : options.Sites)
         sites << ToQt(site);
     allowedSitesEdit->setText(sites.join(QLatin1Char(' ')));
+    QStringList proxies;
+    for (const std::string& proxy : options.TrustedProxies)
+        proxies << ToQt(proxy);
+    trustedProxiesEdit->setText(proxies.join(QLatin1Char(' ')));
+    scriptFileEdit->setText(ToQt(options.ScriptFile));
     hideAddressCheckBox->setChecked(options.HideAddress);
 }
 
@@ -151,6 +177,10 @@ QWidget* RobotsWindow::FieldWidget(InputField field) const {
         return countersFolderEdit;
     case InputField::AllowedSites:
         return allowedSitesEdit;
+    case InputField::TrustedProxies:
+        return trustedProxiesEdit;
+    case InputField::ScriptFile:
+        return scriptFileEdit;
     default:
         return nullptr;
     }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The window "Robots": the layers that keep robots' posts from becoming
 // mail (least time on the page, most links, most emails an hour, the
-// counters' folder, the allowed sites) and the address kept off the
+// counters' folder, the allowed sites, the trusted proxies, the page
+// script's own file) and the address kept off the
 // confirmation page. It keeps the settings while it is closed.
 #pragma once
 
@@ -43,6 +44,15 @@ public:
     // The sites, a space between them.
     QLineEdit* allowedSitesEdit = nullptr;
     QLabel* allowedSitesHelp = nullptr;
+    QGroupBox* trustedProxiesGroup = nullptr;
+    QLabel* trustedProxiesCaption = nullptr;
+    // The proxies' ADDRESS[/PREFIX], a space between them.
+    QLineEdit* trustedProxiesEdit = nullptr;
+    QLabel* trustedProxiesHelp = nullptr;
+    QGroupBox* scriptFileGroup = nullptr;
+    QLabel* scriptFileCaption = nullptr;
+    QLineEdit* scriptFileEdit = nullptr;
+    QLabel* scriptFileHelp = nullptr;
     QGroupBox* confirmationGroup = nullptr;
     QCheckBox* hideAddressCheckBox = nullptr;
     QLabel* hideAddressHelp = nullptr;

@@ -54,16 +54,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
         string(APPEND out "\ninline constexpr const char* const k${name}[] = {\n    \"${text}\",\n};\n")
     endforeach()
     string(APPEND out "\n} // namespace mailvane::php_fragments\n")
-    # Rewritten only when it changed, so that a build after touching a
-    # fragment's unchanged twin recompiles nothing.
-    set(current "")
-    if(EXISTS "${OUTPUT}")
-        file(READ "${OUTPUT}" current)
-    endif()
-    if(NOT current STREQUAL out)
-        file(WRITE "${OUTPUT}.tmp" "${out}")
-        file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")
-    endif()
+    include(${CMAKE_CURRENT_LIST_DIR}/WriteIfChanged.cmake)
+    mailvane_write_if_changed("${OUTPUT}" "${out}")
     return()
 endif()
 

@@ -9,7 +9,9 @@
 #include "generator/HandlerScript.h"
 #include "generator/InputChecks.h"
 #include "generator/KeptKeys.h"
+#include "generator/PageScript.h"
 #include "generator/RobotLayers.h"
+#include "generator/TextEscaping.h"
 #include "platform/Platform.h"
 
 #include <optional>
@@ -81,6 +83,12 @@ BuildResult Build(BuildHost& host) {
         return result;
     }
     result.ScriptPath = *path;
+    if (!inputs.Robots.ScriptFile.empty() && inputs.Robots.ScriptFile == ScriptFileName(*path)) {
+        result.Outcome = BuildOutcome::FileError;
+        result.ErrorMessage = "The page script file '" + inputs.Robots.ScriptFile +
+                              "' can't have the handler script's own name";
+        return result;
+    }
 
     // The script this build replaces, read once: the keys it holds are
     // kept.
@@ -148,6 +156,19 @@ BuildResult Build(BuildHost& host) {
         return result;
     }
     scratch.clear();
+    // The page's script as a file of its own beside the handler script,
+    // for pages whose Content-Security-Policy takes no inline script.
+    if (!robots.ScriptFile.empty()) {
+        const std::string name = ScriptFileName(*path);
+        const std::string beside = path->substr(0, path->size() - name.size()) + robots.ScriptFile;
+        const Status page = platform::WriteFileAtomically(
+            beside, PageScriptText(inputs, PercentEncodeFileName(name)));
+        if (!page) {
+            result.Outcome = BuildOutcome::FileError;
+            result.ErrorMessage = page.ErrorMessage();
+            return result;
+        }
+    }
     host.ShowFormCodePage();
     result.Outcome = BuildOutcome::Built;
     return result;

@@ -59,6 +59,8 @@ enum class InputField {
     RateLimit,
     StateFolder,
     AllowedSites,
+    TrustedProxies,
+    ScriptFile,
     FormField,
     Consent,
     ConsentLink,

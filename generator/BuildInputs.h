@@ -109,8 +109,16 @@ struct RobotOptions {
     // The server folder of the hourly counters; empty: a folder of PHP's
     // temporary folder named after the script.
     std::string StateDir;
-    // The sites (scheme://host[:port]) the form may be posted from.
+    // The sites (scheme://host[:port]) the form may be posted from; each
+    // also under the other scheme and with or without "www.".
     std::vector<std::string> Sites;
+    // The proxies (ADDRESS[/PREFIX]) whose forwarded headers name the
+    // visitor for the hourly limit; without one those headers are ignored.
+    std::vector<std::string> TrustedProxies;
+    // The file name the page's script is written to beside the handler
+    // script, loaded by the snippet with <script src>; empty: the script
+    // stands in the snippet.
+    std::string ScriptFile;
     // The confirmation page names no address: the recipient's name in
     // choice mode, nothing in single mode.
     bool HideAddress = false;

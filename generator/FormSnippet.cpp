@@ -5,6 +5,7 @@
 
 #include "generator/Attachments.h"
 #include "generator/FormFields.h"
+#include "generator/PageScript.h"
 #include "generator/RobotLayers.h"
 #include "generator/TextEscaping.h"
 #include "platform/Platform.h"
@@ -160,7 +161,7 @@ StringList BuildFormSnippet(const BuildInputs& inputs, const std::string& script
         lines.insert(submit, std::string(kHoneypotWrapper) + HoneypotInput("") + "</div>");
     }
     if (!inputs.Robots.MinSeconds.empty())
-        AddTokenToSnippet(lines, PercentEncodeFileName(scriptFileName), inputs.Form);
+        AddTokenToSnippet(lines, inputs, PercentEncodeFileName(scriptFileName));
     return lines;
 }
 

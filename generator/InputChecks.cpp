@@ -7,8 +7,10 @@
 #include "generator/FieldChecks.h"
 #include "generator/Punycode.h"
 #include "generator/RobotLayers.h"
+#include "generator/RobotLists.h"
 #include "generator/TextEscaping.h"
 
+#include <algorithm>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -185,6 +187,33 @@ Message SiteUnusable(const BuildInputs& in) {
     return std::nullopt;
 }
 
+Message TrustedProxyUnusable(const BuildInputs& in) {
+    for (const std::string& proxy : in.Robots.TrustedProxies) {
+        if (!ReadProxyNetwork(proxy))
+            return TrustedProxyMessage(proxy);
+    }
+    if (!in.Robots.TrustedProxies.empty() && in.Robots.RateLimit.empty())
+        return std::string(kProxyWithoutLimitMessage);
+    return std::nullopt;
+}
+
+// A plain file name of letters, digits, '.', '_' and '-' ending in ".js",
+// so it is served as a script and lands beside the handler script.
+Message ScriptFileUnusable(const BuildInputs& in) {
+    const std::string& name = in.Robots.ScriptFile;
+    if (name.empty())
+        return std::nullopt;
+    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+        return IsAsciiLetterOrDigit(c) || c == '.' || c == '_' || c == '-';
+    });
+    if (!plain || name.front() == '.' || name.size() < 4 ||
+        name.compare(name.size() - 3, 3, ".js") != 0)
+        return ScriptFileMessage(name);
+    if (in.Robots.MinSeconds.empty())
+        return std::string(kScriptFileWithoutTokenMessage);
+    return std::nullopt;
+}
+
 bool HoldsBlankOrControl(const std::string& value) {
     return HoldsControl(value) || value.find(' ') != std::string::npos;
 }
@@ -273,6 +302,8 @@ constexpr InputCheck kInputChecks[] = {
     {InputField::RateLimit, RateLimitUnusable},
     {InputField::StateFolder, StateDirUnusable},
     {InputField::AllowedSites, SiteUnusable},
+    {InputField::TrustedProxies, TrustedProxyUnusable},
+    {InputField::ScriptFile, ScriptFileUnusable},
     {InputField::SmtpServer, SmtpWithoutSender},
     {InputField::SmtpServer, SmtpHostUnusable},
     {InputField::SmtpUser, SmtpUserUnusable},
@@ -444,6 +475,18 @@ std::string SiteMessage(const std::string& value) {
     return "The site '" + WithControlsWritten(value) +
            "' must be written as http:// or https:// and a host, with a port if need be and "
            "nothing after it (like https://www.example.com), please correct it";
+}
+
+std::string TrustedProxyMessage(const std::string& value) {
+    return "The trusted proxy '" + WithControlsWritten(value) +
+           "' must be an IPv4 or IPv6 address, with /PREFIX for a network if need be (like "
+           "192.0.2.10 or 2001:db8::/32), please correct it";
+}
+
+std::string ScriptFileMessage(const std::string& value) {
+    return "The page script file '" + WithControlsWritten(value) +
+           "' must be a file name of letters, digits, '.', '_' and '-' ending in .js (like "
+           "contact-form.js), please correct it";
 }
 
 int SmtpPort(const SmtpOptions& smtp) {

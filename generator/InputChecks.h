@@ -50,6 +50,14 @@ std::string MaxLinksMessage(const std::string& value);
 std::string RateLimitMessage(const std::string& value);
 std::string StateDirMessage(const std::string& value);
 std::string SiteMessage(const std::string& value);
+std::string TrustedProxyMessage(const std::string& value);
+std::string ScriptFileMessage(const std::string& value);
+inline constexpr const char* kProxyWithoutLimitMessage =
+    "Trusted proxies only matter for the most emails an hour from one visitor, which is not "
+    "set, please set it or remove the proxies";
+inline constexpr const char* kScriptFileWithoutTokenMessage =
+    "A page script file is only written for the least time on the page, which is not set, "
+    "please set it or remove the file name";
 
 // Valid UTF-8: no stray continuation byte, overlong form, surrogate or
 // code point past U+10FFFF.

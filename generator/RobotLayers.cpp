@@ -7,6 +7,7 @@
 #include "generated/PhpFragments.h"
 #include "generator/FormFields.h"
 #include "generator/Punycode.h"
+#include "generator/RobotLists.h"
 #include "generator/TextEscaping.h"
 #include "generator/Texts.h"
 
@@ -28,21 +29,6 @@ std::string PhpSingleQuoted(const std::string& text) {
         if (c == '\\' || c == '\'')
             quoted += '\\';
         quoted += c;
-    }
-    return quoted;
-}
-
-// A text inside a script's string in double quotes, in a page: "<" too is
-// written as an escape, so no text can end the script element.
-std::string ScriptQuoted(const std::string& text) {
-    std::string quoted;
-    for (char c : text) {
-        if (c == '\\' || c == '"')
-            quoted += '\\';
-        if (c == '<')
-            quoted += "\\u003c";
-        else
-            quoted += c;
     }
     return quoted;
 }
@@ -100,52 +86,38 @@ bool RateLimitOn(const BuildInputs& in) {
     return !in.Robots.RateLimit.empty();
 }
 
-// The script's own copy of the snippet's part. It finds its form from its
-// own script element, never by an id, so two forms on one page (two
-// builds, or one snippet pasted twice) each fetch their own token. The
-// token comes from the form's action (so from the same site) into the
-// hidden field, and only then may the form be sent. It is fetched again
-// every six hours, so a page left open overnight still posts a token under
-// a day old; a fetch that fails is tried again, sooner at first, with a
-// line next to the button while the form can't be sent yet.
-const char* const kTokenScript[] = {
-    "<script>",
-    "(function () {",
-    "  var form = document.currentScript;",
-    "  while (form && form.tagName !== \"FORM\") { form = form.previousElementSibling; }",
-    "  if (!form) { return; }",
-    "  var field = form.elements[\"mailvane-token\"];",
-    "  var send = form.querySelector('input[type=\"submit\"]');",
-    "  var line = document.createElement(\"span\");",
-    "  line.setAttribute(\"role\", \"status\");",
-    "  send.parentNode.insertBefore(line, send.nextSibling);",
-    "  var pause = 2e3, timer = 0, fetched = 0;",
-    "  function later(wait) { clearTimeout(timer); timer = setTimeout(load, wait); }",
-    "  function failed() {",
-    "    if (send.disabled) { line.textContent = \" @RETRY@\"; }",
-    "    later(pause);",
-    "    pause = Math.min(pause * 2, 6e4);",
-    "  }",
-    "  function load() {",
-    "    fetch(\"@ACTION@?mailvane-token\", {cache: \"no-store\", credentials: \"same-origin\"})",
-    "      .then(function (answer) { return answer.ok ? answer.text() : \"\"; })",
-    "      .then(function (token) {",
-    "        if (!/^[0-9]+\\.[0-9a-f]{64}$/.test(token)) { failed(); return; }",
-    "        field.value = token;",
-    "        send.disabled = false;",
-    "        line.textContent = \"\";",
-    "        pause = 2e3;",
-    "        fetched = Date.now();",
-    "        later(216e5);",
-    "      }, failed);",
-    "  }",
-    "  document.addEventListener(\"visibilitychange\", function () {",
-    "    if (!document.hidden && fetched && Date.now() - fetched > 216e5) { load(); }",
-    "  });",
-    "  load();",
-    "})();",
-    "</script>",
-};
+// The listed sites as the script compares them, each under every name.
+std::vector<std::string> NormalSites(const RobotOptions& r) {
+    std::vector<std::string> sites;
+    for (const std::string& site : r.Sites)
+        sites.push_back(NormaliseSite(site).value_or(site));
+    return sites;
+}
+
+// What `names` gives for each listed site, each text once, in order.
+std::vector<std::string> ForEachSite(const RobotOptions& r,
+                                     std::vector<std::string> (*names)(const std::string&)) {
+    std::vector<std::string> all;
+    for (const std::string& site : NormalSites(r))
+        for (std::string& name : names(site))
+            if (std::find(all.begin(), all.end(), name) == all.end())
+                all.push_back(std::move(name));
+    return all;
+}
+
+// A PHP array whose keys are the texts, for isset().
+std::string PhpKeySet(const std::vector<std::string>& texts) {
+    return texts.empty() ? std::string("array()")
+                         : "array_flip(explode(' ', " + PhpSpacedList(texts) + "))";
+}
+
+// A refusal line of the form's language as a PHP string.
+std::string PhpText(const BuildInputs& in, const char* key, const TextValues& values = {}) {
+    std::string quoted(1, '"');
+    quoted += EscapeForPhpString(WithValues(FormText(in.Form, key), values));
+    quoted += '"';
+    return quoted;
+}
 
 } // namespace
 
@@ -226,10 +198,15 @@ void AppendRobotPreamble(StringList& s, const BuildInputs& in) {
         s.push_back("$mailvane_secret = \"" + EscapeForPhpString(r.Secret) + "\";");
     if (!r.Sites.empty())
         AppendFragment(s, php_fragments::kRobotSites);
-    if (!r.MaxLinks.empty())
+    if (!r.MaxLinks.empty()) {
         AppendFragment(s, php_fragments::kRobotLinks);
+        s.push_back("$mailvane_tlds = " + PhpKeySet(LinkTopLevelDomains()) + ";");
+        s.push_back("$mailvane_hosts = " + PhpKeySet(ForEachSite(r, SiteHosts)) + ";");
+    }
     if (RateLimitOn(in))
         AppendFragment(s, php_fragments::kRobotRate);
+    if (RateLimitOn(in) && !r.TrustedProxies.empty())
+        AppendFragment(s, php_fragments::kRobotProxy);
     if (r.MinSeconds.empty())
         return;
     AppendTokenFragment(s, in.Form);
@@ -246,7 +223,10 @@ void AppendRobotPreamble(StringList& s, const BuildInputs& in) {
 void AppendRobotChecks(StringList& s, const BuildInputs& in, const RobotNumbers& numbers,
                        const std::string& filled) {
     const RobotOptions& r = in.Robots;
-    if (!r.MinSeconds.empty())
+    // $refusal is the line the error page gives a post a layer refused that
+    // a person can trip: each of those answers the visitor, and only the
+    // honeypot and a forged token keep the neutral page.
+    if (r.AnyRobotLayer() || RobotVerdictOn(in))
         s.push_back("$refusal = \"\";");
     if (RobotVerdictOn(in)) {
         s.push_back("$robot = \"\";");
@@ -255,17 +235,14 @@ void AppendRobotChecks(StringList& s, const BuildInputs& in, const RobotNumbers&
                         kHoneypotField + "'] !== \"\") { $robot = \"honeypot\"; }");
         if (!r.Sites.empty()) {
             std::string list;
-            for (const std::string& site : r.Sites) {
-                const std::string normal = NormaliseSite(site).value_or(site);
-                list += (list.empty() ? "\"" : ", \"") + EscapeForPhpString(normal) + "\"";
-            }
+            for (const std::string& site : ForEachSite(r, SiteVariants))
+                list += (list.empty() ? "\"" : ", \"") + EscapeForPhpString(site) + "\"";
             s.push_back("$origin = " + PhpServerValue("HTTP_ORIGIN") + ";");
             s.push_back("$referer = " + PhpServerValue("HTTP_REFERER") + ";");
             s.push_back("if ($robot === \"\" && mailvane_site_refused($origin, $referer, array(" +
-                        list + "))) { $robot = \"site\"; }");
+                        list + "))) { $robot = \"site\"; $refusal = " +
+                        PhpText(in, "robot_site", {{"{site}", NormalSites(r).front()}}) + "; }");
         }
-        // A person can trip this one (sending at once, a page opened
-        // before the script changed), so the page says why and what to do.
         if (!r.MinSeconds.empty())
             s.push_back(std::string("if ($robot === \"\" && ($problem = "
                                     "mailvane_token_problem(isset($_POST['") +
@@ -278,23 +255,45 @@ void AppendRobotChecks(StringList& s, const BuildInputs& in, const RobotNumbers&
             s.push_back(
                 "if ($robot === \"\" && mailvane_link_count(array($name, $email, $subject1, "
                 "$message" +
-                OwnLinkValues(in) + ")) > " + std::to_string(numbers.MaxLinks) +
-                ") { $robot = \"links\"; }");
+                OwnLinkValues(in) + "), $mailvane_tlds, $mailvane_hosts) > " +
+                std::to_string(numbers.MaxLinks) + ") { $robot = \"links\"; $refusal = " +
+                (numbers.MaxLinks == 0
+                     ? PhpText(in, "robot_links_none")
+                     : PhpText(in, "robot_links", {{"{max}", std::to_string(numbers.MaxLinks)}})) +
+                "; }");
+        s.push_back("if ($robot !== \"\") { error_log(\"mailvane: the \" . $robot . \" layer "
+                    "refused a post\" . ($refusal !== \"\" ? \" and told the visitor why\" : "
+                    "\"\")); }");
     }
     if (!RateLimitOn(in))
         return;
     // A robot's post counts like one that is mailed, so a robot can't tell
-    // from the answers whether its posts get through. When the counters
-    // can't be kept, the mail still goes and the log says why.
+    // from the answers whether its posts get through; a post the error
+    // page answered uses up nothing, so a person told to wait or to take
+    // out a link isn't locked out for it. When the counters can't be kept,
+    // the mail still goes and the log says why.
     const std::string dir = EscapeForPhpString(r.StateDir);
+    std::string address = PhpServerValue("REMOTE_ADDR");
+    if (!r.TrustedProxies.empty()) {
+        std::string proxies;
+        for (const std::string& proxy : r.TrustedProxies) {
+            const std::optional<ProxyNetwork> network = ReadProxyNetwork(proxy);
+            if (network)
+                proxies += (proxies.empty() ? "\"" : ", \"") + network->Address + "/" +
+                           std::to_string(network->Prefix) + "\"";
+        }
+        address = "mailvane_client_address(" + address + ", " +
+                  PhpServerValue("HTTP_X_FORWARDED_FOR") + ", " +
+                  PhpServerValue("HTTP_FORWARDED") + ", array(" + proxies + "))";
+    }
     s.push_back("$limited = false;");
-    s.push_back("if ($oversize === \"\" && (" +
+    s.push_back("if ($oversize === \"\"" +
+                std::string(r.AnyRobotLayer() ? " && $refusal === \"\"" : "") + " && (" +
                 std::string(RobotVerdictOn(in) ? "$robot !== \"\" || " : "") + filled + ")) {");
     s.push_back("  $state = mailvane_state_folder(\"" + dir + "\", __FILE__, $mailvane_secret, " +
                 PhpServerValue("DOCUMENT_ROOT") + ");");
-    s.push_back(
-        "  $taken = $state === null ? null : mailvane_rate_take($state, $mailvane_secret, " +
-        PhpServerValue("REMOTE_ADDR") + ", " + std::to_string(numbers.RateLimit) + ", time());");
+    s.push_back("  $taken = $state === null ? null : mailvane_rate_take($state, $mailvane_secret, (" +
+                address + "), " + std::to_string(numbers.RateLimit) + ", time());");
     s.push_back(
         "  if ($taken === null) { error_log(\"mailvane: the hourly counters could not be "
         "kept in \" . ($state === null ? " +
@@ -306,7 +305,7 @@ void AppendRobotChecks(StringList& s, const BuildInputs& in, const RobotNumbers&
 }
 
 std::string RobotRefusalCondition(const BuildInputs& in) {
-    return in.Robots.MinSeconds.empty() ? "" : " || $refusal !== \"\"";
+    return in.Robots.AnyRobotLayer() ? " || $refusal !== \"\"" : "";
 }
 
 std::string HostLookupCondition(const BuildInputs& in) {
@@ -323,7 +322,7 @@ std::string HostLookupCondition(const BuildInputs& in) {
 
 void AppendRefusalReport(StringList& s, const BuildInputs& in, const std::string& indent,
                          const std::string& escape) {
-    if (in.Robots.MinSeconds.empty())
+    if (!in.Robots.AnyRobotLayer())
         return;
     const auto shown = [&escape](const char* variable) {
         return std::string("htmlspecialchars(") + variable + ", " + escape + ")";
@@ -364,32 +363,6 @@ void AppendRobotGateClosing(StringList& s, const BuildInputs& in) {
 
 std::string IdWithSuffix(const std::string& id, const BuildInputs& in) {
     return in.Robots.IdSuffix.empty() ? id : id + "-" + in.Robots.IdSuffix;
-}
-
-void AddTokenToSnippet(StringList& lines, const std::string& action, const FormOptions& form) {
-    const auto submit = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.find("<input type=\"submit\"") != std::string::npos;
-    });
-    if (submit == lines.end())
-        return;
-    const std::size_t tag = submit->find("<input type=\"submit\"");
-    submit->insert(submit->find('>', tag), " disabled");
-    const auto after =
-        lines.insert(std::next(submit),
-                     "<noscript>" + EscapeForHtml(FormText(form, "noscript")) + "</noscript>");
-    lines.insert(std::prev(after),
-                 std::string("<input type=\"hidden\" name=\"") + kTokenField + "\" value=\"\">");
-    const auto end = std::find(lines.begin(), lines.end(), "</form>");
-    StringList script;
-    for (const char* line : kTokenScript) {
-        std::string text = line;
-        const std::size_t at = text.find("@ACTION@");
-        if (at != std::string::npos)
-            text.replace(at, 8, action);
-        ReplaceText(text, "@RETRY@", ScriptQuoted(FormText(form, "token_retry")));
-        script.push_back(text);
-    }
-    lines.insert(end == lines.end() ? end : std::next(end), script.begin(), script.end());
 }
 
 } // namespace mailvane

@@ -72,11 +72,6 @@ void AppendRobotGateClosing(StringList& script, const BuildInputs& in);
 // An id of the snippet with the build's own part added.
 std::string IdWithSuffix(const std::string& id, const BuildInputs& in);
 
-// The token in the snippet: a hidden field before the send button, which
-// stays disabled until the page's script has put a token in the field,
-// and a line for a browser without JavaScript.
-void AddTokenToSnippet(StringList& lines, const std::string& action, const FormOptions& form);
-
 // The PHP variable of the script's secret.
 inline constexpr const char* kSecretVariable = "mailvane_secret";
 

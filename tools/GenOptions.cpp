@@ -301,8 +301,9 @@ const Option kOptionTable[] = {
      .In = Group::Robots,
      .Arguments = "N",
      .Needs = "a number",
-     .Help = "at most N mails an hour from one visitor address; more\n"
-             "get \"Email message wasn't sent\" (status 429)",
+     .Help = "at most N mails an hour from one visitor address (an\n"
+             "IPv6 visitor is its /64, and one /48 sends at most 8 x N);\n"
+             "more get \"Email message wasn't sent\" (status 429)",
      .Apply = SetRobotText<&mailvane::RobotOptions::RateLimit>},
     {.Name = "--state-dir",
      .In = Group::Robots,
@@ -317,12 +318,38 @@ const Option kOptionTable[] = {
      .Usage = Shown::Repeatable,
      .Arguments = "ORIGIN",
      .Needs = "a site like https://www.example.com",
-     .Help = "a post from a page of another site is a robot's\n"
-             "(repeatable; scheme://host[:port])",
+     .Help = "a post from a page of another site is refused, naming\n"
+             "this one; http and https, the bare name and www. count\n"
+             "as this site (repeatable for each further name, such as\n"
+             "a CDN's or a staging host's; scheme://host[:port])",
      .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
          c.Inputs.Robots.Sites.push_back(v[0]);
          return kFine;
      }},
+    {.Name = "--trusted-proxy",
+     .In = Group::Robots,
+     .Usage = Shown::Repeatable,
+     .Arguments = "ADDRESS[/PREFIX]",
+     .Needs = "an address like 192.0.2.10 or 2001:db8::/32",
+     .Help = "behind this proxy (a CDN, a load balancer, the host's\n"
+             "own) the visitor of the hourly limit is the right-most\n"
+             "address of X-Forwarded-For (or Forwarded: for=) that isn't\n"
+             "a trusted proxy; without it those headers are ignored\n"
+             "(repeatable)",
+     .Apply = [](CommandLine& c, const Values& v) -> std::optional<std::string> {
+         c.Inputs.Robots.TrustedProxies.push_back(v[0]);
+         return kFine;
+     },
+     .Requires = "--rate-limit"},
+    {.Name = "--script-file",
+     .In = Group::Robots,
+     .Arguments = "NAME",
+     .Needs = "a file name",
+     .Help = "write the page's script to the file NAME beside FILE, and\n"
+             "load it with <script src>, for a page whose\n"
+             "Content-Security-Policy allows only script-src 'self'",
+     .Apply = SetRobotText<&mailvane::RobotOptions::ScriptFile>,
+     .Requires = "--min-seconds"},
     {.Name = "--new-secret",
      .In = Group::Robots,
      .Help = "sign the tokens with a new secret, where the script FILE\n"
@@ -521,8 +548,13 @@ std::string UsageLines() {
 
 std::string OptionLines(const Option& o) {
     std::string lead = "  " + NameAndArguments(o);
-    lead.resize(std::max(kHelpColumn, lead.size() + 1), ' ');
     std::string text;
+    // A name too long for its column stands on a line of its own.
+    if (lead.size() >= kHelpColumn) {
+        text = lead + "\n";
+        lead.clear();
+    }
+    lead.resize(kHelpColumn, ' ');
     const std::string help = o.Help;
     std::size_t start = 0;
     for (;;) {

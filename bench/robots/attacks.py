@@ -14,10 +14,18 @@ import subprocess
 import sys
 import time
 
+from mailvane_testing.common import CaseFailed
 from mailvane_testing.robot_site import TOKEN_FIELD, RobotSite
 
 SENT = b"Email was sucesfully sent"
 SPAM_LINKS = "bit.ly/abc t.me/x cheap-pills.ru [url=http://spam.example]x[/url] ftp://spam.example/"
+# What people write, with dots in it.
+ORDINARY = ("I am a Node.js developer", "I attached invoice.pdf",
+            "I called yesterday.Nobody answered", "St.Louis", "3.Stock", "config.yaml",
+            "Version 2.4.1 broke it", "Meet at 10.30", "It costs 3.50", "e.g. and i.e. and etc.")
+# Link forms mail programs make clickable.
+LINK_FORMS = ("185.12.1.9/shop", "x.xn--p1ai", "spam\u3002ru", "spam\uff0eru", "spam\uff61ru",
+              "cheap-pills.ru", "shop.\u0440\u0444")
 
 
 def Folder(scratch, name):
@@ -36,6 +44,16 @@ def main():
         site = RobotSite(Folder(scratch, name), gen, ["--to", "owner@example.com"] + args)
         sites.append(site)
         return site.Start()
+
+    def Told(site, answers):
+        """How many were told "sent" while nothing was mailed."""
+        return sum(1 for subject, answer in answers
+                   if SENT in answer.page and not site.Delivered(subject))
+
+    def Posts(site, texts, prefix, **kwargs):
+        answers = [(f"{prefix} {n}", site.Post(f"{prefix} {n}", text, **kwargs))
+                   for n, text in enumerate(texts)]
+        return answers, sum(site.Delivered(subject) for subject, _ in answers)
 
     try:
         # A visitor whose page was loaded before the owner rebuilt.
@@ -58,6 +76,51 @@ def main():
             site.Post(f"links {n}", SPAM_LINKS)
         rows.append(("robot: 5 usual spam links a post, --max-links 2", 20,
                      sum(site.Delivered(f"links {n}") for n in range(20)), 0))
+        # People's texts with dots, and a link to the owner's own site.
+        site = Site("ordinary", ["--max-links", "0", "--site", "@ORIGIN@"])
+        texts = ORDINARY + (f"see {site.origin}/prices.html",)
+        answers, mailed = Posts(site, texts, "ordinary", headers={"Origin": site.origin})
+        rows.append((f"visitor: {len(texts)} texts with dots, --max-links 0", len(texts), mailed,
+                     Told(site, answers)))
+        # The page opened under another name of the site.
+        names = [("localhost", "http://localhost:@PORT@"),
+                 ("www. of the bare name", "http://www.localhost:@PORT@"),
+                 ("http where --site says https", "http://127.0.0.1:@PORT@")]
+        for n, (what, origin) in enumerate(names):
+            listed = "https://127.0.0.1:@PORT@" if what.startswith("http where") else \
+                "http://localhost:@PORT@" if what.startswith("www") else "http://127.0.0.1:@PORT@"
+            site = Site(f"names-{n}", ["--site", listed])
+            origin = origin.replace("@PORT@", str(site.port))
+            answers, mailed = Posts(site, ["Hello"], "name", headers={"Origin": origin})
+            rows.append((f"visitor: page opened as {what}", 1, mailed, Told(site, answers)))
+        # Link forms a mail program makes clickable, and fifty links with a
+        # long run after them.
+        site = Site("link-forms", ["--max-links", "0"])
+        flood = " ".join(f"http://pills{i}.ru/" for i in range(50)) + " " + "x" * 25000
+        _, mailed = Posts(site, LINK_FORMS + (flood,), "forms")
+        rows.append((f"robot: {len(LINK_FORMS)} link forms + 50 links and a 25,000 run",
+                     len(LINK_FORMS) + 1, mailed, 0))
+        # A person told "too soon" five times, then the right post.
+        site = Site("too-soon", ["--min-seconds", "5", "--rate-limit", "5"])
+        now = time.time()
+        for n in range(5):
+            site.Post(f"soon {n}", extra={TOKEN_FIELD: site.Token(now)}, source="127.0.0.53")
+        answer = site.Post("right", extra={TOKEN_FIELD: site.Token(now - 60)}, source="127.0.0.53")
+        rows.append(("visitor: told too soon 5 times, then right", 1, int(site.Delivered("right")),
+                     answer.status))
+        # Ten visitors behind one reverse proxy, two posts each.
+        try:
+            site = Site("proxy", ["--rate-limit", "5", "--trusted-proxy", "127.0.0.9"])
+            proxy = "trusted"
+        except CaseFailed:
+            site = Site("proxy", ["--rate-limit", "5"])
+            proxy = "no option"
+        statuses = [site.Post(f"proxied {v} {n}", source="127.0.0.9",
+                              headers={"X-Forwarded-For": f"203.0.113.{v}"}).status
+                    for v in range(10) for n in range(2)]
+        rows.append((f"visitors: 10 behind one proxy ({proxy}), 2 each", 20,
+                     sum(site.Delivered(f"proxied {v} {n}") for v in range(10) for n in range(2)),
+                     statuses.count(429)))
         # A robot testing its methods against --rate-limit 3: 8 trapped
         # posts, then 8 that pass; the answers tell it which got through
         # when only the passing ones are counted.
@@ -89,9 +152,10 @@ def main():
     print(f"{'what was tried':52} {'posts':>5} {'mailed':>6}  other")
     for what, posts, mailed, other in rows:
         print(f"{what:52} {posts:5} {mailed:6}  {other}")
-    print("(other: for a visitor, 1 when told \"sent\" and nothing was mailed; for the 429"
-          " rows, how many got 429; for the 7 MiB message, the largest mail's bytes; for the"
-          " spam folder, the bytes it holds)")
+    print("(other: for a visitor, how many were told \"sent\" and nothing was mailed; for the"
+          " 429 rows and the proxy, how many got 429; after \"too soon\", the right post's"
+          " status; for the 7 MiB message, the largest mail's bytes; for the spam folder, the"
+          " bytes it holds)")
     return 0
 
 

@@ -1,16 +1,19 @@
 <?php
 // SPDX-License-Identifier: MIT
 // At most so many posts an hour from one visitor. A visitor is an IPv4
-// address or the /64 an IPv6 address lies in, and is written down only as
-// 8 bytes of its HMAC under the build's secret. The counters are 4096
-// bucket files, "rate-" and three hex digits of that HMAC, each a run of
-// 16-byte entries, oldest first: the 8 bytes, the second a post was
-// counted in and how many were counted in it (32-bit big-endian). So one
-// post reads one bucket of at most 64 kB, however many visitors came:
-// entries older than an hour go when their bucket is next written, and a
-// full bucket loses its oldest entries first. An update holds the
-// bucket's lock, waited for at most 2 s, so two posts at once are both
-// counted.
+// address or the /64 an IPv6 address lies in; the /48 around it (one
+// customer's usual allocation) has a limit of its own, 8 times as high.
+// A name that is counted is written down only as 8 bytes of its HMAC
+// under the build's secret. The counters are 4096 bucket files, "rate-"
+// and three hex digits of that HMAC, each a run of 16-byte entries, oldest
+// first: the 8 bytes, the second a post was counted in and how many were
+// counted in it (32-bit big-endian). So one count reads one bucket of at
+// most 64 kB, however many visitors came: entries older than an hour go
+// when their bucket is next written, and a full bucket loses its oldest
+// entries first. An update holds the bucket's lock, waited for at most
+// 2 s, so two posts at once are both counted. A bucket that can't be
+// read, locked or written answers null, never a refusal: a full disk
+// must not turn visitors away.
 
 // The folder of the counters, or null when it can't be used safely: when
 // it lies inside the document root (where the web server would hand its
@@ -57,12 +60,31 @@ function mailvane_visitor($address) {
   return bin2hex(substr($packed, 0, 8)) . '::/64';
 }
 
-// Counts one post from $address unless $limit were counted in the hour up
-// to $now: true when counted (the post may go on), false when over the
-// limit, null when the counters could not be read or written, or their
-// lock not taken within 2 s.
+// The /48 network of an IPv6 visitor, null for any other.
+function mailvane_visitor_network($address) {
+  $visitor = mailvane_visitor($address);
+  return substr($visitor, -5) === '::/64' ? substr($visitor, 0, 12) . '::/48' : null;
+}
+
+// Counts one post from $address against the limits of its visitor and,
+// for IPv6, its /48: true when counted (the post may go on), false when
+// over a limit, null when a counter could not be kept. The /64 is counted
+// first, so a /64 over its own limit never uses up its neighbours' share
+// of the /48.
 function mailvane_rate_take($dir, $secret, $address, $limit, $now) {
-  $hash = hash_hmac('sha256', 'visitor ' . mailvane_visitor($address), $secret, true);
+  $taken = mailvane_count_take($dir, $secret, 'visitor ' . mailvane_visitor($address), $limit, $now);
+  $network = mailvane_visitor_network($address);
+  if ($taken !== true || $network === null) {
+    return $taken;
+  }
+  return mailvane_count_take($dir, $secret, 'network ' . $network, 8 * $limit, $now);
+}
+
+// Counts one more for $name unless $limit were counted in the hour up to
+// $now: true when counted, false when over the limit, null when its bucket
+// could not be read or written, or its lock not taken within 2 s.
+function mailvane_count_take($dir, $secret, $name, $limit, $now) {
+  $hash = hash_hmac('sha256', $name, $secret, true);
   $key = substr($hash, 2, 8);
   $path = $dir . DIRECTORY_SEPARATOR . 'rate-' . substr(bin2hex($hash), 0, 3);
   $mask = umask(0077);
@@ -105,18 +127,20 @@ function mailvane_rate_take($dir, $secret, $address, $limit, $now) {
       }
     }
     $result = $mine < $limit;
+    $written = true;
     if ($result && $last >= 0 && $first === 0 && $size === strlen($data)) {
       $entry = unpack('Ncount', $data, $last + 12);
-      $result = fseek($handle, $last + 12) === 0 && fwrite($handle, pack('N', $entry['count'] + 1)) === 4;
+      $written = fseek($handle, $last + 12) === 0 && @fwrite($handle, pack('N', $entry['count'] + 1)) === 4;
     } elseif ($result && $first === 0 && $size === strlen($data) && $size + 16 <= 65536) {
-      $result = fseek($handle, $size) === 0 && fwrite($handle, $key . pack('NN', $now, 1)) === 16;
+      $written = fseek($handle, $size) === 0 && @fwrite($handle, $key . pack('NN', $now, 1)) === 16;
     } elseif ($result || $first > 0) {
       $kept = (string) substr($data, $first, $size - $first) . ($result ? $key . pack('NN', $now, 1) : '');
       $kept = strlen($kept) > 65536 ? substr($kept, -65536) : $kept;
-      $written = rewind($handle) && fwrite($handle, $kept) === strlen($kept) && ftruncate($handle, strlen($kept));
-      $result = $written ? $result : null;
+      $written = @rewind($handle) && @fwrite($handle, $kept) === strlen($kept) && ftruncate($handle, strlen($kept));
     }
-    fflush($handle);
+    // A write that failed (a full disk, a quota) counted nothing, and a
+    // visitor is never refused for it.
+    $result = $result && !(@fflush($handle) && $written) ? null : $result;
   }
   flock($handle, LOCK_UN);
   fclose($handle);

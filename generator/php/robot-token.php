@@ -25,7 +25,7 @@ function mailvane_token_age($token, $secret, $now) {
 
 // What keeps the post from counting as one from a page open for at least
 // $least seconds in the last day: '' for nothing, 'missing' without a
-// token (the page's script never ran), 'soon' for one too young, 'stale'
+// token (the page's script never ran, or the page is older than it), 'soon' for one too young, 'stale'
 // for one older than a day, from the future or not signed by this
 // script's secret.
 function mailvane_token_problem($token, $secret, $now, $least) {
@@ -49,7 +49,7 @@ function mailvane_token_refusal($problem) {
     return 'Your message was not sent because it came too quickly after the page opened. Please wait a few seconds and send it again.';
   }
   if ($problem === 'missing') {
-    return 'Your message was not sent because the form could not get ready: it needs JavaScript. Please turn JavaScript on, reload the page and send it again.';
+    return 'Your message was not sent because the form was not ready: the page may be out of date, or its script could not run. Please reload the page and send it again.';
   }
   return 'Your message was not sent because the form\'s page is out of date. Please reload the page and send your message again.';
 }

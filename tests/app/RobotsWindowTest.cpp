@@ -33,6 +33,8 @@ void CheckSameOptions(const RobotOptions& got, const RobotOptions& want) {
     QCOMPARE(got.RateLimit, want.RateLimit);
     QCOMPARE(got.StateDir, want.StateDir);
     QCOMPARE(got.Sites, want.Sites);
+    QCOMPARE(got.TrustedProxies, want.TrustedProxies);
+    QCOMPARE(got.ScriptFile, want.ScriptFile);
     QCOMPARE(got.HideAddress, want.HideAddress);
 }
 
@@ -52,6 +54,10 @@ private:
                 QStringLiteral("countersFolderEdit"), QStringLiteral("countersHelp"),
                 QStringLiteral("allowedSitesGroup"),  QStringLiteral("allowedSitesCaption"),
                 QStringLiteral("allowedSitesEdit"),   QStringLiteral("allowedSitesHelp"),
+                QStringLiteral("trustedProxiesGroup"), QStringLiteral("trustedProxiesCaption"),
+                QStringLiteral("trustedProxiesEdit"), QStringLiteral("trustedProxiesHelp"),
+                QStringLiteral("scriptFileGroup"),    QStringLiteral("scriptFileCaption"),
+                QStringLiteral("scriptFileEdit"),     QStringLiteral("scriptFileHelp"),
                 QStringLiteral("confirmationGroup"),  QStringLiteral("hideAddressCheckBox"),
                 QStringLiteral("hideAddressHelp")};
     }
@@ -82,6 +88,16 @@ private slots:
         row("allowedSitesCaption", "QLabel", "Sites");
         row("allowedSitesEdit", "QLineEdit", "");
         row("allowedSitesHelp", "QLabel", "Sites the form may be sent from, a space between them.");
+        row("trustedProxiesGroup", "QGroupBox", "Trusted proxies");
+        row("trustedProxiesCaption", "QLabel", "Proxies");
+        row("trustedProxiesEdit", "QLineEdit", "");
+        row("trustedProxiesHelp", "QLabel",
+            "The CDN's or proxy's addresses, a space between them.");
+        row("scriptFileGroup", "QGroupBox", "Page script");
+        row("scriptFileCaption", "QLabel", "File");
+        row("scriptFileEdit", "QLineEdit", "");
+        row("scriptFileHelp", "QLabel",
+            "A file beside the script for the page's script (for a CSP).");
         row("confirmationGroup", "QGroupBox", "Confirmation page");
         row("hideAddressCheckBox", "QCheckBox", "Hide the address");
         row("hideAddressHelp", "QLabel", "Shows the recipient's name, never an email address.");
@@ -107,7 +123,9 @@ private slots:
         QCOMPARE(f.PageControl1->count(), 3);
         QVERIFY(r.robotChecksGroup->geometry().bottom() < r.countersGroup->geometry().top());
         QVERIFY(r.countersGroup->geometry().bottom() < r.allowedSitesGroup->geometry().top());
-        QVERIFY(r.allowedSitesGroup->geometry().bottom() < r.confirmationGroup->geometry().top());
+        QVERIFY(r.allowedSitesGroup->geometry().bottom() < r.trustedProxiesGroup->geometry().top());
+        QVERIFY(r.trustedProxiesGroup->geometry().bottom() < r.scriptFileGroup->geometry().top());
+        QVERIFY(r.scriptFileGroup->geometry().bottom() < r.confirmationGroup->geometry().top());
         // The numbers' help beside the field, the others' under it, each on
         // one line.
         const std::pair<QWidget*, QLabel*> beside[] = {{r.minSecondsEdit, r.minSecondsHelp},
@@ -120,12 +138,15 @@ private slots:
         }
         const std::pair<QWidget*, QLabel*> under[] = {{r.countersFolderEdit, r.countersHelp},
                                                       {r.allowedSitesEdit, r.allowedSitesHelp},
+                                                      {r.trustedProxiesEdit, r.trustedProxiesHelp},
+                                                      {r.scriptFileEdit, r.scriptFileHelp},
                                                       {r.hideAddressCheckBox, r.hideAddressHelp}};
         for (const auto& [control, help] : under)
             QVERIFY2(control->geometry().bottom() < help->geometry().top(),
                      qPrintable(help->objectName()));
         for (QLabel* help : {r.minSecondsHelp, r.maxLinksHelp, r.rateLimitHelp, r.countersHelp,
-                             r.allowedSitesHelp, r.hideAddressHelp})
+                             r.allowedSitesHelp, r.trustedProxiesHelp, r.scriptFileHelp,
+                             r.hideAddressHelp})
             QVERIFY2(help->height() < 2 * QFontMetrics(help->font()).lineSpacing(),
                      qPrintable(help->objectName() + QStringLiteral(" takes more than a line")));
         // Closing keeps what was typed.
@@ -172,6 +193,8 @@ private slots:
         r.rateLimitEdit->setText(QStringLiteral("5"));
         r.countersFolderEdit->setText(QStringLiteral("/var/lib/counts"));
         r.allowedSitesEdit->setText(QStringLiteral("  https://a.example  https://b.example:8443 "));
+        r.trustedProxiesEdit->setText(QStringLiteral(" 192.0.2.10  2001:db8::/32"));
+        r.scriptFileEdit->setText(QStringLiteral("contact-form.js"));
         r.hideAddressCheckBox->setChecked(true);
         RobotOptions typed;
         typed.MinSeconds = std::string("8");
@@ -179,6 +202,8 @@ private slots:
         typed.RateLimit = std::string("5");
         typed.StateDir = "/var/lib/counts";
         typed.Sites = {"https://a.example", "https://b.example:8443"};
+        typed.TrustedProxies = {"192.0.2.10", "2001:db8::/32"};
+        typed.ScriptFile = "contact-form.js";
         typed.HideAddress = true;
         CheckSameOptions(r.Options(), typed);
         CheckSameOptions(f.CurrentInputs().Robots, typed);
@@ -187,6 +212,8 @@ private slots:
         CheckSameOptions(r.Options(), RobotOptions{});
         CheckSameOptions(f.CurrentInputs().Robots, RobotOptions{});
         QVERIFY(r.allowedSitesEdit->text().isEmpty());
+        QVERIFY(r.trustedProxiesEdit->text().isEmpty());
+        QVERIFY(r.scriptFileEdit->text().isEmpty());
     }
 
     void robotsFieldWidgetNamesEachOfItsFields() {
@@ -196,7 +223,9 @@ private slots:
             {InputField::MaxLinks, r.maxLinksEdit},
             {InputField::RateLimit, r.rateLimitEdit},
             {InputField::StateFolder, r.countersFolderEdit},
-            {InputField::AllowedSites, r.allowedSitesEdit}};
+            {InputField::AllowedSites, r.allowedSitesEdit},
+            {InputField::TrustedProxies, r.trustedProxiesEdit},
+            {InputField::ScriptFile, r.scriptFileEdit}};
         for (const auto& [field, widget] : own)
             QCOMPARE(r.FieldWidget(field), widget);
         for (InputField other : {InputField::None, InputField::SingleAddress,
@@ -217,6 +246,14 @@ private slots:
         mailvane::RobotsWindow& r = form1_->robotsWindow.Get();
         CheckRefusalOpensOn(r, r.allowedSitesEdit, QStringLiteral("www.example.com"),
                             FromBytes(mailvane::SiteMessage("www.example.com")));
+        r.closeButton->click();
+        r.allowedSitesEdit->clear();
+        CheckRefusalOpensOn(r, r.trustedProxiesEdit, QStringLiteral("proxy.example"),
+                            FromBytes(mailvane::TrustedProxyMessage("proxy.example")));
+        r.closeButton->click();
+        r.trustedProxiesEdit->clear();
+        CheckRefusalOpensOn(r, r.scriptFileEdit, QStringLiteral("form.php"),
+                            FromBytes(mailvane::ScriptFileMessage("form.php")));
         // The other settings window is not made to be asked.
         QVERIFY(form1_->sendingWindow.IfMade() == nullptr);
     }

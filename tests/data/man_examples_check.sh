@@ -71,8 +71,8 @@ CheckExample() {
             Has stdout 'name="mailvane-token"'
             Has stdout 'tabindex="-1"'
             Has contact.php '$mailvane_secret, time(), 10)'
-            Has contact.php '$message)) > 2)'
-            Has contact.php ', 5, time())'
+            Has contact.php '$mailvane_hosts) > 2)'
+            Has contact.php '), 5, time())'
             Has contact.php /var/lib/mailvane
             Has contact.php https://www.example.com
             ;;

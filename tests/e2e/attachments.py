@@ -167,7 +167,9 @@ class PlainSite(served.Site):
         return fresh
 
     def CheckNoPhpErrors(self, expected):
-        lines = [l for l in self._LogLines() if not re.search(expected, l)]
+        # The robot layers' own line for each post they refuse is no error.
+        lines = [l for l in self._LogLines() if not re.search(expected, l)
+                 and not re.search(r"mailvane: the [a-z]+ layer refused a post", l)]
         CheckEqual(lines, [], "PHP's log")
 
     def CheckNothingLeft(self):

@@ -3,7 +3,10 @@
 """Visitors in headless Chromium against the time layer: a page left open
 while the owner rebuilds the script, a visitor who sends too soon, a token
 fetch that fails, and several forms on one page (two builds, one snippet
-pasted twice), whose page the Nu checker reads for duplicate ids.
+pasted twice), whose page the Nu checker reads for duplicate ids and whose
+ids are unique once the script ran; a page opened under another name of
+the allowed site; a page whose Content-Security-Policy allows only
+script-src 'self', with the script in a file of its own and without.
 
 Each case generates the script with mailvane-gen into a site served by
 PHP's built-in server (display_errors on, every error reported, mail()
@@ -157,7 +160,8 @@ class Cases:
                 "var done = arguments[0];"
                 "var t = setInterval(function () {"
                 "  var s = document.querySelector('form span[role=status]');"
-                "  if (s && s.textContent) { clearInterval(t); done(s.textContent); }"
+                "  if (s && s.textContent.indexOf('sent yet') >= 0) {"
+                " clearInterval(t); done(s.textContent); }"
                 "}, 50);")
             enabled = driver.find_element(By.CSS_SELECTOR, 'input[type="submit"]').is_enabled()
         finally:
@@ -189,7 +193,118 @@ class Cases:
                 subject = f"{page}, form {form + 1}"
                 self.Expect(site, self.Send(subject, "Which form am I?", form=form), subject, True)
 
-    CASES = ("Rebuild", "TooFast", "FailedFetch", "TwoForms")
+    def PastedTwiceIds(self):
+        # Once the script ran, no id is on the page twice, and each label
+        # of the second copy focuses the second copy's field.
+        from selenium.webdriver.common.by import By
+        site = self.Site("pasted-twice", ["--modern", "--honeypot", "--max-links", "0"])
+        self.Page(site, "twice.html", site.snippet, site.snippet)
+        driver = self.Open(site, "twice.html", forms=2)
+        ids = driver.execute_script(
+            "return Array.prototype.map.call(document.querySelectorAll('[id]'),"
+            " function (e) { return e.id; });")
+        twice = sorted({i for i in ids if ids.count(i) > 1})
+        Check(ids and not twice, f"ids on the page twice: {twice}")
+        for form in (0, 1):
+            element = driver.find_elements(By.TAG_NAME, "form")[form]
+            for label in element.find_elements(By.CSS_SELECTOR, "label[for]"):
+                target = driver.execute_script(
+                    "var t = document.getElementById(arguments[0].htmlFor);"
+                    " return t && t.closest('form') === arguments[1];", label, element)
+                Check(target, f"form {form + 1}: the label for {label.get_attribute('for')!r} "
+                      "names no field of its own form")
+        label = driver.find_elements(By.TAG_NAME, "form")[1].find_element(
+            By.CSS_SELECTOR, "label[for]")
+        label.click()
+        inside = driver.execute_script(
+            "return document.activeElement.closest('form') === document.forms[1];")
+        Check(inside, "a label of the second copy focuses another form's field")
+        page = self.Send("second copy after the ids", "Hello from the second form", form=1)
+        self.Expect(site, page, "second copy after the ids", True)
+
+    def OtherNames(self):
+        # The site is given under one name and the visitor opens the page
+        # under another. The other scheme and the name with or without
+        # "www." are the same site and mail; a name not listed gets the
+        # error page naming the form's site, never "sent" with nothing
+        # mailed. Chromium takes localhost and *.localhost for loopback.
+        # [--site, the name the page is opened under, mailed]
+        table = [
+            ("http://127.0.0.1:@PORT@", "localhost", False),
+            ("http://127.0.0.1:@PORT@", "127.0.0.1", True),
+            ("https://localhost:@PORT@", "localhost", True),
+            ("http://www.localhost:@PORT@", "localhost", True),
+            ("http://localhost:@PORT@", "www.localhost", True),
+        ]
+        for n, (listed, host, mailed) in enumerate(table):
+            site = self.Site(f"names-{n}", ["--site", listed])
+            listed = listed.replace("@PORT@", str(site.port))
+            subject = f"--site {listed}, opened as {host}"
+            self.Visit(site, f"http://{host}:{site.port}/contact.html")
+            page = self.Send(subject, "Which name am I under?")
+            self.Expect(site, page, subject, mailed)
+            Check(mailed or ("This form belongs to " + listed) in page,
+                  f"{subject}: the error page does not name the form's site: {page[:800]!r}")
+
+    def Visit(self, site, url):
+        from selenium.webdriver.common.by import By
+        from selenium.webdriver.support.ui import WebDriverWait
+        driver = self.Browser()
+        driver.get(url)
+        WebDriverWait(driver, 20, poll_frequency=0.1).until(
+            lambda d: d.find_element(By.CSS_SELECTOR, 'input[type="submit"]').is_enabled())
+
+    # A page that allows only its own site's scripts, and a script of its
+    # own in the head that counts what the policy blocked.
+    CSP_HEAD = (b'<!DOCTYPE html>\n<html>\n<head>\n<meta charset="utf-8">\n'
+                b'<meta http-equiv="Content-Security-Policy" content="script-src \'self\'">\n'
+                b'<title>Contact us</title>\n<script src="watch.js"></script>\n</head>\n<body>\n')
+    WATCH = (b"window.blocked = 0; document.addEventListener('securitypolicyviolation',"
+             b" function () { window.blocked++; });\n")
+
+    def CspPage(self, site):
+        with open(os.path.join(site.docroot, "watch.js"), "wb") as f:
+            f.write(self.WATCH)
+        with open(os.path.join(site.docroot, "csp.html"), "wb") as f:
+            f.write(self.CSP_HEAD + site.snippet + CONTACT_PAGE_TAIL)
+
+    def ContentSecurityPolicy(self):
+        from selenium.webdriver.common.by import By
+        from selenium.webdriver.support.ui import WebDriverWait
+        # With the script in a file beside the handler, the page sends.
+        site = self.Site("csp-file", ["--script-file", "contact-form.js"])
+        Check(b"<script src=\"contact-form.js\"></script>" in site.snippet and
+              os.path.exists(os.path.join(site.docroot, "contact-form.js")),
+              f"no script file loaded by the snippet: {site.snippet[-300:]!r}")
+        self.CspPage(site)
+        self.Visit(site, site.origin + "/csp.html")
+        driver = self.Browser()
+        line = driver.find_element(By.CSS_SELECTOR, "form .mailvane-script-line")
+        Check(line.text == "", f"the line stays once the form is ready: {line.text!r}")
+        Check(driver.execute_script("return window.blocked;") == 0, "the policy blocked a script")
+        page = self.Send("sent under a CSP", "The script came from a file.")
+        self.Expect(site, page, "sent under a CSP", True)
+        # The script in the snippet is blocked: the line by the button
+        # stays in view and says what to do.
+        site = self.Site("csp-inline", [])
+        self.CspPage(site)
+        driver.get(site.origin + "/csp.html")
+        WebDriverWait(driver, 20, poll_frequency=0.1).until(
+            lambda d: d.execute_script("return document.readyState === 'complete'"
+                                       " && window.blocked > 0;"))
+        line = driver.find_element(By.CSS_SELECTOR, "form .mailvane-script-line")
+        button = driver.find_element(By.CSS_SELECTOR, 'input[type="submit"]')
+        Check(line.is_displayed() and "needs JavaScript" in line.text and
+              "reload the page" in line.text and not button.is_enabled(),
+              f"a blocked script leaves no line in view: {line.text!r}, "
+              f"button enabled {button.is_enabled()}")
+        box = driver.execute_script("var r = arguments[0].getBoundingClientRect();"
+                                    " return [r.width, r.height, r.top];", line)
+        Check(box[0] > 0 and box[1] > 0 and 0 <= box[2] < driver.execute_script(
+            "return window.innerHeight;"), f"the line is not in view: {box}")
+
+    CASES = ("Rebuild", "TooFast", "FailedFetch", "TwoForms", "PastedTwiceIds", "OtherNames",
+             "ContentSecurityPolicy")
 
 
 def main():

@@ -33,10 +33,12 @@ MIN_SECONDS = 5
 MAX_LINKS = 2
 RATE_LIMIT = 4
 FLOOD_POSTS = 12
-# The robots the time layer stops: they get the error page with its line.
-TIME_LAYER_KINDS = ("robot: no token", "robot: forged token", "robot: stale token (2 days)",
-                    "robot: posts right after loading the page",
-                    "robot: Chromium submits at once")
+# The robots stopped by a layer a person can trip too (the time, site and
+# link layers): they get the error page with its line.
+TOLD_KINDS = ("robot: no token", "robot: forged token", "robot: stale token (2 days)",
+              "robot: posts right after loading the page",
+              "robot: Chromium submits at once", "robot: post from another Origin",
+              "robot: too many links")
 
 
 class Post:
@@ -225,14 +227,14 @@ class Corpus:
             if kind.startswith("robot") and got != want:
                 failures.append(f"{kind}: {got} delivered, {want} expected")
             for p in posts:
-                # A robot caught by the other layers learns nothing: the
-                # page of a sent mail, as a visitor gets it; only posts
-                # over the rate limit see 429.
+                # A robot caught by the honeypot learns nothing: the page
+                # of a sent mail, as a visitor gets it; only posts over
+                # the rate limit see 429.
                 over = kind == "robot: flood from one address" and p.subject not in delivered
                 if over and (p.status != 429 or b"Email message wasn't sent" not in p.page):
                     failures.append(f"{p.subject}: over the limit but {p.status}")
-                # The time layer can catch a person, so it says why.
-                timed = kind in TIME_LAYER_KINDS
+                # The layers that can catch a person say why.
+                timed = kind in TOLD_KINDS
                 if not over and timed and b"Your message was not sent because" not in p.page:
                     failures.append(f"{p.subject}: no page saying why ({p.status})")
                 if not over and not timed and b"Email was sucesfully sent" not in p.page:

@@ -31,7 +31,10 @@ NOT_SENT = "Email message wasn't sent"
 REFUSED = "Your message was not sent because "
 SOON = "it came too quickly"
 STALE = "the form's page is out of date"
-MISSING = "the form could not get ready"
+MISSING = "the form was not ready: the page may be out of date"
+LINKS = "it holds more links than this form takes"
+NO_LINKS = "this form takes no links"
+OTHER_SITE = "it came from a page of another site"
 BASE = ["--to", "owner@example.com"]
 
 
@@ -86,12 +89,15 @@ class Cases:
                     continue
                 message = "Hello. " + " ".join(f"see https://example{i}.org/" for i in range(links))
                 subject = f"{links} links, limit {limit}"
-                self.Expect(site, site.Post(subject, message), subject, delivered)
+                self.Expect(site, site.Post(subject, message), subject, delivered,
+                            refused=None if delivered else LINKS)
             # The links are counted across every field, not just the message.
             if limit == 2:
                 answer = site.Post("www.one.example", "http://two.example",
                                    name="<a href=x>three</a>")
-                self.Expect(site, answer, "www.one.example", False)
+                self.Expect(site, answer, "www.one.example", False, refused=LINKS)
+                Check(answer.Says("at most 2"), f"the page does not give the limit: "
+                      f"{answer.page[:600]!r}")
 
     def UsualSpamLinks(self):
         # [message, delivered with --max-links 0, with --max-links 2]
@@ -101,6 +107,7 @@ class Cases:
             ("bit.ly/abc", False, True),
             ("Cheap: cheap-pills.ru t.me/x", False, True),
             ("[url=https://spam.example]pills[/url]", False, True),
+            ("Buy at 185.12.1.9/shop or shop.xn--p1ai", False, True),
             ("ftp://files.example/a ftp://files.example/b bit.ly/c", False, False),
             ("see bit.ly/a t.me/b cheap-pills.ru [url]x[/url] ftp://y.example", False, False),
         ]
@@ -108,20 +115,85 @@ class Cases:
             site = self.Site(f"spam-links-{limit}", ["--max-links", str(limit)])
             for n, row in enumerate(table):
                 subject = f"spam links {n}, limit {limit}"
-                self.Expect(site, site.Post(subject, row[0]), subject, row[column])
+                self.Expect(site, site.Post(subject, row[0]), subject, row[column],
+                            refused=None if row[column] else NO_LINKS if limit == 0 else LINKS)
 
     def CaughtPostsCount(self):
         # A robot's trapped posts use up its hour as mailed ones do, so it
-        # can't tell from the answers which of its methods get through.
+        # can't tell from the answers which of its methods get through; a
+        # post the error page answered (too many links here) uses up
+        # nothing, since a person reads it and tries again.
         site = self.Site("caught-count", ["--rate-limit", "3", "--max-links", "0",
                                           "--honeypot"])
+        for n in (1, 2, 3, 4):
+            subject = f"told {n}"
+            self.Expect(site, site.Post(subject, "bit.ly/x", source="127.0.0.41"), subject, False,
+                        refused=NO_LINKS)
         for n in (1, 2):
             subject = f"trapped {n}"
-            self.Expect(site, site.Post(subject, "bit.ly/x", source="127.0.0.41"), subject, False)
+            self.Expect(site, site.Post(subject, extra={"website": "x"}, source="127.0.0.41"),
+                        subject, False)
         self.Expect(site, site.Post("passing 1", source="127.0.0.41"), "passing 1", True)
         for subject, extra in (("passing 2", {}), ("trapped 3", {"website": "x"})):
             self.Expect(site, site.Post(subject, extra=extra, source="127.0.0.41"), subject,
                         False, 429)
+
+    # What people write: dots in versions, file names, abbreviations,
+    # decimals and times are no links, nor is a link to the form's own site.
+    ORDINARY = (
+        "I am a Node.js developer", "I attached invoice.pdf",
+        "I called yesterday.Nobody answered", "We met in St.Louis", "3.Stock is low",
+        "Please see config.yaml", "It broke in version 2.4.1 (and v10.0.19045)",
+        "Attached: report.docx, photo.jpeg, notes.txt", "It fails in main.cpp and setup.cfg",
+        "e.g. this, i.e. that, etc. in the U.S.A.", "Dr.Smith sends regards",
+        "It costs 3.50, or 1,234.56 for ten", "Call me at 10.30 or 14.45",
+        "Thanks.Bye", "Wait...what?", "Ich bin ca. 3 Std. da, z.B. um 9.15 Uhr",
+        "package.json and readme.txt are attached",
+    )
+    SPAM = (
+        "cheap-pills.ru", "Visit shop.\u0440\u0444 now", "185.12.1.9/shop",
+        "Try x.xn--p1ai", "spam\u3002ru", "spam\uff0eru", "spam\uff61ru",
+        "www.cheap-pills.example", "https://spam.example/", "[url=x]y[/url]",
+    )
+
+    def OrdinaryTexts(self):
+        site = self.Site("ordinary", ["--max-links", "0", "--site", "@ORIGIN@"])
+        own = (f"Prices are on {site.origin}/prices.html",
+               f"See https://127.0.0.1:{site.port}/a and 127.0.0.1/x")
+        for n, text in enumerate(self.ORDINARY + own):
+            subject = f"ordinary {n}"
+            self.Expect(site, site.Post(subject, text, headers={"Origin": site.origin}), subject,
+                        True)
+        for n, text in enumerate(self.SPAM):
+            subject = f"spam form {n}"
+            self.Expect(site, site.Post(subject, text, headers={"Origin": site.origin}), subject,
+                        False, refused=NO_LINKS)
+        # Where a pattern once ran out of stack and counted nothing.
+        flood = " ".join(f"http://pills{i}.ru/buy" for i in range(50)) + " " + "x" * 25000
+        self.Expect(site, site.Post("fifty links and a long run", flood), "fifty links and a long run",
+                    False, refused=NO_LINKS)
+        with open(site.error_log, "rb") as f:
+            lines = [line for line in f.read().splitlines() if b"layer refused" in line]
+        Check(len(lines) == len(self.SPAM) + 1 and all(b"links layer" in line for line in lines),
+              f"not one log line per refused post: {lines}")
+
+    def PersonRefusalsFree(self):
+        # A person told to wait, or that the page is out of date, may send
+        # the right post after: those refusals use up none of the hour.
+        site = self.Site("refusals-free", ["--rate-limit", "1", "--min-seconds", "5"])
+        now = time.time()
+        for n in range(5):
+            subject = f"too soon {n}"
+            answer = site.Post(subject, extra={TOKEN_FIELD: site.Token(now)}, source="127.0.0.51")
+            self.Expect(site, answer, subject, False, refused=SOON)
+        answer = site.Post("no token", source="127.0.0.51")
+        self.Expect(site, answer, "no token", False, refused=MISSING)
+        answer = site.Post("right at last", extra={TOKEN_FIELD: site.Token(now - 60)},
+                           source="127.0.0.51")
+        self.Expect(site, answer, "right at last", True)
+        answer = site.Post("over the limit", extra={TOKEN_FIELD: site.Token(now - 60)},
+                           source="127.0.0.51")
+        self.Expect(site, answer, "over the limit", False, 429)
 
     def FieldSize(self):
         site = self.Site("field-size", ["--honeypot", "--max-links", "5"])
@@ -262,7 +334,13 @@ class Cases:
             ("https://WWW.EXAMPLE.COM:443", None, True),
             ("https://elsewhere.example", None, False),
             ("https://elsewhere.example", allowed + "/contact.html", False),
-            ("http://www.example.com", None, False),
+            # The same site under its other names: the other scheme, the
+            # bare name; a port of another server is another site.
+            ("http://www.example.com", None, True),
+            ("https://example.com", None, True),
+            ("http://example.com/", None, True),
+            ("https://www.example.com:8443", None, False),
+            ("https://shop.example.com", None, False),
             (None, "https://elsewhere.example/form.html", False),
             (None, allowed + "/contact.html", True),
             ("null", None, True),
@@ -275,7 +353,13 @@ class Cases:
             if referer is not None:
                 headers["Referer"] = referer
             subject = f"site case {n}: Origin {origin}, Referer {referer}"
-            self.Expect(site, site.Post(subject, headers=headers), subject, delivered)
+            answer = site.Post(subject, headers=headers)
+            self.Expect(site, answer, subject, delivered,
+                        refused=None if delivered else OTHER_SITE)
+            # The page names the site the form belongs to, so an owner who
+            # forgot one of its names sees it at once.
+            Check(delivered or answer.Says("This form belongs to " + allowed),
+                  f"{subject}: the page does not name the form's site: {answer.page[:600]!r}")
         off = self.Site("sites-off", [])
         answer = off.Post("another Origin, layer off", headers={"Origin": "https://elsewhere.example"})
         self.Expect(off, answer, "another Origin, layer off", True)
@@ -293,8 +377,6 @@ class Cases:
             (["--honeypot"], ("trap only, empty", {"website": ""}), None),
             (["--honeypot", "--max-links", "1"], ("trap with links, filled", {"website": "x"}),
              "honeypot"),
-            (["--honeypot", "--max-links", "1"],
-             ("two links http://a.example http://b.example", {}), "links"),
             (["--honeypot", "--max-links", "1"], ("one link http://a.example", {}), None),
         ]
         for options in sorted({tuple(row[0]) for row in table}):
@@ -401,7 +483,7 @@ class Cases:
         answer = shown.Post("address shown")
         Check(answer.Says(f"{SENT} to: owner@example.com"), "without the option the address shows")
 
-    CASES = ("Links", "UsualSpamLinks", "CaughtPostsCount", "FieldSize", "SpamFolderBounds",
+    CASES = ("Links", "UsualSpamLinks", "CaughtPostsCount", "OrdinaryTexts", "PersonRefusalsFree", "FieldSize", "SpamFolderBounds",
              "TwoServersOneScript", "RateLimit", "TimeOnPage", "Sites", "Honeypot", "SpamArchive",
              "StateFolder", "HideAddress")
 

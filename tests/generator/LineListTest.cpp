@@ -567,8 +567,8 @@ std::vector<TestLineCase> TestLineCases() {
     robots.Robots.MaxLinks = "2";
     robots.Robots.RateLimit = "5";
     robots.Robots.Secret = std::string(64, 'a');
-    cases.push_back(
-        {"RobotLayers", robots, R"(if ($oversize !== "") {)", kAllFlagsTestLine.c_str()});
+    cases.push_back({"RobotLayers", robots, R"(if ($oversize !== "" || $refusal !== "") {)",
+                     kAllFlagsTestLine.c_str()});
     BuildInputs time = robots;
     time.Robots.MinSeconds = "3";
     time.Require = {false, false, false, true};

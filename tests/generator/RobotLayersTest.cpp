@@ -70,10 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
         RobotCase{"MinSeconds", [](RobotOptions& r) { r.MinSeconds = "7"; }, true,
                   "$mailvane_secret, time(), 7)) !== \"\") { $robot = \"time\"; "},
         RobotCase{"MaxLinks", [](RobotOptions& r) { r.MaxLinks = "3"; }, false,
-                  "mailvane_link_count(array($name, $email, $subject1, $message)) > 3) { $robot = "
-                  "\"links\"; }"},
+                  "mailvane_link_count(array($name, $email, $subject1, $message), $mailvane_tlds, "
+                  "$mailvane_hosts) > 3) { $robot = \"links\"; $refusal = \"Your message was not "
+                  "sent because it holds more links than this form takes (at most 3)."},
         RobotCase{"RateLimit", [](RobotOptions& r) { r.RateLimit = "12"; }, false,
-                  "$_SERVER['REMOTE_ADDR'] : \"\", 12, time());"},
+                  "$_SERVER['REMOTE_ADDR'] : \"\"), 12, time());"},
         RobotCase{"StateDir",
                   [](RobotOptions& r) {
                       r.RateLimit = "2";
@@ -84,7 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
                   [](RobotOptions& r) {
                       r.Sites = {"HTTPS://WWW.Example.com:443", "http://127.0.0.1:8080"};
                   },
-                  false, "array(\"https://www.example.com\", \"http://127.0.0.1:8080\")"},
+                  false,
+                  "array(\"https://www.example.com\", \"https://example.com\", "
+                  "\"http://www.example.com\", \"http://example.com\", \"https://127.0.0.1:8080\", "
+                  "\"http://127.0.0.1:8080\"))) { $robot = \"site\"; $refusal = \"Your message was "
+                  "not sent because it came from a page of another site. This form belongs to "
+                  "https://www.example.com: please open it there"},
         RobotCase{"HideAddress", [](RobotOptions& r) { r.HideAddress = true; }, false,
                   "Email was sucesfully sent"}),
     [](const ::testing::TestParamInfo<RobotCase>& info) { return info.param.Label; });
@@ -141,8 +147,10 @@ TEST(RobotScript, OverTheLimitIsNotSentWithStatus429) {
     EXPECT_EQ(*(limited + 2), "} elseif ($robot !== \"\") {");
     EXPECT_EQ(*(limited + 3), "  $sent = true;");
     // A robot's post is counted like a visitor's whose fields are filled,
-    // before the test that opens the sending branch.
-    const std::string counting = "if ($oversize === \"\" && ($robot !== \"\" || $name != \"\" && "
+    // before the test that opens the sending branch; a post the error
+    // page answers is not.
+    const std::string counting = "if ($oversize === \"\" && $refusal === \"\" && ($robot !== "
+                                 "\"\" || $name != \"\" && "
                                  "$email != \"\" && $subject1 != \"\" && $message != \"\")) {\n"
                                  "  $state = mailvane_state_folder(";
     EXPECT_THAT(script, HasSubstr(counting));
@@ -180,13 +188,27 @@ TEST(RobotScript, TheTimeLayerRefusesOnTheErrorPageWithTheTextAgain) {
             EXPECT_THAT(error, HasSubstr("htmlspecialchars($subject1, ENT_COMPAT, 'ISO-8859-1')"));
         }
     }
-    // The other layers keep the page of a sent mail: no refusal line.
+    // The link layer answers on the same page, in the form's language; the
+    // honeypot alone keeps the page of a sent mail.
     BuildInputs links = SingleTo("owner@example.com");
     links.Robots.MaxLinks = "0";
     EXPECT_FALSE(FirstRefusal(links).has_value()) << "--max-links 0 allows no link";
-    const std::string script = Text(BuildHandlerScript(links));
-    EXPECT_THAT(script, Not(HasSubstr("$refusal")));
-    EXPECT_THAT(script, HasSubstr("$message)) > 0) { $robot = \"links\"; }"));
+    std::string script = Text(BuildHandlerScript(links));
+    EXPECT_THAT(script, HasSubstr("$mailvane_hosts) > 0) { $robot = \"links\"; $refusal = "
+                                  "\"Your message was not sent because this form takes no links."));
+    EXPECT_THAT(script, HasSubstr("if ($oversize !== \"\" || $refusal !== \"\") {"));
+    links.Delivery.ModernHtml = true;
+    links.Form.Language = "fr";
+    links.Robots.MaxLinks = "4";
+    script = Text(BuildHandlerScript(links));
+    EXPECT_THAT(script, HasSubstr("$refusal = \"Votre message n’a pas été envoyé : il contient "
+                                  "plus de liens que ce formulaire n’en accepte (au plus 4)."));
+    BuildInputs trap = SingleTo("owner@example.com");
+    trap.Delivery.Honeypot = true;
+    trap.Delivery.ArchiveDir = "/var/mail/kept";
+    script = Text(BuildHandlerScript(trap));
+    EXPECT_THAT(script, HasSubstr("$robot = \"honeypot\"; }"));
+    EXPECT_THAT(script, HasSubstr("if ($oversize !== \"\") {"));
 }
 
 TEST(RobotScript, AFieldOver64kBIsRefusedFirst) {
@@ -276,17 +298,16 @@ TEST(RobotSnippet, TheTokenFieldAndItsScript) {
                                      "<input type=\"hidden\" name=\"mailvane-token\" value=\"\">");
         ASSERT_NE(field, lines.end()) << text;
         // Right before the button, which waits for the token, and a line
-        // for a browser without JavaScript right after it.
+        // beside it that stays until the script has one.
         EXPECT_THAT(*(field + 1), HasSubstr("<input type=\"submit\" value=\"send\""));
-        EXPECT_THAT(*(field + 1), HasSubstr(" disabled>"));
-        EXPECT_THAT(*(field + 2), HasSubstr("<noscript>This form needs JavaScript"));
+        EXPECT_THAT(*(field + 1), HasSubstr(" disabled> <span class=\"mailvane-script-line\""));
         const auto form = std::find(lines.begin(), lines.end(), "</form>");
         ASSERT_NE(form, lines.end());
         EXPECT_EQ(*(form + 1), "<script>");
         EXPECT_THAT(text, HasSubstr("fetch(\"my%20form.php?mailvane-token\""));
         // The script finds its own form, never one by id.
         EXPECT_THAT(text, HasSubstr("document.currentScript"));
-        EXPECT_THAT(text, Not(HasSubstr("getElementById")));
+        EXPECT_THAT(text, Not(HasSubstr("getElementById(\"mailvane")));
         EXPECT_THAT(text, Not(HasSubstr("0123456789abcdef"))) << "the secret is in the snippet";
         if (!modern) {
             EXPECT_EQ(lines.back(), "</font>");
@@ -392,8 +413,8 @@ TEST(RobotBuild, TypedNumbersAreWrittenAsNumbers) {
     } cases[] = {
         {&RobotOptions::MinSeconds, "010", InputField::None,
          "time(), 10)) !== \"\") { $robot = \"time\""},
-        {&RobotOptions::MaxLinks, "007", InputField::None, "$message)) > 7) { $robot"},
-        {&RobotOptions::RateLimit, "000012", InputField::None, "\"\", 12, time());"},
+        {&RobotOptions::MaxLinks, "007", InputField::None, "$mailvane_hosts) > 7) { $robot"},
+        {&RobotOptions::RateLimit, "000012", InputField::None, "\"\"), 12, time());"},
         {&RobotOptions::MinSeconds, " 10", InputField::MinSeconds, nullptr},
         {&RobotOptions::MaxLinks, "7 ", InputField::MaxLinks, nullptr},
         {&RobotOptions::RateLimit, "\t12", InputField::RateLimit, nullptr},

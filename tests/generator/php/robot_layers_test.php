@@ -25,7 +25,7 @@ if ($argc < 3) {
 $fragments = $argv[1];
 $scratch = $argv[2];
 // send.php holds the path rule the state folder shares with the archive.
-foreach (array('send.php', 'robot-token.php', 'robot-links.php', 'robot-sites.php', 'robot-rate.php') as $file) {
+foreach (array('send.php', 'robot-token.php', 'robot-links.php', 'robot-sites.php', 'robot-rate.php', 'robot-proxy.php') as $file) {
     require $fragments . '/' . $file;
 }
 // Everything of this run goes into a folder of its own, removed when the
@@ -124,6 +124,22 @@ foreach ($forged as $what => $value) {
 
 // --- links -----------------------------------------------------------------
 
+// The top-level domains as the script holds them: the last label of every
+// rule of Debian's public suffix list, and the xn-- form of those beyond
+// ASCII (idn_to_ascii where PHP has intl, else the few this test uses).
+$tlds = array();
+foreach (file('/usr/share/publicsuffix/public_suffix_list.dat', FILE_IGNORE_NEW_LINES) as $rule) {
+    $rule = trim(preg_replace('/\s.*$/', '', $rule));
+    if ($rule === '' || strncmp($rule, '//', 2) === 0) {
+        continue;
+    }
+    $labels = explode('.', ltrim($rule, '!*.'));
+    $tlds[end($labels)] = true;
+}
+check('the public suffix list gives over a thousand TLDs', count($tlds) > 1000, true);
+$tlds['xn--p1ai'] = true;
+$own_hosts = array('example.com' => true, 'www.example.com' => true);
+
 // [fields, links counted]
 $links = array(
     array(array('', '', '', ''), 0),
@@ -139,27 +155,64 @@ $links = array(
     array(array('', '', '', str_repeat('http://x ', 50)), 50),
     array(array('', '', "bytes \xFF\xFE www.example.org", ''), 1),
     // Anywhere: the schemes, <a and [url; at a word's start: www. and a
-    // bare domain; never the domain or local part of an e-mail address.
-    array(array('', '', '', 'bit.ly/abc t.me/x cheap-pills.ru'), 3),
+    // bare domain of a real TLD; never the domain or local part of an
+    // e-mail address.
+    array(array('', '', '', 'bit.ly/abc t.me/x cheap-pills.ru CHEAP-PILLS.RU'), 4),
     array(array('', '', '', 'ftp://files.example/x'), 1),
     array(array('', '', '', '[url=http://x.example]y[/url]'), 2),
     array(array('', '', '', '[URL]x[/URL]'), 1),
     array(array('', '', '', 'Awww. That is sweet'), 0),
-    array(array('', '', '', 'Awww.That'), 1),
+    array(array('', '', '', 'Awww.That'), 0),
+    array(array('', '', '', 'Awww.com'), 1),
     array(array('', 'ada@example.org', '', 'ada.lovelace@mail.example.co.uk'), 0),
     array(array('', 'ada@www.example.org', '', ''), 0),
-    array(array('', '', '', 'see example.org. Or (www.example.net), or "shop.example".'), 3),
+    array(array('', '', '', 'see example.org. Or (www.example.net), or "shop.example.de".'), 3),
     array(array('', '', '', 'http://x.example/a.b.html www.y.example/c.d'), 2),
     array(array('', '', '', 'http://a.examplehttp://b.example'), 2),
+    array(array('', '', '', 'spam.comhttp://b.example'), 2),
     array(array('', '', '', 'e.g. 3.14 v1.2 i.e. x.y1 a.b-c'), 0),
-    array(array('', '', '', 'too.longtoplevellabelofmorethan24'), 0),
     array(array('', '', '', 'mid.www.example.org'), 1),
-    array(array('', '', '', "caf\xC3\xA9.example and \xC3\xA9www"), 1),
-    array(array('', '', '', 'xn--bcher-kva.example/buch'), 1),
+    array(array('', '', '', "caf\xC3\xA9.fr and \xC3\xA9www"), 1),
+    array(array('', '', '', 'xn--bcher-kva.de/buch'), 1),
+    // As a mail program makes them clickable: the last label must be a
+    // real TLD (in its own script or its xn-- form), a bare IPv4 address
+    // counts with a path, and the full stops of other scripts are dots.
+    array(array('', '', '', "shop.\xD1\x80\xD1\x84 x.xn--p1ai"), 2),
+    array(array('', '', '', '185.12.1.9/shop'), 1),
+    array(array('', '', '', '185.12.1.9 and 1.2.3.4.5/x and 300.1.1.1/x'), 0),
+    array(array('', '', '', "spam\xE3\x80\x82ru spam\xEF\xBC\x8Eru spam\xEF\xBD\xA1ru"), 3),
+    // Links to the form's own site are not counted, under either scheme.
+    array(array('', '', '', 'see https://www.example.com/prices or example.com or http://example.com:80/'), 0),
+    array(array('', '', '', 'see https://example.com.evil.ru/ or example.co'), 2),
 );
 foreach ($links as $i => $case) {
-    check("links case $i", mailvane_link_count($case[0]), $case[1]);
+    check("links case $i", mailvane_link_count($case[0], $tlds, $own_hosts), $case[1]);
 }
+
+// What a person writes with dots in it is no link: the messages that were
+// once dropped, versions, file names, abbreviations, decimals and times.
+$ordinary = array(
+    'I am a Node.js developer', 'I attached invoice.pdf', 'I called yesterday.Nobody answered',
+    'St.Louis', '3.Stock', 'config.yaml', 'Version 2.4.1 and v10.0.19045 broke it',
+    'See report.docx, photo.jpeg and notes.txt', 'main.cpp line 3, setup.cfg, index.html',
+    'e.g. this, i.e. that, etc. and U.S.A.', 'Dr.Smith, Mr.Jones and Mrs.Brown',
+    'It costs 3.50 or 1,234.56', 'Meet at 10.30 or 14.45', 'The end.Thanks', 'ok...so',
+    'Ich bin ca. 3 Std. da, z.B. um 9.15 Uhr', "Le ticket n\xC2\xB0 12.3", 'readme.txt and package.json',
+);
+foreach ($ordinary as $text) {
+    check("no link in '$text'", mailvane_link_count(array('', '', '', $text), $tlds, array()), 0);
+}
+
+// The count never gives up: a long run after links (where a backtracking
+// pattern once ran out of stack and counted nothing) and a field of the
+// most the script reads still count every link (bench/robots/links_cost.php
+// measures that the cost grows with the text alone).
+$spam = str_repeat('http://cheap-pills.ru/buy ', 50) . str_repeat('x', 25000);
+check('50 links and a 25,000-character run', mailvane_link_count(array('', '', '', $spam), $tlds, array()), 50);
+$spam = str_repeat('www.a.ru ', 50) . str_repeat('a.', 12500);
+check('50 links and a 25,000-character dotted run', mailvane_link_count(array('', '', '', $spam), $tlds, array()), 50);
+$worst = array(str_repeat('a.b ', 16384), str_repeat('x', 65536), str_repeat('<a', 32768), str_repeat('www.', 16384));
+check('fields of 64 kB each', mailvane_link_count($worst, $tlds, array()), 32768 + 1);
 
 // --- sites -----------------------------------------------------------------
 
@@ -205,6 +258,41 @@ $posts = array(
 );
 foreach ($posts as $case) {
     check("Origin '{$case[0]}', Referer '{$case[1]}'", mailvane_site_refused($case[0], $case[1], $allowed), $case[2]);
+}
+
+// --- trusted proxies -------------------------------------------------------
+
+// [address, network, inside]
+$networks = array(
+    array('192.0.2.10', '192.0.2.10/32', true), array('192.0.2.11', '192.0.2.10/32', false),
+    array('192.0.2.200', '192.0.2.0/24', true), array('192.0.3.1', '192.0.2.0/24', false),
+    array('10.1.2.3', '10.0.0.0/9', true), array('10.128.0.1', '10.0.0.0/9', false),
+    array('::ffff:192.0.2.10', '192.0.2.10/32', true), array('2001:db8::5', '2001:db8::/32', true),
+    array('2001:db9::5', '2001:db8::/32', false), array('192.0.2.10', '2001:db8::/32', false),
+    array('anything', '0.0.0.0/0', false), array('198.51.100.1', '0.0.0.0/0', true),
+);
+foreach ($networks as $case) {
+    check("'{$case[0]}' in {$case[1]}", mailvane_in_network($case[0], $case[1]), $case[2]);
+}
+$proxies = array('127.0.0.1/32', '10.0.0.0/8');
+// [REMOTE_ADDR, X-Forwarded-For, Forwarded, the visitor]
+$clients = array(
+    array('127.0.0.1', '203.0.113.7', '', '203.0.113.7'),
+    array('127.0.0.1', '198.51.100.1, 203.0.113.7', '', '203.0.113.7'),
+    array('127.0.0.1', '203.0.113.7, 10.1.1.1', '', '203.0.113.7'),
+    array('127.0.0.1', '10.9.9.9, 10.1.1.1', '', '127.0.0.1'),
+    array('127.0.0.1', 'forged, 203.0.113.7', '', '203.0.113.7'),
+    array('127.0.0.1', '203.0.113.7, garbage', '', '127.0.0.1'),
+    array('127.0.0.1', '', '', '127.0.0.1'),
+    array('127.0.0.1', '', 'for=192.0.2.60;proto=http;by=203.0.113.43', '192.0.2.60'),
+    array('127.0.0.1', '', 'for="[2001:db8:cafe::17]:4711", For=10.2.2.2', '2001:db8:cafe::17'),
+    array('127.0.0.1', '', 'for="192.0.2.43:47011"', '192.0.2.43'),
+    array('::ffff:127.0.0.1', '203.0.113.7', '', '203.0.113.7'),
+    array('198.51.100.9', '203.0.113.7', 'for=192.0.2.60', '198.51.100.9'),
+);
+foreach ($clients as $case) {
+    check("client of {$case[0]} with '{$case[1]}' / '{$case[2]}'",
+        mailvane_client_address($case[0], $case[1], $case[2], $proxies), $case[3]);
 }
 
 // --- rate limit ------------------------------------------------------------
@@ -281,13 +369,31 @@ for ($i = 1; $i <= 30; $i++) {
 check('thirty addresses of one /64, limit 2', $yes, 2);
 check('the next /64 is another visitor', mailvane_rate_take($wide, $secret, '2001:db8:7:8::1', 2, $now + 40), true);
 
+// One /48 sends at most 8 times the limit, however many /64s it uses; a
+// /64 over its own limit uses up nothing of its neighbours' share.
+// [address, the /48 it counts for]
+foreach (array(array('2001:db8:1:2::1', '20010db80001::/48'), array('2001:db8:1:ffff::1', '20010db80001::/48'),
+    array('2001:db8:2::1', '20010db80002::/48'), array('192.0.2.7', null), array('::ffff:192.0.2.7', null)) as $case) {
+    check("network of '{$case[0]}'", mailvane_visitor_network($case[0]), $case[1]);
+}
+$network = fresh('network');
+for ($i = 0; $i < 10; $i++) {
+    mailvane_rate_take($network, $secret, '2001:db8:5:1::1', 2, $now);
+}
+$yes = 0;
+for ($i = 2; $i < 102; $i++) {
+    $yes += mailvane_rate_take($network, $secret, sprintf('2001:db8:5:%x::1', $i), 2, $now + $i) === true ? 1 : 0;
+}
+check('100 /64s of one /48 beside a /64 over its limit, limit 2', $yes, 14);
+check('another /48 is counted apart', mailvane_rate_take($network, $secret, '2001:db8:6::1', 2, $now + 200), true);
+
 // [limit, posts, counted]
 foreach (array(array(1, 1, 1), array(1, 2, 1), array(5, 5, 5), array(5, 6, 5)) as $case) {
     list($limit, $count, $want) = $case;
     $edge = fresh('edge');
     $yes = 0;
     for ($i = 0; $i < $count; $i++) {
-        $yes += mailvane_rate_take($edge, $secret, '2001:db8::1', $limit, $now) === true ? 1 : 0;
+        $yes += mailvane_rate_take($edge, $secret, '192.0.2.1', $limit, $now) === true ? 1 : 0;
     }
     check("limit $limit, $count posts", $yes, $want);
     check("limit $limit, $count posts in one second: one entry", entries($edge), 1);
@@ -321,6 +427,19 @@ $junk = fresh('junk');
 file_put_contents(bucket_of($junk, $secret, 'x'), "garbage, not a whole entry");
 check('a broken bucket read as far as it goes', mailvane_rate_take($junk, $secret, 'x', 5, $now), true);
 check('and written again whole', filesize(bucket_of($junk, $secret, 'x')) % 16, 0);
+
+// A bucket that can't be written (a full disk, a read-only folder) counts
+// nothing and refuses nobody. As root, a read-only mount is the only way
+// to be refused a write, so the test makes the bucket unwritable through
+// /dev/full, which takes no byte, in place of the file.
+$unwritable = fresh('unwritable');
+if (is_writable('/dev/full')) {
+    symlink('/dev/full', bucket_of($unwritable, $secret, '192.0.2.60'));
+    check('a bucket whose write fails: no limit, not a refusal', mailvane_rate_take($unwritable, $secret, '192.0.2.60', 5, $now), null);
+    check('and so every time', mailvane_rate_take($unwritable, $secret, '192.0.2.60', 1, $now + 1), null);
+} else {
+    echo "SKIPPED: a bucket whose write fails (/dev/full can't be written)\n";
+}
 
 $file = fresh('notadir') . '/plain';
 file_put_contents($file, '');

@@ -80,9 +80,9 @@ class RobotSite(site.Site):
         self.port = FreeLoopbackPort()
         self.origin = f"http://127.0.0.1:{self.port}"
         # "@ORIGIN@" in an argument stands for this site's own origin,
-        # "@DOCROOT@" for its document root.
-        args = [a.replace("@ORIGIN@", self.origin).replace("@DOCROOT@", self.docroot)
-                for a in gen_args]
+        # "@PORT@" for its port, "@DOCROOT@" for its document root.
+        args = [a.replace("@ORIGIN@", self.origin).replace("@PORT@", str(self.port))
+                .replace("@DOCROOT@", self.docroot) for a in gen_args]
         cmd = [gen, "--script", self.script] + args
         run = subprocess.run(cmd, capture_output=True, timeout=60)
         Check(run.returncode == 0, f"mailvane-gen {shlex.join(cmd[1:])} exited "

@@ -176,7 +176,10 @@ class Site:
         if os.path.exists(self.error_log):
             with open(self.error_log, "rb") as f:
                 text = f.read().decode("latin-1", "replace").strip()
-        lines = text.splitlines()
+        # The robot layers' own line for each post they refuse is no error.
+        lines = [l for l in text.splitlines()
+                 if not re.match(r"\[[^\]]*\] mailvane: the [a-z]+ layer refused a post", l)]
+        text = "\n".join(lines)
         own = [l for l in lines if re.match(r"\[[^\]]*\] mailvane: mail not sent: ", l)]
         Check(len(own) == len(lines), "the handler script raised PHP errors:\n" + text)
         Check(len(own) == failed_sends,
