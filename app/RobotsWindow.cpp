@@ -85,7 +85,7 @@ RobotsWindow::RobotsWindow(QWidget* parent)
          trustedProxiesEdit,
          trustedProxiesHelp,
          "Trusted proxies",
-         "Proxies",
+         "&Proxies",
          "The CDN's or proxy's addresses, a space between them.",
          {"trustedProxiesGroup", "trustedProxiesCaption", "trustedProxiesEdit",
           "trustedProxiesHelp"}},
@@ -94,7 +94,7 @@ RobotsWindow::RobotsWindow(QWidget* parent)
          scriptFileEdit,
          scriptFileHelp,
          "Page script",
-         "File",
+         "Fil&e",
          "A file beside the script for the page's script (for a CSP).",
          {"scriptFileGroup", "scriptFileCaption", "scriptFileEdit", "scriptFileHelp"}},
     };
