@@ -322,51 +322,62 @@ private slots:
             QVERIFY2(built.find(label.toUtf8().toStdString()) == std::string::npos,
                      "UTF-8 in a windows-1252 form");
 
-        // Under the same name: the snippet names the script.
-        mailvane::test::TempDir other;
-        const std::string again = Path(other, "contact.php").toStdString();
-        mailvane::test::WriteFile(again, built);
-        std::vector<std::string> argv = {MAILVANE_GEN_PATH,
-                                         "--script",
-                                         again,
-                                         "--to",
-                                         "owner@our-site.de",
-                                         "--modern",
-                                         "--field",
-                                         "text",
-                                         name.toStdString(),
-                                         inForm(label),
-                                         "--consent",
-                                         inForm(consent),
-                                         "--text",
-                                         "button_send",
-                                         inForm(wording)};
-        if (utf8) {
-            argv.push_back("--language");
-            argv.push_back(language.toStdString());
+#ifdef Q_OS_WIN
+        // Windows hands a program its arguments as UTF-16, which can't carry
+        // windows-1252 bytes, so there mailvane-gen is compared with the
+        // UTF-8 form only; the Linux run compares both forms.
+        const bool compareWithTool = utf8;
+#else
+        const bool compareWithTool = true;
+#endif
+        if (compareWithTool) {
+            // Under the same name: the snippet names the script.
+            mailvane::test::TempDir other;
+            const std::string again = Path(other, "contact.php").toStdString();
+            mailvane::test::WriteFile(again, built);
+            std::vector<std::string> argv = {MAILVANE_GEN_PATH,
+                                             "--script",
+                                             again,
+                                             "--to",
+                                             "owner@our-site.de",
+                                             "--modern",
+                                             "--field",
+                                             "text",
+                                             name.toStdString(),
+                                             inForm(label),
+                                             "--consent",
+                                             inForm(consent),
+                                             "--text",
+                                             "button_send",
+                                             inForm(wording)};
+            if (utf8) {
+                argv.push_back("--language");
+                argv.push_back(language.toStdString());
+            }
+            const mailvane::test::RunResult gen = mailvane::test::Run(argv);
+            QVERIFY2(gen.ExitCode == 0, gen.Stderr.c_str());
+            QVERIFY2(mailvane::test::ReadFile(again) == built,
+                     "the script differs from mailvane-gen's");
+            // The view's text as it holds it (toPlainText would turn no-break
+            // spaces into spaces).
+            QString view = f.Memo1->document()->toRawText();
+            view.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+            QString snippet;
+            for (const QString& line : view.split(QLatin1Char('\n')))
+                snippet += line + QLatin1Char('\n');
+            const QString given = mailvane::ToQt(gen.Stdout);
+            qsizetype at = 0;
+            while (at < given.size() && at < snippet.size() && given[at] == snippet[at])
+                ++at;
+            QVERIFY2(
+                given == snippet,
+                qPrintable(QStringLiteral("the snippet differs from mailvane-gen's at %1: %2 | %3")
+                               .arg(at)
+                               .arg(given.mid(std::max<qsizetype>(0, at - 40), 80),
+                                    snippet.mid(std::max<qsizetype>(0, at - 40), 80))));
+            QVERIFY2(gen.Stdout.find(inForm(label)) != std::string::npos,
+                     "the snippet's label is not in the form's encoding");
         }
-        const mailvane::test::RunResult gen = mailvane::test::Run(argv);
-        QVERIFY2(gen.ExitCode == 0, gen.Stderr.c_str());
-        QVERIFY2(mailvane::test::ReadFile(again) == built,
-                 "the script differs from mailvane-gen's");
-        // The view's text as it holds it (toPlainText would turn no-break
-        // spaces into spaces).
-        QString view = f.Memo1->document()->toRawText();
-        view.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-        QString snippet;
-        for (const QString& line : view.split(QLatin1Char('\n')))
-            snippet += line + QLatin1Char('\n');
-        const QString given = mailvane::ToQt(gen.Stdout);
-        qsizetype at = 0;
-        while (at < given.size() && at < snippet.size() && given[at] == snippet[at])
-            ++at;
-        QVERIFY2(given == snippet,
-                 qPrintable(QStringLiteral("the snippet differs from mailvane-gen's at %1: %2 | %3")
-                                .arg(at)
-                                .arg(given.mid(std::max<qsizetype>(0, at - 40), 80),
-                                     snippet.mid(std::max<qsizetype>(0, at - 40), 80))));
-        QVERIFY2(gen.Stdout.find(inForm(label)) != std::string::npos,
-                 "the snippet's label is not in the form's encoding");
 
         // A character the form's encoding can't hold is refused, its field
         // named, before anything is saved.

@@ -112,8 +112,10 @@ void CheckCaptionsFit(QWidget* window) {
             QCOMPARE(bar->elideMode(), Qt::ElideNone);
             for (int i = 0; i < bar->count(); ++i) {
                 const QRect tab = bar->tabRect(i);
-                QVERIFY2(tab.width() >= metrics.horizontalAdvance(bar->tabText(i)) +
-                                            2 * metrics.averageCharWidth(),
+                // A caption is drawn without the '&' of its Alt letter.
+                QVERIFY2(tab.width() >=
+                             metrics.horizontalAdvance(mailvane::WithoutMnemonic(bar->tabText(i))) +
+                                 2 * metrics.averageCharWidth(),
                          qPrintable(where + QLatin1Char(' ') + bar->tabText(i)));
                 QVERIFY2(tab.right() < bar->width(), qPrintable(where));
             }
