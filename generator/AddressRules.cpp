@@ -474,13 +474,27 @@ BuildInputs WithAddressesInAsciiForm(BuildInputs in) {
     return in;
 }
 
-std::optional<std::string> FreeMailProvider(const std::string& address) {
+namespace {
+
+// The domain after an address's last '@', in its ASCII form and lower case;
+// nothing for a text without an '@'. The warnings compare it with names.
+std::optional<std::string> LowerAsciiDomain(const std::string& address) {
     const std::size_t at = address.rfind('@');
     if (at == std::string::npos)
         return std::nullopt;
     std::string domain = DomainToAscii(address.substr(at + 1)).Ascii;
     for (char& c : domain)
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return domain;
+}
+
+} // namespace
+
+std::optional<std::string> FreeMailProvider(const std::string& address) {
+    const std::optional<std::string> found = LowerAsciiDomain(address);
+    if (!found)
+        return std::nullopt;
+    const std::string& domain = *found;
     static constexpr std::array<const char*, 12> kDomains = {
         "gmail.com", "googlemail.com", "outlook.com", "aol.com",        "icloud.com", "me.com",
         "web.de",    "mail.ru",        "proton.me",   "protonmail.com", "qq.com",     "163.com"};
@@ -521,12 +535,10 @@ std::optional<std::string> FreeMailSenderWarning(const BuildInputs& in) {
 }
 
 std::optional<std::string> ReservedDomain(const std::string& address) {
-    const std::size_t at = address.rfind('@');
-    if (at == std::string::npos)
+    std::optional<std::string> found = LowerAsciiDomain(address);
+    if (!found)
         return std::nullopt;
-    std::string domain = DomainToAscii(address.substr(at + 1)).Ascii;
-    for (char& c : domain)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    std::string& domain = *found;
     // A fully qualified name's final dot names the same domain.
     if (!domain.empty() && domain.back() == '.')
         domain.pop_back();
