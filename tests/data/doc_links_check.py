@@ -7,6 +7,7 @@
 # heading numbered '-1', '-2', ... The README stays a front page: at most
 # FRONT_PAGE_LINES lines, the manual in docs/.
 #   doc_links_check.py ROOT
+import functools
 import os
 import re
 import sys
@@ -24,6 +25,13 @@ def Prose(text):
             continue
         if not fenced:
             yield number, re.sub(r'`[^`]*`', '', line)
+
+
+@functools.lru_cache(maxsize=None)
+def AnchorsOf(path):
+    """A file's anchors, read once however many links point into it."""
+    with open(path, encoding='utf-8') as linked:
+        return Anchors(linked.read())
 
 
 def Anchors(text):
@@ -76,7 +84,7 @@ def Check(root):
                 if anchor:
                     if not linked.endswith('.md'):
                         problems.append(f'{where}: an anchor into a file that is not Markdown')
-                    elif anchor not in Anchors(open(linked, encoding='utf-8').read()):
+                    elif anchor not in AnchorsOf(linked):
                         problems.append(f'{where}: no heading #{anchor} in {os.path.relpath(linked, root)}')
     return problems, followed
 
